@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "scankit/file_tree.h"
+#include "scankit/tree/file_tree.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #include "synthetic_tree.h"
 
-#include "scankit/largest_items.h"
+#include "scankit/tree/largest_items.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Decodes arbitrary bytes as a transfer block. A block that decodes must be safe for every
 // reader of the tree: each is run over it, and any walk that visits a node twice, or a
 // re-encoding that differs from the input, stops the run.
-#include "scankit/file_tree.h"
-#include "scankit/utf8.h"
+#include "scankit/tree/file_tree.h"
+#include "scankit/base/utf8.h"
 
 #include <cstdint>
 #include <cstring>

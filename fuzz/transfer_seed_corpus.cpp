@@ -1,5 +1,5 @@
 // Writes a few valid transfer blocks into a folder, as seeds for transfer_decode_fuzz.
-#include "scankit/file_tree.h"
+#include "scankit/tree/file_tree.h"
 
 #include <cstdio>
 #include <fstream>

@@ -4,9 +4,9 @@
 #include "scan_options.h"
 #include "scan_report.h"
 
-#include "scankit/cancellation.h"
-#include "scankit/disk_scanner.h"
-#include "scankit/item_category.h"
+#include "scankit/base/cancellation.h"
+#include "scankit/scan/disk_scanner.h"
+#include "scankit/tree/item_category.h"
 
 #include <dlfcn.h>
 #include <sched.h>

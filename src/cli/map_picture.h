@@ -3,7 +3,7 @@
 // hollowmere-scan --map draws with Qt. The drawing lives in a module that the program loads
 // only for --map, so that a plain scan starts without Qt's libraries. This is its entry point.
 
-#include "scankit/file_tree.h"
+#include "scankit/tree/file_tree.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "scan_options.h"
 
-#include "scankit/item_category.h"
+#include "scankit/tree/item_category.h"
 
 #include <charconv>
 #include <cstdlib>

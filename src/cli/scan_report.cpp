@@ -1,8 +1,8 @@
 #include "scan_report.h"
 
-#include "scankit/item_category.h"
-#include "scankit/largest_items.h"
-#include "scankit/utf8.h"
+#include "scankit/tree/item_category.h"
+#include "scankit/tree/largest_items.h"
+#include "scankit/base/utf8.h"
 
 #include <cstdio>
 

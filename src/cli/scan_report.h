@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scankit/file_tree.h"
+#include "scankit/tree/file_tree.h"
 
 #include <cstdint>
 #include <optional>

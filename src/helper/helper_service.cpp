@@ -3,7 +3,7 @@
 #include "scan_time.h"
 
 #include "helperlink/failure_words.h"
-#include "scankit/cancellation.h"
+#include "scankit/base/cancellation.h"
 
 #include <unistd.h>
 

@@ -3,8 +3,8 @@
 #include "helper_log.h"
 
 #include "helperlink/helper_message.h"
-#include "scankit/disk_scanner.h"
-#include "scankit/trash_mover.h"
+#include "scankit/scan/disk_scanner.h"
+#include "scankit/trash/trash_mover.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "installation.h"
 
 #include "helperlink/install_layout.h"
-#include "scankit/unique_fd.h"
+#include "scankit/base/unique_fd.h"
 
 #include <signal.h>
 #include <sys/socket.h>

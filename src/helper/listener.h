@@ -3,7 +3,7 @@
 #include "helper_log.h"
 #include "installation.h"
 
-#include "scankit/unique_fd.h"
+#include "scankit/base/unique_fd.h"
 
 #include <mutex>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "helperlink/helper_message.h"
 
-#include "scankit/unique_fd.h"
+#include "scankit/base/unique_fd.h"
 
 #include <cstdint>
 #include <functional>

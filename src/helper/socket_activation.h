@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scankit/unique_fd.h"
+#include "scankit/base/unique_fd.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "helper_message.h"
 #include "service_names.h"
 
-#include "scankit/unique_fd.h"
+#include "scankit/base/unique_fd.h"
 
 #include <chrono>
 #include <cstdint>

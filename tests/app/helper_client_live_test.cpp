@@ -7,8 +7,8 @@
 
 #include "helperlink/build_string.h"
 #include "model/helper_client.h"
-#include "scankit/cancellation.h"
-#include "scankit/disk_scanner.h"
+#include "scankit/base/cancellation.h"
+#include "scankit/scan/disk_scanner.h"
 
 #include <gtest/gtest.h>
 

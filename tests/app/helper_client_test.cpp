@@ -4,7 +4,7 @@
 #include "helperlink/build_string.h"
 #include "helperlink/failure_words.h"
 #include "model/helper_client.h"
-#include "scankit/cancellation.h"
+#include "scankit/base/cancellation.h"
 #include "support/privileges.h"
 #include "support/temp_dir.h"
 #include "support/tree_builder.h"

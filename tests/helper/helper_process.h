@@ -2,7 +2,7 @@
 
 #include "helperlink/helper_connection.h"
 #include "helperlink/service_names.h"
-#include "scankit/unique_fd.h"
+#include "scankit/base/unique_fd.h"
 #include "support/temp_dir.h"
 
 #include <sys/types.h>

@@ -3,7 +3,7 @@
 #include "helper/scan_time.h"
 
 #include "helperlink/failure_words.h"
-#include "scankit/disk_scanner.h"
+#include "scankit/scan/disk_scanner.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "scankit/bulk_entry_parser.h"
-#include "scankit/hard_link_set.h"
+#include "scankit/scan/bulk_entry_parser.h"
+#include "scankit/scan/hard_link_set.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "scankit/directory_reader.h"
-#include "scankit/disk_scanner.h"
-#include "scankit/hard_link_set.h"
+#include "scankit/scan/directory_reader.h"
+#include "scankit/scan/disk_scanner.h"
+#include "scankit/scan/hard_link_set.h"
 #include "support/temp_dir.h"
 
 #include <sys/mount.h>

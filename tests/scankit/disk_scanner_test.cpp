@@ -1,5 +1,5 @@
-#include "scankit/cancellation.h"
-#include "scankit/disk_scanner.h"
+#include "scankit/base/cancellation.h"
+#include "scankit/scan/disk_scanner.h"
 #include "support/privileges.h"
 #include "support/temp_dir.h"
 

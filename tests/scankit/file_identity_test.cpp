@@ -1,4 +1,4 @@
-#include "scankit/file_identity.h"
+#include "scankit/trash/file_identity.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "raw_tree.h"
-#include "scankit/file_tree.h"
+#include "scankit/tree/file_tree.h"
 #include "support/privileges.h"
 #include "support/temp_dir.h"
 #include "support/tree_builder.h"

@@ -1,4 +1,4 @@
-#include "scankit/file_tree.h"
+#include "scankit/tree/file_tree.h"
 #include "support/tree_builder.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
-#include "scankit/file_tree.h"
-#include "scankit/package_rule.h"
-#include "scankit/utf8.h"
+#include "scankit/tree/file_tree.h"
+#include "scankit/tree/package_rule.h"
+#include "scankit/base/utf8.h"
 #include "support/tree_builder.h"
 
 #include <gtest/gtest.h>

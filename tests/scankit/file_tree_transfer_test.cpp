@@ -1,6 +1,6 @@
 #include "raw_tree.h"
-#include "scankit/disk_scanner.h"
-#include "scankit/file_tree.h"
+#include "scankit/scan/disk_scanner.h"
+#include "scankit/tree/file_tree.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "scankit/item_category.h"
+#include "scankit/tree/item_category.h"
 
 #include <gtest/gtest.h>
 

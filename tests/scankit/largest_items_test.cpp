@@ -1,4 +1,4 @@
-#include "scankit/largest_items.h"
+#include "scankit/tree/largest_items.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "scankit/mount_table.h"
+#include "scankit/volume/mount_table.h"
 
 #include <gtest/gtest.h>
 

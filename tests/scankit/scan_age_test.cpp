@@ -1,4 +1,4 @@
-#include "scankit/scan_age.h"
+#include "scankit/trash/scan_age.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

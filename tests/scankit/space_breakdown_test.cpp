@@ -1,5 +1,5 @@
-#include "scankit/space_breakdown.h"
-#include "scankit/volume.h"
+#include "scankit/volume/space_breakdown.h"
+#include "scankit/volume/volume.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "scankit/top_items.h"
+#include "scankit/tree/top_items.h"
 
 #include <gtest/gtest.h>
 

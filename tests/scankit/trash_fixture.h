@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scankit/file_identity.h"
-#include "scankit/trash_mover.h"
+#include "scankit/trash/file_identity.h"
+#include "scankit/trash/trash_mover.h"
 
 #include <gtest/gtest.h>
 

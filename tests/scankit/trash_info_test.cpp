@@ -1,4 +1,4 @@
-#include "scankit/trash_info.h"
+#include "scankit/trash/trash_info.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "scankit/trash_info.h"
-#include "scankit/trash_mover.h"
+#include "scankit/trash/trash_info.h"
+#include "scankit/trash/trash_mover.h"
 #include "support/scratch_volume.h"
 #include "support/privileges.h"
 #include "support/temp_dir.h"

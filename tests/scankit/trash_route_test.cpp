@@ -1,5 +1,5 @@
-#include "scankit/trash_route.h"
-#include "scankit/utf8.h"
+#include "scankit/trash/trash_route.h"
+#include "scankit/base/utf8.h"
 
 #include <gtest/gtest.h>
 

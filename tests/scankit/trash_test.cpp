@@ -1,4 +1,4 @@
-#include "scankit/trash.h"
+#include "scankit/trash/trash.h"
 #include "support/temp_dir.h"
 #include "trash_fixture.h"
 

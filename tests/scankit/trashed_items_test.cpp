@@ -1,4 +1,4 @@
-#include "scankit/trashed_items.h"
+#include "scankit/trash/trashed_items.h"
 #include "support/privileges.h"
 #include "support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "scankit/vital_folders.h"
+#include "scankit/trash/vital_folders.h"
 
 #include <gtest/gtest.h>
 

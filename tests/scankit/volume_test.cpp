@@ -1,4 +1,4 @@
-#include "scankit/volume.h"
+#include "scankit/volume/volume.h"
 
 #include <gtest/gtest.h>
 

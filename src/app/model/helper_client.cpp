@@ -8,7 +8,7 @@
 #include "helperlink/build_string.h"
 #include "helperlink/failure_words.h"
 #include "helperlink/install_layout.h"
-#include "scankit/cancellation.h"
+#include "scankit/base/cancellation.h"
 
 #include <QLoggingCategory>
 #include <QScopeGuard>

@@ -7,9 +7,9 @@
 #include "helperlink/service_names.h"
 #include "platform/helper_registration.h"
 #include "platform/settings_store.h"
-#include "scankit/disk_scanner.h"
-#include "scankit/file_identity.h"
-#include "scankit/file_tree.h"
+#include "scankit/scan/disk_scanner.h"
+#include "scankit/trash/file_identity.h"
+#include "scankit/tree/file_tree.h"
 
 #include <QObject>
 #include <QPointer>
