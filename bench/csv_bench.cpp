@@ -67,10 +67,12 @@ FileTree makeExportTree(int32_t nodeCount) {
 void BM_csvExport(benchmark::State& state) {
     const FileTree tree = makeExportTree(static_cast<int32_t>(state.range(0)));
     int maxDepth = 0;
-    for (int32_t i = 0; i < tree.count(); ++i) maxDepth = std::max(maxDepth, static_cast<int>(tree.ancestors(NodeID{i}).size()) - 1);
+    for (int32_t i = 0; i < tree.count(); ++i)
+        maxDepth = std::max(maxDepth, static_cast<int>(tree.ancestors(NodeID{i}).size()) - 1);
 
     const std::string path = "/tmp/hollowmere-csv-bench-" + std::to_string(::getpid()) + ".csv";
-    for (auto _ : state) tree.writeCSV(FileTree::root(), path);
+    for (auto _ : state)
+        tree.writeCSV(FileTree::root(), path);
 
     struct stat st {};
     const bool written = ::stat(path.c_str(), &st) == 0;
@@ -82,8 +84,8 @@ void BM_csvExport(benchmark::State& state) {
     const auto bytes = static_cast<double>(st.st_size);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * st.st_size);
     state.SetItemsProcessed(state.iterations() * tree.count());
-    state.counters["MB/s"] = benchmark::Counter(bytes * static_cast<double>(state.iterations()) / 1e6,
-                                                benchmark::Counter::kIsRate);
+    state.counters["MB/s"] =
+        benchmark::Counter(bytes * static_cast<double>(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
     state.counters["file_MB"] = bytes / 1e6;
     state.counters["max_depth"] = maxDepth;
 }

@@ -16,8 +16,8 @@ namespace {
 // every path: no category, each category, upper case, and the long extensions.
 FileTree namedTree(int32_t nodeCount) {
     static constexpr std::array<std::string_view, 16> extensions = {
-        "txt", "jpg", "h",   "cpp",  "json", "png",         "o",   "py",
-        "mp4", "zip", "ISO", "tar.gz", "pkg", "sparseimage", "MOV", "app",
+        "txt", "jpg", "h",   "cpp",    "json", "png",         "o",   "py",
+        "mp4", "zip", "ISO", "tar.gz", "pkg",  "sparseimage", "MOV", "app",
     };
     const FileTree plain = makeSyntheticTree(nodeCount);
     std::vector<FileTree::Node> nodes = plain.nodes();
@@ -50,7 +50,8 @@ void BM_largestItems(benchmark::State& state) {
     for (auto _ : state) {
         const LargestItems result = tree.largestItems(100);
         listed = result.all.size();
-        for (const auto& [category, items] : result.byCategory) listed += items.size();
+        for (const auto& [category, items] : result.byCategory)
+            listed += items.size();
         benchmark::DoNotOptimize(listed);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

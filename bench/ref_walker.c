@@ -35,8 +35,8 @@ struct linux_dirent64 {
 };
 enum { dirent_name_offset = 19 };
 
-static void *checked_malloc(size_t size) {
-    void *p = malloc(size);
+static void* checked_malloc(size_t size) {
+    void* p = malloc(size);
     if (!p) {
         fputs("ref_walker: out of memory\n", stderr);
         exit(2);
@@ -51,7 +51,7 @@ struct link_key {
 };
 
 struct link_set {
-    struct link_key *slots;
+    struct link_key* slots;
     size_t capacity; /* a power of two */
     size_t count;
 };
@@ -64,17 +64,18 @@ static size_t link_hash(uint64_t dev, uint64_t ino) {
     return (size_t)h;
 }
 
-static void link_set_place(struct link_key *slots, size_t capacity, struct link_key key) {
+static void link_set_place(struct link_key* slots, size_t capacity, struct link_key key) {
     size_t i = link_hash(key.dev, key.ino) & (capacity - 1);
-    while (slots[i].ino != 0) i = (i + 1) & (capacity - 1);
+    while (slots[i].ino != 0)
+        i = (i + 1) & (capacity - 1);
     slots[i] = key;
 }
 
 /* Returns 1 when (dev, ino) was not in the set yet. */
-static int link_set_insert(struct link_set *set, uint64_t dev, uint64_t ino) {
+static int link_set_insert(struct link_set* set, uint64_t dev, uint64_t ino) {
     if (set->capacity == 0 || (set->count + 1) * 2 > set->capacity) {
         size_t capacity = set->capacity ? set->capacity * 2 : 1024;
-        struct link_key *slots = checked_malloc(capacity * sizeof *slots);
+        struct link_key* slots = checked_malloc(capacity * sizeof *slots);
         memset(slots, 0, capacity * sizeof *slots);
         for (size_t i = 0; i < set->capacity; ++i)
             if (set->slots[i].ino != 0) link_set_place(slots, capacity, set->slots[i]);
@@ -97,7 +98,7 @@ static int link_set_insert(struct link_set *set, uint64_t dev, uint64_t ino) {
 struct walk {
     pthread_mutex_t lock;
     pthread_cond_t changed;
-    char **stack;
+    char** stack;
     size_t count, capacity;
     int busy; /* threads holding a folder */
 
@@ -112,15 +113,15 @@ struct totals {
 };
 
 struct worker {
-    struct walk *walk;
+    struct walk* walk;
     struct totals totals;
     pthread_t thread;
 };
 
-static void push_locked(struct walk *w, char *path) {
+static void push_locked(struct walk* w, char* path) {
     if (w->count == w->capacity) {
         size_t capacity = w->capacity ? w->capacity * 2 : 1024;
-        char **stack = realloc(w->stack, capacity * sizeof *stack);
+        char** stack = realloc(w->stack, capacity * sizeof *stack);
         if (!stack) {
             fputs("ref_walker: out of memory\n", stderr);
             exit(2);
@@ -132,10 +133,11 @@ static void push_locked(struct walk *w, char *path) {
 }
 
 /* The next folder, or NULL once the stack is empty and no thread can add to it. */
-static char *take(struct walk *w) {
+static char* take(struct walk* w) {
     pthread_mutex_lock(&w->lock);
-    while (w->count == 0 && w->busy > 0) pthread_cond_wait(&w->changed, &w->lock);
-    char *path = NULL;
+    while (w->count == 0 && w->busy > 0)
+        pthread_cond_wait(&w->changed, &w->lock);
+    char* path = NULL;
     if (w->count > 0) {
         path = w->stack[--w->count];
         ++w->busy;
@@ -147,19 +149,20 @@ static char *take(struct walk *w) {
 }
 
 /* Hands back a folder with the subfolders found in it. */
-static void finish(struct walk *w, char **found, size_t found_count) {
+static void finish(struct walk* w, char** found, size_t found_count) {
     pthread_mutex_lock(&w->lock);
-    for (size_t i = 0; i < found_count; ++i) push_locked(w, found[i]);
+    for (size_t i = 0; i < found_count; ++i)
+        push_locked(w, found[i]);
     --w->busy;
     if (found_count > 0 || w->busy == 0) pthread_cond_broadcast(&w->changed);
     pthread_mutex_unlock(&w->lock);
 }
 
-static char *join_path(const char *folder, size_t folder_length, const char *name) {
+static char* join_path(const char* folder, size_t folder_length, const char* name) {
     size_t name_length = strlen(name);
     int root = folder_length == 1 && folder[0] == '/';
     size_t length = (root ? 0 : folder_length) + 1 + name_length;
-    char *path = checked_malloc(length + 1);
+    char* path = checked_malloc(length + 1);
     size_t at = 0;
     if (!root) {
         memcpy(path, folder, folder_length);
@@ -171,9 +174,9 @@ static char *join_path(const char *folder, size_t folder_length, const char *nam
 }
 
 /* Lists one folder; returns 0, or the error number when it could not be opened or read. */
-static int read_folder(struct worker *me, const char *path, char *buffer, char ***found, size_t *found_count,
-                       size_t *found_capacity) {
-    struct walk *w = me->walk;
+static int read_folder(struct worker* me, const char* path, char* buffer, char*** found, size_t* found_count,
+                       size_t* found_capacity) {
+    struct walk* w = me->walk;
     int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return errno;
     size_t path_length = strlen(path);
@@ -186,9 +189,9 @@ static int read_folder(struct worker *me, const char *path, char *buffer, char *
             return error;
         }
         for (long offset = 0; offset < n;) {
-            const struct linux_dirent64 *d = (const struct linux_dirent64 *)(buffer + offset);
+            const struct linux_dirent64* d = (const struct linux_dirent64*)(buffer + offset);
             offset += d->d_reclen;
-            const char *name = (const char *)d + dirent_name_offset;
+            const char* name = (const char*)d + dirent_name_offset;
             if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
 
             ++me->totals.items;
@@ -201,7 +204,7 @@ static int read_folder(struct worker *me, const char *path, char *buffer, char *
                 if (st.st_dev != w->root_dev) continue; /* a mount point: not entered */
                 if (*found_count == *found_capacity) {
                     *found_capacity = *found_capacity ? *found_capacity * 2 : 64;
-                    char **grown = realloc(*found, *found_capacity * sizeof **found);
+                    char** grown = realloc(*found, *found_capacity * sizeof **found);
                     if (!grown) {
                         fputs("ref_walker: out of memory\n", stderr);
                         exit(2);
@@ -224,18 +227,19 @@ static int read_folder(struct worker *me, const char *path, char *buffer, char *
     return 0;
 }
 
-static void *work(void *argument) {
-    struct worker *me = argument;
-    char *buffer = checked_malloc(listing_buffer_size);
-    char **found = NULL;
+static void* work(void* argument) {
+    struct worker* me = argument;
+    char* buffer = checked_malloc(listing_buffer_size);
+    char** found = NULL;
     size_t found_capacity = 0;
-    char *path;
+    char* path;
     while ((path = take(me->walk)) != NULL) {
         size_t found_count = 0;
         int error = read_folder(me, path, buffer, &found, &found_count, &found_capacity);
         if (error != 0) {
             /* A folder that fails part-way enters none of its subfolders. */
-            for (size_t i = 0; i < found_count; ++i) free(found[i]);
+            for (size_t i = 0; i < found_count; ++i)
+                free(found[i]);
             found_count = 0;
             if (error != ENOENT) ++me->totals.restricted;
         }
@@ -247,9 +251,9 @@ static void *work(void *argument) {
     return NULL;
 }
 
-static void print_json_string(const char *text) {
+static void print_json_string(const char* text) {
     putchar('"');
-    for (const unsigned char *c = (const unsigned char *)text; *c; ++c) {
+    for (const unsigned char* c = (const unsigned char*)text; *c; ++c) {
         if (*c == '"' || *c == '\\')
             printf("\\%c", *c);
         else if (*c < 0x20)
@@ -265,12 +269,12 @@ static void usage(void) {
     exit(64);
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     long threads = 1;
     int option;
     while ((option = getopt(argc, argv, "t:")) != -1) {
         if (option != 't') usage();
-        char *end;
+        char* end;
         threads = strtol(optarg, &end, 10);
         if (*end != 0 || threads < 0 || threads > max_threads) usage();
     }
@@ -280,9 +284,10 @@ int main(int argc, char **argv) {
 
     /* The root as given, without a trailing slash (but "/" stays "/"). */
     size_t root_length = strlen(argv[optind]);
-    char *root = checked_malloc(root_length + 1);
+    char* root = checked_malloc(root_length + 1);
     memcpy(root, argv[optind], root_length + 1);
-    while (root_length > 1 && root[root_length - 1] == '/') root[--root_length] = 0;
+    while (root_length > 1 && root[root_length - 1] == '/')
+        root[--root_length] = 0;
 
     struct stat root_stat;
     if (lstat(root, &root_stat) != 0) {
@@ -302,7 +307,7 @@ int main(int argc, char **argv) {
     w.root_dev = root_stat.st_dev;
     push_locked(&w, root);
 
-    struct worker *workers = checked_malloc((size_t)threads * sizeof *workers);
+    struct worker* workers = checked_malloc((size_t)threads * sizeof *workers);
     memset(workers, 0, (size_t)threads * sizeof *workers);
     for (long i = 0; i < threads; ++i) {
         workers[i].walk = &w;
@@ -326,9 +331,8 @@ int main(int argc, char **argv) {
     print_json_string(argv[optind]);
     printf(", \"total_bytes\": %llu, \"dir_bytes\": %llu, \"items\": %llu, \"folders\": %llu, "
            "\"restricted\": %llu, \"threads\": %ld}\n",
-           (unsigned long long)sum.bytes, (unsigned long long)sum.dir_bytes,
-           (unsigned long long)sum.items, (unsigned long long)sum.folders, (unsigned long long)sum.restricted,
-           threads);
+           (unsigned long long)sum.bytes, (unsigned long long)sum.dir_bytes, (unsigned long long)sum.items,
+           (unsigned long long)sum.folders, (unsigned long long)sum.restricted, threads);
 
     free(workers);
     free(w.stack);

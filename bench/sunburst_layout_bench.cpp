@@ -29,8 +29,7 @@ FileTree makeBushyTree(int32_t nodeCount) {
             FileTree::Node child{};
             child.parent = static_cast<int32_t>(i);
             const bool folder = splitmix(state) % 5 == 0;
-            child.kind =
-                static_cast<uint8_t>(folder ? FileTree::Kind::folder : FileTree::Kind::file);
+            child.kind = static_cast<uint8_t>(folder ? FileTree::Kind::folder : FileTree::Kind::file);
             if (!folder) child.size = 4096ull << (splitmix(state) % 18); // 4 KiB to 1 GiB
             nodes.push_back(child);
         }

@@ -28,8 +28,8 @@ const std::vector<uint8_t>& block() {
 void countBytes(benchmark::State& state) {
     const auto bytes = static_cast<double>(block().size());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * block().size()));
-    state.counters["GB/s"] = benchmark::Counter(bytes * static_cast<double>(state.iterations()) / 1e9,
-                                                benchmark::Counter::kIsRate);
+    state.counters["GB/s"] =
+        benchmark::Counter(bytes * static_cast<double>(state.iterations()) / 1e9, benchmark::Counter::kIsRate);
     state.counters["block_MB"] = bytes / 1e6;
 }
 

@@ -39,7 +39,8 @@ constexpr uint64_t maxFanOut = 2000;
 // splitmix64: fixed, portable, and fast enough for a million draws.
 class Random {
 public:
-    explicit Random(uint64_t seed) : state_(seed) {}
+    explicit Random(uint64_t seed)
+        : state_(seed) {}
 
     uint64_t next() {
         uint64_t z = (state_ += 0x9e3779b97f4a7c15ull);
@@ -77,11 +78,11 @@ constexpr std::array<std::string_view, 40> words = {
 };
 // UTF-8 words for the non-ASCII names.
 constexpr std::array<std::string_view, 12> foreignWords = {
-    "café",     "Müller",   "naïve",   "日本語", "данные", "Ελληνικά",
-    "résumé",   "señal",    "Zürich",  "文件夹", "crème brûlée", "📷 Fotos",
+    "café",   "Müller", "naïve",  "日本語", "данные",       "Ελληνικά",
+    "résumé", "señal",  "Zürich", "文件夹", "crème brûlée", "📷 Fotos",
 };
 constexpr std::array<std::string_view, 24> extensions = {
-    ".txt", ".jpg", ".png", ".js",  ".py",   ".c",    ".h",  ".o",   ".json", ".md",  ".mp3", ".pdf",
+    ".txt",  ".jpg", ".png", ".js",  ".py",  ".c",    ".h",  ".o",   ".json", ".md",  ".mp3", ".pdf",
     ".html", ".css", ".xml", ".csv", ".log", ".yaml", ".rs", ".cpp", ".svg",  ".ttf", ".zip", "",
 };
 constexpr std::array<std::string_view, 10> folderWords = {
@@ -90,11 +91,11 @@ constexpr std::array<std::string_view, 10> folderWords = {
 
 struct Summary {
     uint64_t entries = 0, files = 0, emptyFiles = 0, folders = 0, symlinks = 0, hardLinks = 0, fifos = 0;
-    uint64_t fileBytes = 0;     // bytes written into regular files
-    uint64_t plannedBytes = 0;  // the estimate of allocated bytes, folders included
+    uint64_t fileBytes = 0;    // bytes written into regular files
+    uint64_t plannedBytes = 0; // the estimate of allocated bytes, folders included
     int maxDepthSeen = 0;
     uint64_t maxFanOutSeen = 0;
-    uint64_t dropped = 0;       // budget left over where the depth limit stopped it
+    uint64_t dropped = 0;                                // budget left over where the depth limit stopped it
     std::array<uint64_t, maxDepth + 2> entriesAtDepth{}; // the root's children are at depth 1
 };
 
@@ -107,7 +108,8 @@ struct PendingFolder {
 // Closes a descriptor when it goes out of scope.
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : fd_(fd) {}
+    explicit Descriptor(int fd)
+        : fd_(fd) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     ~Descriptor() {
@@ -126,7 +128,9 @@ private:
 class TreeGenerator {
 public:
     TreeGenerator(uint64_t entries, uint64_t seed, uint64_t blockSize)
-        : entries_(entries), seed_(seed), blockSize_(blockSize) {}
+        : entries_(entries)
+        , seed_(seed)
+        , blockSize_(blockSize) {}
 
     // Works out the tree; writes it under `destination` when `write` is set.
     Summary run(const std::string& destination, bool write) {
@@ -138,7 +142,8 @@ public:
         if (write_) {
             content_.resize(1 << 20);
             Random fill(seed_ ^ 0x5eed);
-            for (auto& byte : content_) byte = static_cast<char>(fill.next());
+            for (auto& byte : content_)
+                byte = static_cast<char>(fill.next());
             if (::mkdir(destination.c_str(), 0755) != 0) fail(destination, errno);
         }
         std::vector<PendingFolder> stack;
@@ -161,7 +166,8 @@ private:
     // nothing over: 2,000 entries at the deepest level, six times more per level above.
     static uint64_t capacity(int depth) {
         uint64_t c = maxFanOut;
-        for (int d = depth; d < maxDepth && c < (uint64_t{1} << 50); ++d) c *= 6;
+        for (int d = depth; d < maxDepth && c < (uint64_t{1} << 50); ++d)
+            c *= 6;
         return c;
     }
 
@@ -200,9 +206,12 @@ private:
     std::string folderName(uint64_t index) {
         const uint64_t roll = random_.below(1000);
         std::string name;
-        if (roll < 20) name = foreignWords[random_.below(foreignWords.size())];
-        else if (roll < 300) name = folderWords[random_.below(folderWords.size())];
-        else name = words[random_.below(words.size())];
+        if (roll < 20)
+            name = foreignWords[random_.below(foreignWords.size())];
+        else if (roll < 300)
+            name = folderWords[random_.below(folderWords.size())];
+        else
+            name = words[random_.below(words.size())];
         return name + "-" + std::to_string(index);
     }
 
@@ -212,9 +221,12 @@ private:
         while (lo < hi) {
             const uint64_t mid = (lo + hi + 1) / 2;
             uint64_t power = 1;
-            for (int i = 0; i < k && power <= n; ++i) power *= mid;
-            if (power <= n) lo = mid;
-            else hi = mid - 1;
+            for (int i = 0; i < k && power <= n; ++i)
+                power *= mid;
+            if (power <= n)
+                lo = mid;
+            else
+                hi = mid - 1;
         }
         return lo;
     }
@@ -291,7 +303,8 @@ private:
         const int dirFd = fd ? fd->get() : -1;
 
         uint64_t index = 0;
-        for (uint64_t i = 0; i < fileCount; ++i) addFile(folder.path, dirFd, index++);
+        for (uint64_t i = 0; i < fileCount; ++i)
+            addFile(folder.path, dirFd, index++);
         for (uint64_t budget : childBudgets) {
             std::string name = folderName(index++);
             if (write_ && ::mkdirat(dirFd, name.c_str(), 0755) != 0) fail(folder.path + "/" + name, errno);
@@ -329,10 +342,18 @@ private:
     void addSymlink(const std::string& folderPath, int dirFd, const std::string& name) {
         std::string target;
         switch (random_.below(4)) {
-        case 0: target = "report_1.txt"; break;                // a sibling that may or may not exist
-        case 1: target = "../.."; break;                       // an ancestor: a loop when followed
-        case 2: target = "missing/" + name; break;             // dangling
-        default: target = "../" + std::string(90, 'l') + "/long-target"; break; // stored in a block
+        case 0:
+            target = "report_1.txt";
+            break; // a sibling that may or may not exist
+        case 1:
+            target = "../..";
+            break; // an ancestor: a loop when followed
+        case 2:
+            target = "missing/" + name;
+            break; // dangling
+        default:
+            target = "../" + std::string(90, 'l') + "/long-target";
+            break; // stored in a block
         }
         if (write_ && ::symlinkat(target.c_str(), dirFd, name.c_str()) != 0) fail(folderPath + "/" + name, errno);
         ++summary_.symlinks;
@@ -350,8 +371,10 @@ private:
         if (size > 0) {
             ++filesSeen_;
             const std::string path = folderPath + "/" + name;
-            if (linkable_.size() < 4096) linkable_.push_back(path);
-            else if (const uint64_t slot = random_.below(filesSeen_); slot < linkable_.size()) linkable_[slot] = path;
+            if (linkable_.size() < 4096)
+                linkable_.push_back(path);
+            else if (const uint64_t slot = random_.below(filesSeen_); slot < linkable_.size())
+                linkable_[slot] = path;
         }
         if (!write_) return;
         Descriptor file(::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
@@ -439,12 +462,13 @@ int main(int argc, char** argv) {
         }
     }
     if (entries == 0 || entries > 50'000'000 || destination.empty()) return usage();
-    while (destination.size() > 1 && destination.back() == '/') destination.pop_back();
+    while (destination.size() > 1 && destination.back() == '/')
+        destination.pop_back();
 
     // Blocks and free space are those of the folder that will hold the tree.
     const size_t slash = destination.rfind('/');
     const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : destination.substr(0, slash);
-    struct statvfs fs{};
+    struct statvfs fs {};
     if (::statvfs(parent.c_str(), &fs) != 0) {
         std::fprintf(stderr, "tree_generator: %s: %s\n", parent.c_str(), std::strerror(errno));
         return 1;

@@ -40,8 +40,7 @@ public:
             std::vector<uint64_t> weights;
             uint64_t total = 0;
             for (int i = 0; i < count; ++i) {
-                const uint64_t w =
-                    depth == 0 ? 10 + splitmix(state) % 3 : (i == 0 ? 40 : 1 + splitmix(state) % 2);
+                const uint64_t w = depth == 0 ? 10 + splitmix(state) % 3 : (i == 0 ? 40 : 1 + splitmix(state) % 2);
                 weights.push_back(w);
                 total += w;
             }
@@ -57,9 +56,7 @@ public:
     }
 
     uint64_t size(int32_t node) const override { return at(node).size; }
-    int32_t childCount(int32_t node) const override {
-        return static_cast<int32_t>(at(node).children.size());
-    }
+    int32_t childCount(int32_t node) const override { return static_cast<int32_t>(at(node).children.size()); }
     int32_t child(int32_t position, int32_t node) const override {
         return at(node).children[static_cast<size_t>(position)];
     }
@@ -79,16 +76,15 @@ private:
 void paintMap(benchmark::State& state, bool highlighted) {
     const qreal pixelRatio = static_cast<qreal>(state.range(0));
     const BushySource source(3);
-    const SunburstLayout layout(0, source, SunburstLayout::standardMaxDepth,
-                                SunburstLayout::standardMinAngle, RingPalette::slotCount);
+    const SunburstLayout layout(0, source, SunburstLayout::standardMaxDepth, SunburstLayout::standardMinAngle,
+                                RingPalette::slotCount);
     size_t segments = 0;
     for (const auto& ring : layout.rings())
         segments += ring.size();
 
     SunburstView view;
     view.resize(1180, 760);
-    view.setSunburstLayout(layout,
-                           [](int32_t node) { return QStringLiteral("Folder %1").arg(node); });
+    view.setSunburstLayout(layout, [](int32_t node) { return QStringLiteral("Folder %1").arg(node); });
     if (highlighted) view.setHighlight(layout.rings()[0].front().content);
     QImage image(view.size() * pixelRatio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(pixelRatio);
@@ -104,12 +100,11 @@ void paintMap(benchmark::State& state, bool highlighted) {
 // What a hover change repaints: the area of one highlighted ring-1 arc.
 void BM_sunburstView_repaintOneArc(benchmark::State& state) {
     const BushySource source(3);
-    const SunburstLayout layout(0, source, SunburstLayout::standardMaxDepth,
-                                SunburstLayout::standardMinAngle, RingPalette::slotCount);
+    const SunburstLayout layout(0, source, SunburstLayout::standardMaxDepth, SunburstLayout::standardMinAngle,
+                                RingPalette::slotCount);
     SunburstView view;
     view.resize(1180, 760);
-    view.setSunburstLayout(layout,
-                           [](int32_t node) { return QStringLiteral("Folder %1").arg(node); });
+    view.setSunburstLayout(layout, [](int32_t node) { return QStringLiteral("Folder %1").arg(node); });
     const SunburstSegment& arc = layout.rings()[0][10];
     view.setHighlight(arc.content);
     const SunburstGeometry geometry = view.mapGeometry();
@@ -133,19 +128,12 @@ BENCHMARK(BM_sunburstView_repaintOneArc)->Unit(benchmark::kMillisecond);
 void BM_sunburstView_paint(benchmark::State& state) {
     paintMap(state, false);
 }
-BENCHMARK(BM_sunburstView_paint)
-    ->Arg(1)
-    ->Arg(2)
-    ->ArgName("pixelRatio")
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_sunburstView_paint)->Arg(1)->Arg(2)->ArgName("pixelRatio")->Unit(benchmark::kMillisecond);
 
 void BM_sunburstView_paintHighlighted(benchmark::State& state) {
     paintMap(state, true);
 }
-BENCHMARK(BM_sunburstView_paintHighlighted)
-    ->Arg(1)
-    ->ArgName("pixelRatio")
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_sunburstView_paintHighlighted)->Arg(1)->ArgName("pixelRatio")->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace hollowmere

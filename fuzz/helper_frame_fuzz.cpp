@@ -13,8 +13,7 @@ using namespace hollowmere;
 
 namespace {
 
-template <class Decode, class Encode>
-void roundTrip(const HelperFrame& frame, Decode decode, Encode encode) {
+template <class Decode, class Encode> void roundTrip(const HelperFrame& frame, Decode decode, Encode encode) {
     try {
         const auto message = decode(frame);
         if (encode(frame.requestId, message) != frame) __builtin_trap();

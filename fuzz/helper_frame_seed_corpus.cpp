@@ -15,13 +15,17 @@ int main(int argc, char** argv) {
     }
     std::vector<HelperFrame> frames;
     const HelperRequest requests[] = {
-        HelloRequest{},          QuitRequest{},
-        ScanRequest{"/home/ann"}, ScanProgressRequest{},
-        CancelScanRequest{},     TrashOwnerRequest{"/home/ann/a"},
+        HelloRequest{},
+        QuitRequest{},
+        ScanRequest{"/home/ann"},
+        ScanProgressRequest{},
+        CancelScanRequest{},
+        TrashOwnerRequest{"/home/ann/a"},
         MoveToTrashRequest{"/home/ann/a", 1700000000.25},
         PutBackRequest{"/home/ann/.local/share/Trash/files/a", "/home/ann/a", 2049, 1234},
     };
-    for (const HelperRequest& request : requests) frames.push_back(encodeRequest(1, request));
+    for (const HelperRequest& request : requests)
+        frames.push_back(encodeRequest(1, request));
     const HelperReply replies[] = {
         HelloReply{"1-2.3-4", true, true},
         QuitReply{},
@@ -32,7 +36,8 @@ int main(int argc, char** argv) {
         MoveToTrashReply{"/t/files/a", 1000, 2049, 1234, std::nullopt},
         PutBackReply{"taken"},
     };
-    for (const HelperReply& reply : replies) frames.push_back(encodeReply(2, reply));
+    for (const HelperReply& reply : replies)
+        frames.push_back(encodeReply(2, reply));
     int n = 0;
     for (const HelperFrame& frame : frames) {
         const std::vector<uint8_t> bytes = frame.encoded();

@@ -1,8 +1,8 @@
 // Decodes arbitrary bytes as a transfer block. A block that decodes must be safe for every
 // reader of the tree: each is run over it, and any walk that visits a node twice, or a
 // re-encoding that differs from the input, stops the run.
-#include "scankit/tree/file_tree.h"
 #include "scankit/base/utf8.h"
+#include "scankit/tree/file_tree.h"
 
 #include <cstdint>
 #include <cstring>
@@ -26,7 +26,8 @@ void readEveryNode(const FileTree& tree) {
         (void)tree.freedByTrashing(id);
         (void)tree.scannedSince(id);
         (void)tree.isAncestor(FileTree::root(), id);
-        for (int32_t p = 0; p < tree.childCount(id); ++p) (void)tree.child(p, id);
+        for (int32_t p = 0; p < tree.childCount(id); ++p)
+            (void)tree.child(p, id);
     }
     (void)tree.restrictedFolders();
     (void)tree.verify();
@@ -41,7 +42,8 @@ void walkChildren(const FileTree& tree) {
         stack.pop_back();
         if (visited[static_cast<size_t>(x)]) __builtin_trap();
         visited[static_cast<size_t>(x)] = true;
-        for (int32_t child : tree.childIndexes(NodeID{x})) stack.push_back(child);
+        for (int32_t child : tree.childIndexes(NodeID{x}))
+            stack.push_back(child);
     }
 }
 

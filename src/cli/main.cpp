@@ -28,7 +28,9 @@ namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
 
-void onInterrupt(int) { interrupted = 1; }
+void onInterrupt(int) {
+    interrupted = 1;
+}
 
 int processorCount() {
     cpu_set_t set;
@@ -96,7 +98,8 @@ int main(int argc, char** argv) {
     std::string error;
     const auto options = cli::parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
-        std::fprintf(stderr, "hollowmere-scan: %s\nTry 'hollowmere-scan --help' for more information.\n", error.c_str());
+        std::fprintf(stderr, "hollowmere-scan: %s\nTry 'hollowmere-scan --help' for more information.\n",
+                     error.c_str());
         return 2;
     }
     if (options->help) {
@@ -104,7 +107,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = onInterrupt;
     ::sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);

@@ -52,9 +52,8 @@ protected:
         painter.drawText(QRectF(0, top, width(), nameMetrics.height()), Qt::AlignCenter,
                          nameMetrics.elidedText(name_, Qt::ElideMiddle, textWidth));
         painter.setFont(sizeFont);
-        painter.drawText(
-            QRectF(0, top + nameMetrics.height() + spacing, width(), sizeMetrics.height()),
-            Qt::AlignCenter, sizeMetrics.elidedText(size_, Qt::ElideRight, textWidth));
+        painter.drawText(QRectF(0, top + nameMetrics.height() + spacing, width(), sizeMetrics.height()),
+                         Qt::AlignCenter, sizeMetrics.elidedText(size_, Qt::ElideRight, textWidth));
     }
 
 private:
@@ -70,16 +69,14 @@ bool writeMapPicture(const FileTree& tree, const MapPicture& picture, std::strin
     QPalette palette = view.palette();
     palette.setColor(QPalette::Window, canvas);
     // The primary text colour: black or white at 85%.
-    palette.setColor(QPalette::WindowText,
-                     picture.dark ? QColor(255, 255, 255, 217) : QColor(0, 0, 0, 217));
+    palette.setColor(QPalette::WindowText, picture.dark ? QColor(255, 255, 255, 217) : QColor(0, 0, 0, 217));
     view.setPalette(palette);
     view.resize(picture.size, picture.size);
-    view.setSunburstLayout(
-        SunburstLayout(root.index, TreeSource(tree), SunburstLayout::standardMaxDepth,
-                       SunburstLayout::standardMinAngle, RingPalette::slotCount),
-        [&tree](int32_t node) { return QString::fromStdString(tree.name(NodeID{node})); });
-    view.setCenterWidget(new CenterCaption(QString::fromStdString(tree.name(root)),
-                                           QString::fromStdString(picture.sizeText)));
+    view.setSunburstLayout(SunburstLayout(root.index, TreeSource(tree), SunburstLayout::standardMaxDepth,
+                                          SunburstLayout::standardMinAngle, RingPalette::slotCount),
+                           [&tree](int32_t node) { return QString::fromStdString(tree.name(NodeID{node})); });
+    view.setCenterWidget(
+        new CenterCaption(QString::fromStdString(tree.name(root)), QString::fromStdString(picture.sizeText)));
 
     QImage image(picture.size, picture.size, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(1);
@@ -96,8 +93,7 @@ bool writeMapPicture(const FileTree& tree, const MapPicture& picture, std::strin
 } // namespace hollowmere::cli
 
 extern "C" bool hollowmere_write_map_picture(const hollowmere::FileTree& tree,
-                                             const hollowmere::cli::MapPicture& picture,
-                                             std::string& error) {
+                                             const hollowmere::cli::MapPicture& picture, std::string& error) {
     // Drawing into an image needs no display: offscreen unless the user chose a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Qt takes options of its own from the command line; it gets none of ours.

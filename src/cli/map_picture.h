@@ -26,5 +26,4 @@ inline constexpr const char* mapPictureEntry = "hollowmere_write_map_picture";
 // its own QApplication, offscreen unless QT_QPA_PLATFORM says otherwise. On failure returns
 // false and sets `error`.
 extern "C" bool hollowmere_write_map_picture(const hollowmere::FileTree& tree,
-                                             const hollowmere::cli::MapPicture& picture,
-                                             std::string& error);
+                                             const hollowmere::cli::MapPicture& picture, std::string& error);

@@ -7,27 +7,26 @@
 
 namespace hollowmere::cli {
 
-const char* const usageText =
-    "Usage: hollowmere-scan [OPTIONS] [FOLDER]\n"
-    "Scans FOLDER (default: your home folder) and reports the space it takes on disk:\n"
-    "allocated bytes, hard-linked files counted once, links never followed.\n"
-    "\n"
-    "Options:\n"
-    "  --json         print one JSON object instead of the report\n"
-    "  --total        print only the allocated total in bytes\n"
-    "  --top N        list the N largest files (default 20; 0 lists none)\n"
-    "  --kind KIND    list the largest files of one kind: video, archive, diskImage,\n"
-    "                 installer or app\n"
-    "  --workers N    read with N threads (default: one per processor core)\n"
-    "  --csv FILE     also export every item as CSV (path, kind, allocated bytes, items)\n"
-    "  --map FILE     also draw the folder's sunburst map into FILE, a PNG picture\n"
-    "  --size N       the map's side in pixels, 64 to 4096 (default 800)\n"
-    "  --dark         draw the map in the dark appearance\n"
-    "  -h, --help     show this help\n"
-    "\n"
-    "Progress goes to standard error when it is a terminal; Ctrl+C cancels the scan.\n"
-    "Exit status: 0 on success, 1 when the folder cannot be read, 2 on a usage error,\n"
-    "130 when cancelled.\n";
+const char* const usageText = "Usage: hollowmere-scan [OPTIONS] [FOLDER]\n"
+                              "Scans FOLDER (default: your home folder) and reports the space it takes on disk:\n"
+                              "allocated bytes, hard-linked files counted once, links never followed.\n"
+                              "\n"
+                              "Options:\n"
+                              "  --json         print one JSON object instead of the report\n"
+                              "  --total        print only the allocated total in bytes\n"
+                              "  --top N        list the N largest files (default 20; 0 lists none)\n"
+                              "  --kind KIND    list the largest files of one kind: video, archive, diskImage,\n"
+                              "                 installer or app\n"
+                              "  --workers N    read with N threads (default: one per processor core)\n"
+                              "  --csv FILE     also export every item as CSV (path, kind, allocated bytes, items)\n"
+                              "  --map FILE     also draw the folder's sunburst map into FILE, a PNG picture\n"
+                              "  --size N       the map's side in pixels, 64 to 4096 (default 800)\n"
+                              "  --dark         draw the map in the dark appearance\n"
+                              "  -h, --help     show this help\n"
+                              "\n"
+                              "Progress goes to standard error when it is a terminal; Ctrl+C cancels the scan.\n"
+                              "Exit status: 0 on success, 1 when the folder cannot be read, 2 on a usage error,\n"
+                              "130 when cancelled.\n";
 
 std::optional<ScanOptions> parseOptions(const std::vector<std::string>& arguments, std::string& error) {
     ScanOptions options;
@@ -61,8 +60,8 @@ std::optional<ScanOptions> parseOptions(const std::vector<std::string>& argument
             const std::string value = i + 1 < arguments.size() ? arguments[++i] : std::string();
             int number = 0;
             const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
-            if (value.empty() || ec != std::errc() || end != value.data() + value.size() ||
-                number < minMapSize || number > maxMapSize) {
+            if (value.empty() || ec != std::errc() || end != value.data() + value.size() || number < minMapSize ||
+                number > maxMapSize) {
                 error = "--size needs a number from " + std::to_string(minMapSize) + " to " +
                         std::to_string(maxMapSize) + (value.empty() ? "" : ", not \"" + value + "\"");
                 return std::nullopt;

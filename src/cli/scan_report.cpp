@@ -1,8 +1,8 @@
 #include "scan_report.h"
 
+#include "scankit/base/utf8.h"
 #include "scankit/tree/item_category.h"
 #include "scankit/tree/largest_items.h"
-#include "scankit/base/utf8.h"
 
 #include <cstdio>
 
@@ -29,11 +29,13 @@ ScanSummary summarize(const FileTree& tree, double seconds, int top, std::option
     }
     const auto restricted = tree.restrictedFolders();
     s.restricted = restricted.size();
-    for (size_t i = 0; i < restricted.size() && i < restrictedShown; ++i) s.firstRestricted.push_back(tree.path(restricted[i]));
+    for (size_t i = 0; i < restricted.size() && i < restrictedShown; ++i)
+        s.firstRestricted.push_back(tree.path(restricted[i]));
     if (top > 0) {
         s.largestTitle = kind ? std::string(title(*kind)) : std::string(allKindsTitle);
         const LargestItems largest = tree.largestItems(top);
-        for (NodeID id : largest.items(kind)) s.largest.push_back({tree.path(id), tree.size(id)});
+        for (NodeID id : largest.items(kind))
+            s.largest.push_back({tree.path(id), tree.size(id)});
     }
     return s;
 }
@@ -73,11 +75,21 @@ std::string jsonString(std::string_view text) {
     std::string out = "\"";
     for (const char c : valid) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20) {
                 char escaped[8];
@@ -100,7 +112,8 @@ std::string textReport(const ScanSummary& s) {
     out += "  Items       " + formatCount(s.items) + "\n";
     out += "  Folders     " + formatCount(s.folders) + " read\n";
     out += "  Restricted  " + formatCount(s.restricted) + (s.restricted ? " (could not be read)" : "") + "\n";
-    for (const std::string& path : s.firstRestricted) out += "              " + repairUtf8(path) + "\n";
+    for (const std::string& path : s.firstRestricted)
+        out += "              " + repairUtf8(path) + "\n";
     if (s.restricted > s.firstRestricted.size()) {
         out += "              and " + formatCount(s.restricted - s.firstRestricted.size()) + " more\n";
     }

@@ -13,8 +13,7 @@ struct Rgba {
 
     // An opaque colour from 0xRRGGBB.
     static constexpr Rgba fromHex(uint32_t rgb) {
-        return {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
-                static_cast<uint8_t>(rgb), 255};
+        return {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb), 255};
     }
     // 0xRRGGBB, alpha left out.
     constexpr uint32_t hex() const {

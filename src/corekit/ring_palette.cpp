@@ -78,8 +78,7 @@ Rgba fade(Rgba base, double mix, bool dark) {
     double fadedChroma = (1 - chromaLoss * mix) * chroma;
 
     const auto toLinear = [&] {
-        return oklabToLinear(fadedLightness, fadedChroma * std::cos(hue),
-                             fadedChroma * std::sin(hue));
+        return oklabToLinear(fadedLightness, fadedChroma * std::cos(hue), fadedChroma * std::sin(hue));
     };
     Linear out = toLinear();
     while (fadedChroma > 0 && outsideGamut(out)) {
@@ -97,8 +96,7 @@ double mixAmount(int bucket, bool isFile, bool dark, bool contrast) {
 }
 
 size_t tableIndex(int slotRow, int bucket, bool isFile, bool dark, bool contrast) {
-    return static_cast<size_t>((slotRow * depthBuckets + bucket) * 8 + isFile * 4 + dark * 2 +
-                               contrast);
+    return static_cast<size_t>((slotRow * depthBuckets + bucket) * 8 + isFile * 4 + dark * 2 + contrast);
 }
 
 using Table = std::array<Rgba, tableSize>;
@@ -113,8 +111,7 @@ const Table& table() {
                     const bool isFile = variant & 4, dark = variant & 2, contrast = variant & 1;
                     const Rgba base = Rgba::fromHex(baseColors[static_cast<size_t>(row)][dark]);
                     const double mix = mixAmount(bucket, isFile, dark, contrast);
-                    t[tableIndex(row, bucket, isFile, dark, contrast)] =
-                        mix == 0 ? base : fade(base, mix, dark);
+                    t[tableIndex(row, bucket, isFile, dark, contrast)] = mix == 0 ? base : fade(base, mix, dark);
                 }
             }
         }
@@ -134,19 +131,15 @@ Rgba fill(std::optional<int> slot, int depth, bool isFile, bool dark, bool incre
     return table()[tableIndex(slotRow(slot), bucket, isFile, dark, increasedContrast)];
 }
 
-Rgba label(std::optional<int> slot, int depth, bool isFile, bool dark, bool highlighted,
-           bool increasedContrast) {
+Rgba label(std::optional<int> slot, int depth, bool isFile, bool dark, bool highlighted, bool increasedContrast) {
     Rgba c = fill(slot, depth, isFile, dark, increasedContrast);
     if (highlighted) {
         // What the white highlight overlay makes of the fill.
         const double u = highlightOpacity(dark);
-        const auto lighten = [u](uint8_t v) {
-            return static_cast<uint8_t>(std::round(u * (255 - v) + v));
-        };
+        const auto lighten = [u](uint8_t v) { return static_cast<uint8_t>(std::round(u * (255 - v) + v)); };
         c = {lighten(c.red), lighten(c.green), lighten(c.blue), 255};
     }
-    const double luminance =
-        0.2126 * decode(c.red) + 0.7152 * decode(c.green) + 0.0722 * decode(c.blue);
+    const double luminance = 0.2126 * decode(c.red) + 0.7152 * decode(c.green) + 0.0722 * decode(c.blue);
     return luminance > 0.22 ? darkLabel : lightLabel;
 }
 

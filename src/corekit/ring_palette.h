@@ -18,8 +18,7 @@ Rgba fill(std::optional<int> slot, int depth, bool isFile, bool dark, bool incre
 
 // A readable text colour for a label on that arc, judged on the highlighted colour when the
 // arc is highlighted.
-Rgba label(std::optional<int> slot, int depth, bool isFile, bool dark, bool highlighted,
-           bool increasedContrast);
+Rgba label(std::optional<int> slot, int depth, bool isFile, bool dark, bool highlighted, bool increasedContrast);
 
 // The slot's base colour, as shown beside a list row; neutral for none or a slot outside 0...6.
 Rgba swatch(std::optional<int> slot, bool dark);

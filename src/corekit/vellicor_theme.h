@@ -20,20 +20,15 @@ struct ThemeColor {
 namespace VellicorTheme {
 
 // Accent fills, the capacity bar's files part, prominent buttons.
-inline constexpr ThemeColor accent{"VellicorAccent", Rgba::fromHex(0x1B3149),
-                                   Rgba::fromHex(0xE2B77F)};
+inline constexpr ThemeColor accent{"VellicorAccent", Rgba::fromHex(0x1B3149), Rgba::fromHex(0xE2B77F)};
 // Text and symbols on the accent colour.
-inline constexpr ThemeColor onAccent{"VellicorOnAccent", Rgba::fromHex(0xF5F1EB),
-                                     Rgba::fromHex(0x1B3149)};
+inline constexpr ThemeColor onAccent{"VellicorOnAccent", Rgba::fromHex(0xF5F1EB), Rgba::fromHex(0x1B3149)};
 // Window backgrounds and the separator lines between map arcs.
-inline constexpr ThemeColor canvas{"VellicorCanvas", Rgba::fromHex(0xE2DDD5),
-                                   Rgba::fromHex(0x19212B)};
+inline constexpr ThemeColor canvas{"VellicorCanvas", Rgba::fromHex(0xE2DDD5), Rgba::fromHex(0x19212B)};
 // Secondary text, such as the map's centre label.
-inline constexpr ThemeColor softText{"VellicorSoftText", Rgba::fromHex(0x5B5750),
-                                     Rgba::fromHex(0xB4B1AB)};
+inline constexpr ThemeColor softText{"VellicorSoftText", Rgba::fromHex(0x5B5750), Rgba::fromHex(0xB4B1AB)};
 // Panels and cards laid on the canvas.
-inline constexpr ThemeColor surface{"VellicorSurface", Rgba::fromHex(0xF5F1EB),
-                                    Rgba::fromHex(0x252B33)};
+inline constexpr ThemeColor surface{"VellicorSurface", Rgba::fromHex(0xF5F1EB), Rgba::fromHex(0x252B33)};
 
 inline constexpr std::array<ThemeColor, 5> all{accent, onAccent, canvas, softText, surface};
 

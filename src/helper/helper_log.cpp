@@ -31,9 +31,13 @@ HelperLog::HelperLog(std::string subsystem, std::FILE* stream)
     , stream_(stream)
     , toJournal_(stream == stderr && stderrIsJournal()) {}
 
-void HelperLog::error(std::initializer_list<Piece> pieces) { write(LOG_ERR, pieces); }
+void HelperLog::error(std::initializer_list<Piece> pieces) {
+    write(LOG_ERR, pieces);
+}
 
-void HelperLog::notice(std::initializer_list<Piece> pieces) { write(LOG_NOTICE, pieces); }
+void HelperLog::notice(std::initializer_list<Piece> pieces) {
+    write(LOG_NOTICE, pieces);
+}
 
 void HelperLog::write(int priority, std::initializer_list<Piece> pieces) {
     std::string shown;
@@ -45,9 +49,8 @@ void HelperLog::write(int priority, std::initializer_list<Piece> pieces) {
         hasPrivate = hasPrivate || piece.isPrivate;
     }
     if (toJournal_) {
-        const int sent = ::sd_journal_send("MESSAGE=%s", shown.c_str(), "PRIORITY=%i", priority,
-                                           "SYSLOG_IDENTIFIER=%s", subsystem_.c_str(),
-                                           "HOLLOWMERE_CATEGORY=helper", nullptr);
+        const int sent = ::sd_journal_send("MESSAGE=%s", shown.c_str(), "PRIORITY=%i", priority, "SYSLOG_IDENTIFIER=%s",
+                                           subsystem_.c_str(), "HOLLOWMERE_CATEGORY=helper", nullptr);
         if (hasPrivate) {
             ::sd_journal_send("MESSAGE=%s", clear.c_str(), "PRIORITY=%i", LOG_DEBUG, "SYSLOG_IDENTIFIER=%s",
                               subsystem_.c_str(), "HOLLOWMERE_CATEGORY=helper", nullptr);

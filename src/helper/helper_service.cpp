@@ -72,15 +72,24 @@ void HelperService::handle(uint32_t requestId, const HelperRequest& request) {
     std::visit(
         [&](const auto& r) {
             using R = std::decay_t<decltype(r)>;
-            if constexpr (std::is_same_v<R, HelloRequest>) hello(requestId);
-            else if constexpr (std::is_same_v<R, QuitRequest>) quit(requestId);
-            else if constexpr (std::is_same_v<R, ScanRequest>) scan(requestId, r.path);
-            else if constexpr (std::is_same_v<R, ScanProgressRequest>) scanProgress(requestId);
-            else if constexpr (std::is_same_v<R, CancelScanRequest>) cancelScan();
-            else if constexpr (std::is_same_v<R, TrashOwnerRequest>) trashOwner(requestId, r.path);
-            else if constexpr (std::is_same_v<R, MoveToTrashRequest>) moveToTrash(requestId, r);
-            else if constexpr (std::is_same_v<R, PutBackRequest>) putBack(requestId, r);
-            else static_assert(!sizeof(R), "every request is handled");
+            if constexpr (std::is_same_v<R, HelloRequest>)
+                hello(requestId);
+            else if constexpr (std::is_same_v<R, QuitRequest>)
+                quit(requestId);
+            else if constexpr (std::is_same_v<R, ScanRequest>)
+                scan(requestId, r.path);
+            else if constexpr (std::is_same_v<R, ScanProgressRequest>)
+                scanProgress(requestId);
+            else if constexpr (std::is_same_v<R, CancelScanRequest>)
+                cancelScan();
+            else if constexpr (std::is_same_v<R, TrashOwnerRequest>)
+                trashOwner(requestId, r.path);
+            else if constexpr (std::is_same_v<R, MoveToTrashRequest>)
+                moveToTrash(requestId, r);
+            else if constexpr (std::is_same_v<R, PutBackRequest>)
+                putBack(requestId, r);
+            else
+                static_assert(!sizeof(R), "every request is handled");
         },
         request);
 }
@@ -97,7 +106,8 @@ void HelperService::quit(uint32_t id) {
 }
 
 void HelperService::scan(uint32_t id, const std::string& path) {
-    if (!callerIsAdministrator_) return send_(id, ScanReply{std::nullopt, std::string(FailureWords::notAnAdministrator)});
+    if (!callerIsAdministrator_)
+        return send_(id, ScanReply{std::nullopt, std::string(FailureWords::notAnAdministrator)});
     if (!isScannablePath(path)) return send_(id, ScanReply{std::nullopt, std::string(FailureWords::notAnAbsolutePath)});
 
     auto scanner = std::make_shared<DiskScanner>(path, std::nullopt, activeProcessors(), false);

@@ -29,7 +29,9 @@ constexpr auto idleLimit = std::chrono::seconds(10);
 
 // Whether a connection is waiting or arrives within `limit`.
 bool connectionWithin(const UniqueFd& listening, std::chrono::milliseconds limit) {
-    struct pollfd watch {listening.get(), POLLIN, 0};
+    struct pollfd watch {
+        listening.get(), POLLIN, 0
+    };
     for (;;) {
         const int ready = ::poll(&watch, 1, static_cast<int>(limit.count()));
         if (ready >= 0) return ready > 0;
@@ -88,8 +90,8 @@ void Listener::accepted(UniqueFd connection) {
     const bool administrator = Administrator::test(uid);
     auto channel = std::make_shared<ServiceConnection>(std::move(connection));
     auto service = std::make_shared<HelperService>(
-        uid, administrator, build_,
-        [channel](uint32_t id, const HelperReply& reply) { channel->send(id, reply); }, log_, &Listener::quitSoon);
+        uid, administrator, build_, [channel](uint32_t id, const HelperReply& reply) { channel->send(id, reply); },
+        log_, &Listener::quitSoon);
     log_.notice({"connection from uid ", std::to_string(uid), ", administrator ", administrator ? "true" : "false"});
     {
         std::lock_guard lock(queue_);

@@ -24,8 +24,7 @@ int main() {
     std::vector<ActivatedSocket> sockets = ActivatedSocket::takeAll();
     const std::optional<std::string> identity =
         sockets.empty() ? std::nullopt : std::optional<std::string>(sockets.front().name);
-    const std::optional<std::string> appIdentifier =
-        identity ? ServiceNames::appIdentifierOf(*identity) : std::nullopt;
+    const std::optional<std::string> appIdentifier = identity ? ServiceNames::appIdentifierOf(*identity) : std::nullopt;
 
     static HelperLog log(appIdentifier ? *identity : HelperLog::defaultSubsystem);
     if (!appIdentifier || *appIdentifier != ServiceNames::appIdentifier) {

@@ -18,7 +18,7 @@ constexpr time_t stalledWriteSeconds = 60;
 
 ServiceConnection::ServiceConnection(UniqueFd socket)
     : socket_(std::move(socket)) {
-    const struct timeval stalled {stalledWriteSeconds, 0};
+    const struct timeval stalled { stalledWriteSeconds, 0 };
     ::setsockopt(socket_.get(), SOL_SOCKET, SO_SNDTIMEO, &stalled, sizeof stalled);
 }
 
@@ -86,6 +86,8 @@ bool ServiceConnection::writeAll(std::span<const uint8_t> head, std::span<const 
     return true;
 }
 
-void ServiceConnection::shutDown() { ::shutdown(socket_.get(), SHUT_RDWR); }
+void ServiceConnection::shutDown() {
+    ::shutdown(socket_.get(), SHUT_RDWR);
+}
 
 } // namespace hollowmere

@@ -17,7 +17,8 @@ std::vector<ActivatedSocket> ActivatedSocket::takeAll() {
         sockets.push_back(std::move(socket));
     }
     if (names) {
-        for (int i = 0; i < count; ++i) std::free(names[i]);
+        for (int i = 0; i < count; ++i)
+            std::free(names[i]);
         std::free(names);
     }
     return sockets;

@@ -74,6 +74,8 @@ bool test(uid_t uid, const Lookup& lookup) {
     });
 }
 
-bool test(uid_t uid) { return test(uid, Lookup::system()); }
+bool test(uid_t uid) {
+    return test(uid, Lookup::system());
+}
 
 } // namespace hollowmere::Administrator

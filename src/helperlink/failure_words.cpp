@@ -10,7 +10,9 @@ std::string errorText(int32_t code) {
     return "Unknown error " + std::to_string(code);
 }
 
-std::string unreadable(int32_t code) { return "errno " + std::to_string(code) + ": " + errorText(code); }
+std::string unreadable(int32_t code) {
+    return "errno " + std::to_string(code) + ": " + errorText(code);
+}
 
 std::string system(std::string_view operation, int32_t code) {
     return std::string(operation) + ": errno " + std::to_string(code) + " (" + errorText(code) + ")";

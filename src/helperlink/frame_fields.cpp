@@ -74,10 +74,18 @@ void FieldWriter::boolean(bool value) {
     out_.push_back(value ? 1 : 0);
 }
 
-void FieldWriter::int32(int32_t value) { number(FieldType::int32, value); }
-void FieldWriter::uint64(uint64_t value) { number(FieldType::uint64, value); }
-void FieldWriter::int64(int64_t value) { number(FieldType::int64, value); }
-void FieldWriter::float64(double value) { number(FieldType::float64, value); }
+void FieldWriter::int32(int32_t value) {
+    number(FieldType::int32, value);
+}
+void FieldWriter::uint64(uint64_t value) {
+    number(FieldType::uint64, value);
+}
+void FieldWriter::int64(int64_t value) {
+    number(FieldType::int64, value);
+}
+void FieldWriter::float64(double value) {
+    number(FieldType::float64, value);
+}
 
 std::span<const uint8_t> FieldReader::take(size_t count) {
     if (count > fields_.size() - position_) {
@@ -133,10 +141,18 @@ bool FieldReader::boolean() {
     return value == 1;
 }
 
-int32_t FieldReader::int32() { return number<int32_t>(FieldType::int32); }
-uint64_t FieldReader::uint64() { return number<uint64_t>(FieldType::uint64); }
-int64_t FieldReader::int64() { return number<int64_t>(FieldType::int64); }
-double FieldReader::float64() { return number<double>(FieldType::float64); }
+int32_t FieldReader::int32() {
+    return number<int32_t>(FieldType::int32);
+}
+uint64_t FieldReader::uint64() {
+    return number<uint64_t>(FieldType::uint64);
+}
+int64_t FieldReader::int64() {
+    return number<int64_t>(FieldType::int64);
+}
+double FieldReader::float64() {
+    return number<double>(FieldType::float64);
+}
 
 void FieldReader::finish() const {
     if (position_ != fields_.size()) {

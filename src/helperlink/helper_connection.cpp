@@ -60,7 +60,8 @@ HelperConnection::HelperConnection(UniqueFd socket)
 
 uint32_t HelperConnection::send(const HelperRequest& request) {
     if (ended_) throw Error("the helper closed the connection");
-    while (nextId_ == 0 || pending_.contains(nextId_)) ++nextId_;
+    while (nextId_ == 0 || pending_.contains(nextId_))
+        ++nextId_;
     const uint32_t id = nextId_++;
     const HelperMessage message = messageOf(request);
     const std::vector<uint8_t> bytes = encodeRequest(id, request).encoded();
@@ -95,10 +96,13 @@ bool HelperConnection::readOnce(Deadline deadline) {
     for (;;) {
         int wait = -1;
         if (deadline) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
             wait = static_cast<int>(std::clamp<int64_t>(left.count(), 0, 1 << 30));
         }
-        struct pollfd watch {socket_.get(), POLLIN, 0};
+        struct pollfd watch {
+            socket_.get(), POLLIN, 0
+        };
         const int ready = ::poll(&watch, 1, wait);
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) throw Error(systemError("poll"));
@@ -123,7 +127,8 @@ bool HelperConnection::readOnce(Deadline deadline) {
     }
     reader_.feed(std::span<const uint8_t>(chunk_.data(), static_cast<size_t>(n)));
     try {
-        while (std::optional<HelperFrame> frame = reader_.next()) take(std::move(*frame));
+        while (std::optional<HelperFrame> frame = reader_.next())
+            take(std::move(*frame));
     } catch (const FrameError& error) {
         ended_ = true;
         throw Error("a malformed reply: " + error.message());
@@ -145,12 +150,13 @@ std::optional<HelperConnection::Response> HelperConnection::receive(std::optiona
     return response;
 }
 
-std::optional<HelperReply> HelperConnection::waitFor(uint32_t requestId, std::optional<std::chrono::milliseconds> timeout) {
+std::optional<HelperReply> HelperConnection::waitFor(uint32_t requestId,
+                                                     std::optional<std::chrono::milliseconds> timeout) {
     Deadline deadline;
     if (timeout) deadline = std::chrono::steady_clock::now() + *timeout;
     for (;;) {
-        const auto found = std::find_if(ready_.begin(), ready_.end(),
-                                        [&](const Response& r) { return r.requestId == requestId; });
+        const auto found =
+            std::find_if(ready_.begin(), ready_.end(), [&](const Response& r) { return r.requestId == requestId; });
         if (found != ready_.end()) {
             HelperReply reply = std::move(found->reply);
             ready_.erase(found);

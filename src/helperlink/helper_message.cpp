@@ -6,9 +6,7 @@ namespace hollowmere {
 
 namespace {
 
-template <class... F> struct Overloaded : F... {
-    using F::operator()...;
-};
+template <class... F> struct Overloaded : F... { using F::operator()...; };
 template <class... F> Overloaded(F...) -> Overloaded<F...>;
 
 [[noreturn]] void unknown(uint8_t number, const char* direction) {
@@ -17,7 +15,9 @@ template <class... F> Overloaded(F...) -> Overloaded<F...>;
 
 } // namespace
 
-bool expectsReply(HelperMessage message) { return message != HelperMessage::cancelScan; }
+bool expectsReply(HelperMessage message) {
+    return message != HelperMessage::cancelScan;
+}
 
 HelperMessage messageOf(const HelperRequest& request) {
     return static_cast<HelperMessage>(request.index() + 1);

@@ -101,10 +101,10 @@ struct PutBackReply {
 };
 
 // The alternatives stand in message-number order.
-using HelperRequest = std::variant<HelloRequest, QuitRequest, ScanRequest, ScanProgressRequest,
-                                   CancelScanRequest, TrashOwnerRequest, MoveToTrashRequest, PutBackRequest>;
-using HelperReply = std::variant<HelloReply, QuitReply, ScanReply, ScanProgressReply, TrashOwnerReply,
-                                 MoveToTrashReply, PutBackReply>;
+using HelperRequest = std::variant<HelloRequest, QuitRequest, ScanRequest, ScanProgressRequest, CancelScanRequest,
+                                   TrashOwnerRequest, MoveToTrashRequest, PutBackRequest>;
+using HelperReply =
+    std::variant<HelloReply, QuitReply, ScanReply, ScanProgressReply, TrashOwnerReply, MoveToTrashReply, PutBackReply>;
 
 HelperMessage messageOf(const HelperRequest& request);
 HelperMessage messageOf(const HelperReply& reply);

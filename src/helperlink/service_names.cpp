@@ -2,13 +2,21 @@
 
 namespace hollowmere::ServiceNames {
 
-std::string helperIdentifier() { return std::string(appIdentifier) + std::string(helperSuffix); }
+std::string helperIdentifier() {
+    return std::string(appIdentifier) + std::string(helperSuffix);
+}
 
-std::string socketPath() { return "/run/" + helperIdentifier() + ".socket"; }
+std::string socketPath() {
+    return "/run/" + helperIdentifier() + ".socket";
+}
 
-std::string socketUnit() { return helperIdentifier() + ".socket"; }
+std::string socketUnit() {
+    return helperIdentifier() + ".socket";
+}
 
-std::string serviceUnit() { return helperIdentifier() + ".service"; }
+std::string serviceUnit() {
+    return helperIdentifier() + ".service";
+}
 
 std::optional<std::string> appIdentifierOf(std::string_view helperIdentifier) {
     if (helperIdentifier.size() <= helperSuffix.size() || !helperIdentifier.ends_with(helperSuffix)) {

@@ -21,8 +21,7 @@ SunburstGeometry::SunburstGeometry(Size size, int maxDepth, double margin)
     , maxDepth_(maxDepth) {
     // Geometric widths: the rings together fill [holeRadius, radius] exactly.
     if (maxDepth_ > 0) {
-        firstRingWidth_ =
-            (radius_ - holeRadius_) * (1 - shrinkRatio) / (1 - std::pow(shrinkRatio, maxDepth_));
+        firstRingWidth_ = (radius_ - holeRadius_) * (1 - shrinkRatio) / (1 - std::pow(shrinkRatio, maxDepth_));
     }
 }
 
@@ -53,8 +52,7 @@ double SunburstGeometry::angle(Point point) const {
     return angle;
 }
 
-SunburstGeometry::Outline SunburstGeometry::outline(const SunburstSegment& segment, double inner,
-                                                    double outer) const {
+SunburstGeometry::Outline SunburstGeometry::outline(const SunburstSegment& segment, double inner, double outer) const {
     const double span = segment.end - segment.start;
     const int steps = std::max(2, static_cast<int>(std::ceil(span / maxChordAngle)));
     return {center_, inner, outer, segment.start, segment.end, steps};

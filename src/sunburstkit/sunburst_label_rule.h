@@ -33,8 +33,8 @@ double room(double radius, double span);
 // in the ring `ring`; none when the text is wider than the room, taller than the ring, or when
 // its box, with 3 points of padding left and right and 1 above and below, reaches outside the
 // arc. Callers test room() against minRoom first, so that only likely labels are measured.
-std::optional<Box> place(const SunburstGeometry& geometry, SunburstGeometry::Radii ring,
-                         const SunburstSegment& segment, double width, double height);
+std::optional<Box> place(const SunburstGeometry& geometry, SunburstGeometry::Radii ring, const SunburstSegment& segment,
+                         double width, double height);
 
 } // namespace SunburstLabelRule
 

@@ -33,8 +33,7 @@ SunburstLayout::SunburstLayout(int32_t root, int maxDepth)
     , maxDepth_(std::max(0, maxDepth))
     , rings_(static_cast<size_t>(maxDepth_)) {}
 
-SunburstLayout::SunburstLayout(int32_t root, const SunburstSource& source, int maxDepth,
-                               double minAngle, int slotCount)
+SunburstLayout::SunburstLayout(int32_t root, const SunburstSource& source, int maxDepth, double minAngle, int slotCount)
     : SunburstLayout(root, maxDepth) {
     build(source, minAngle, slotCount);
 }
@@ -60,8 +59,8 @@ void SunburstLayout::build(const SunburstSource& source, double minAngle, int sl
     std::vector<Frame> stack;
     stack.reserve(static_cast<size_t>(maxDepth_));
 
-    const auto open = [&](int32_t node, uint64_t size, int depth, std::optional<int> slot,
-                          bool assigned, double start, double span) {
+    const auto open = [&](int32_t node, uint64_t size, int depth, std::optional<int> slot, bool assigned, double start,
+                          double span) {
         if (depth > maxDepth_ || size == 0) return;
         const int32_t count = source.childCount(node);
         if (count < 1) return;
@@ -72,8 +71,7 @@ void SunburstLayout::build(const SunburstSource& source, double minAngle, int sl
             const uint64_t second = source.size(source.child(1, node));
             split = span * static_cast<double>(second) / static_cast<double>(size) >= minAngle;
         }
-        stack.push_back(
-            Frame{node, count, 0, depth, slot, assigned, split, size, 0, start, span, start});
+        stack.push_back(Frame{node, count, 0, depth, slot, assigned, split, size, 0, start, span, start});
     };
 
     // The merged tail of a folder's children that were too narrow to show one by one. It ends
@@ -116,8 +114,8 @@ void SunburstLayout::build(const SunburstSource& source, double minAngle, int sl
         }
         const bool container = source.isContainer(child);
         const double start = f.cursor;
-        rings_[static_cast<size_t>(f.depth - 1)].push_back(SunburstSegment{
-            SunburstSegment::Item{child}, f.depth, start, start + angle, slot, container});
+        rings_[static_cast<size_t>(f.depth - 1)].push_back(
+            SunburstSegment{SunburstSegment::Item{child}, f.depth, start, start + angle, slot, container});
         if (f.depth == 1 && slot) slots_.push_back({child, *slot});
 
         ++f.next;
@@ -130,8 +128,7 @@ void SunburstLayout::build(const SunburstSource& source, double minAngle, int sl
     }
 }
 
-std::optional<SunburstHit> SunburstLayout::hit(SunburstGeometry::Point point,
-                                               const SunburstGeometry& geometry) const {
+std::optional<SunburstHit> SunburstLayout::hit(SunburstGeometry::Point point, const SunburstGeometry& geometry) const {
     const double dx = point.x - geometry.center().x;
     const double dy = point.y - geometry.center().y;
     const double distance = std::sqrt(dx * dx + dy * dy);

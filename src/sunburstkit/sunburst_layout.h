@@ -28,8 +28,7 @@ public:
 
     // `minAngle` is the narrowest arc shown for one item; `slotCount` the number of distinct
     // colour slots handed out where a branch first splits.
-    SunburstLayout(int32_t root, const SunburstSource& source, int maxDepth, double minAngle,
-                   int slotCount);
+    SunburstLayout(int32_t root, const SunburstSource& source, int maxDepth, double minAngle, int slotCount);
 
     // Six empty rings around node 0, for before anything was laid out.
     static SunburstLayout empty();
@@ -44,8 +43,7 @@ public:
     bool isEmpty() const;
 
     // The arc or the centre under `point`; none over a gap or outside the rings.
-    std::optional<SunburstHit> hit(SunburstGeometry::Point point,
-                                   const SunburstGeometry& geometry) const;
+    std::optional<SunburstHit> hit(SunburstGeometry::Point point, const SunburstGeometry& geometry) const;
 
     friend bool operator==(const SunburstLayout&, const SunburstLayout&) = default;
 

@@ -47,9 +47,7 @@ struct SunburstSegment {
 
 // With these, std::hash<SunburstSegment::Content> hashes the case and then the payload.
 template <> struct std::hash<hollowmere::SunburstSegment::Item> {
-    size_t operator()(hollowmere::SunburstSegment::Item item) const noexcept {
-        return std::hash<int32_t>{}(item.node);
-    }
+    size_t operator()(hollowmere::SunburstSegment::Item item) const noexcept { return std::hash<int32_t>{}(item.node); }
 };
 template <> struct std::hash<hollowmere::SunburstSegment::SmallItems> {
     size_t operator()(const hollowmere::SunburstSegment::SmallItems& s) const noexcept {

@@ -33,8 +33,7 @@ bool isFile(const SunburstSegment& segment) {
 // File names may hold line breaks and other control characters; a label is one line.
 QString singleLine(QString text) {
     for (QChar& c : text) {
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             c = QChar::ReplacementCharacter;
     }
     return text;
@@ -91,8 +90,8 @@ void SunburstView::updateArc(const std::optional<SunburstSegment::Content>& cont
             const SunburstGeometry::Radii ring = geometry.ring(static_cast<int>(r) + 1);
             QPolygonF polygon;
             toPolygon(geometry.outline(segment, ring.inner, ring.outer), polygon);
-            update(polygon.boundingRect().toAlignedRect().adjusted(-strokeReach, -strokeReach,
-                                                                   strokeReach, strokeReach));
+            update(
+                polygon.boundingRect().toAlignedRect().adjusted(-strokeReach, -strokeReach, strokeReach, strokeReach));
             return;
         }
     }
@@ -122,8 +121,7 @@ bool SunburstView::isDark() const {
 }
 
 SunburstGeometry SunburstView::mapGeometry() const {
-    return SunburstGeometry({static_cast<double>(width()), static_cast<double>(height())},
-                            layout_.maxDepth(), margin);
+    return SunburstGeometry({static_cast<double>(width()), static_cast<double>(height())}, layout_.maxDepth(), margin);
 }
 
 std::optional<SunburstHit> SunburstView::hitAt(QPointF point) const {
@@ -144,14 +142,12 @@ void SunburstView::paintEvent(QPaintEvent* event) {
 
     // Each arc is filled and then outlined in the canvas colour, so neighbours are parted by
     // thin lines of the window background.
-    QPen separator(toQColor(VellicorTheme::canvas, dark),
-                   RingPalette::gapWidth(increasedContrast_));
+    QPen separator(toQColor(VellicorTheme::canvas, dark), RingPalette::gapWidth(increasedContrast_));
     separator.setJoinStyle(Qt::MiterJoin);
     painter.setPen(separator);
 
     // Arcs wholly outside the area being repainted are skipped; the rest is clipped to it.
-    const QRectF dirty =
-        QRectF(event->rect()).adjusted(-strokeReach, -strokeReach, strokeReach, strokeReach);
+    const QRectF dirty = QRectF(event->rect()).adjusted(-strokeReach, -strokeReach, strokeReach, strokeReach);
     QPolygonF polygon;
     QPolygonF highlighted;
     const auto& rings = layout_.rings();
@@ -160,8 +156,8 @@ void SunburstView::paintEvent(QPaintEvent* event) {
         for (const SunburstSegment& segment : rings[r]) {
             toPolygon(geometry.outline(segment, ring.inner, ring.outer), polygon);
             if (!polygon.boundingRect().intersects(dirty)) continue;
-            painter.setBrush(toQColor(RingPalette::fill(
-                segment.slot, segment.depth, isFile(segment), dark, increasedContrast_)));
+            painter.setBrush(
+                toQColor(RingPalette::fill(segment.slot, segment.depth, isFile(segment), dark, increasedContrast_)));
             painter.drawPolygon(polygon);
             if (highlight_ == segment.content) highlighted = polygon;
         }
@@ -181,8 +177,7 @@ void SunburstView::paintEvent(QPaintEvent* event) {
     paintLabels(painter, geometry, dark);
 }
 
-void SunburstView::paintLabels(QPainter& painter, const SunburstGeometry& geometry,
-                               bool dark) const {
+void SunburstView::paintLabels(QPainter& painter, const SunburstGeometry& geometry, bool dark) const {
     const auto& rings = layout_.rings();
     const size_t ringCount = std::min(rings.size(), labels_.size());
     for (size_t r = 0; r < ringCount; ++r) {
@@ -202,17 +197,13 @@ void SunburstView::paintLabels(QPainter& painter, const SunburstGeometry& geomet
             const QString& text = labels_[r][i];
             if (text.isEmpty()) continue; // small items, or no name
             // Only arcs with room for a short word are worth measuring.
-            if (SunburstLabelRule::room(radius, segment.end - segment.start) <
-                SunburstLabelRule::minRoom)
-                continue;
-            const auto box = SunburstLabelRule::place(
-                geometry, ring, segment, metrics.horizontalAdvance(text), metrics.height());
+            if (SunburstLabelRule::room(radius, segment.end - segment.start) < SunburstLabelRule::minRoom) continue;
+            const auto box =
+                SunburstLabelRule::place(geometry, ring, segment, metrics.horizontalAdvance(text), metrics.height());
             if (!box) continue;
-            const bool highlighted =
-                highlight_ == SunburstSegment::Content{SunburstSegment::Item{*segment.item()}};
-            painter.setPen(
-                toQColor(RingPalette::label(segment.slot, segment.depth, !segment.isContainer, dark,
-                                            highlighted, increasedContrast_)));
+            const bool highlighted = highlight_ == SunburstSegment::Content{SunburstSegment::Item{*segment.item()}};
+            painter.setPen(toQColor(RingPalette::label(segment.slot, segment.depth, !segment.isContainer, dark,
+                                                       highlighted, increasedContrast_)));
             painter.drawText(QPointF(box->x, box->y + metrics.ascent()), text);
         }
     }

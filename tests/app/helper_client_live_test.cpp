@@ -2,8 +2,8 @@
 // whose app is the helper tests' client program: it connects, sees the helper answer, and
 // hands the connection over to this process.
 #include "helper_process.h"
-#include "support/privileges.h"
 #include "run_task.h"
+#include "support/privileges.h"
 
 #include "helperlink/build_string.h"
 #include "model/helper_client.h"

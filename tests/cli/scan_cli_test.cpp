@@ -32,7 +32,8 @@ CommandResult runScan(const std::string& arguments) {
     if (!pipe) return run;
     char buffer[4096];
     size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.out.append(buffer, n);
     const int status = ::pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
@@ -219,6 +220,5 @@ TEST(HollowmereScan, MapPicture) {
 
     const CommandResult unwritable = runScan("--map " + (dir / "missing/map.png") + " " + dir.path());
     EXPECT_EQ(unwritable.status, 1);
-    EXPECT_NE(unwritable.out.find("couldn't write " + (dir / "missing/map.png")), std::string::npos)
-        << unwritable.out;
+    EXPECT_NE(unwritable.out.find("couldn't write " + (dir / "missing/map.png")), std::string::npos) << unwritable.out;
 }

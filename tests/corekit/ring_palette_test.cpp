@@ -38,10 +38,7 @@ TEST(RingPalette, SlotZeroFadesOutwardsInEveryAppearance) {
         std::array<uint32_t, 6> rings;
     };
     const std::vector<Case> cases = {
-        {"light folders",
-         false,
-         false,
-         {0xCA933E, 0xCC9B52, 0xCFA263, 0xD1AA74, 0xD3B284, 0xD5B890}},
+        {"light folders", false, false, {0xCA933E, 0xCC9B52, 0xCFA263, 0xD1AA74, 0xD3B284, 0xD5B890}},
         {"light files", true, false, {0xCFA467, 0xD1AC77, 0xD3B387, 0xD5BB96, 0xD7C2A5, 0xD9C8B1}},
         {"dark folders", false, true, {0xB9883C, 0xAD803A, 0xA27837, 0x966F35, 0x8B6732, 0x826130}},
         {"dark files", true, true, {0x926C34, 0x866431, 0x7B5C2F, 0x70552C, 0x664D29, 0x5D4727}},
@@ -49,8 +46,7 @@ TEST(RingPalette, SlotZeroFadesOutwardsInEveryAppearance) {
     for (const Case& c : cases) {
         for (int depth = 1; depth <= 6; ++depth) {
             SCOPED_TRACE(c.name + ", ring " + std::to_string(depth));
-            EXPECT_EQ(RingPalette::fill(0, depth, c.isFile, c.dark, false),
-                      hex(c.rings[size_t(depth - 1)]));
+            EXPECT_EQ(RingPalette::fill(0, depth, c.isFile, c.dark, false), hex(c.rings[size_t(depth - 1)]));
         }
     }
 }
@@ -59,16 +55,15 @@ TEST(RingPalette, IncreasedContrastHalvesTheFading) {
     EXPECT_EQ(RingPalette::fill(0, 2, false, false, true), hex(0xCB9748));
     // Ring 1 folders are unfaded either way; the outermost bucket fades by 0.24, not 0.48.
     EXPECT_EQ(RingPalette::fill(0, 1, false, false, true), hex(0xCA933E));
-    EXPECT_NE(RingPalette::fill(0, 6, false, false, true),
-              RingPalette::fill(0, 6, false, false, false));
+    EXPECT_NE(RingPalette::fill(0, 6, false, false, true), RingPalette::fill(0, 6, false, false, false));
 }
 
 TEST(RingPalette, SlotsOutsideTheSevenAreNeutral) {
     for (bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         const Rgba neutral = hex(dark ? 0x373E46 : 0xC8C4BC);
-        for (std::optional<int> slot : {std::optional<int>{}, std::optional<int>{7},
-                                        std::optional<int>{-1}, std::optional<int>{9}}) {
+        for (std::optional<int> slot :
+             {std::optional<int>{}, std::optional<int>{7}, std::optional<int>{-1}, std::optional<int>{9}}) {
             EXPECT_EQ(RingPalette::swatch(slot, dark), neutral);
             EXPECT_EQ(RingPalette::fill(slot, 1, false, dark, false), neutral);
             EXPECT_EQ(RingPalette::fill(slot, 3, true, dark, false),
@@ -79,10 +74,8 @@ TEST(RingPalette, SlotsOutsideTheSevenAreNeutral) {
 }
 
 TEST(RingPalette, SwatchesAreTheSlotBaseColours) {
-    const std::array<uint32_t, 7> light{0xCA933E, 0x2B7AD6, 0x357339, 0x04A9B7,
-                                        0x974A32, 0xAE84F2, 0x924666};
-    const std::array<uint32_t, 7> dark{0xB9883C, 0x3A7BCB, 0x27762F, 0x13A5B2,
-                                       0x974A32, 0xA17ADF, 0x924666};
+    const std::array<uint32_t, 7> light{0xCA933E, 0x2B7AD6, 0x357339, 0x04A9B7, 0x974A32, 0xAE84F2, 0x924666};
+    const std::array<uint32_t, 7> dark{0xB9883C, 0x3A7BCB, 0x27762F, 0x13A5B2, 0x974A32, 0xA17ADF, 0x924666};
     for (int slot = 0; slot < RingPalette::slotCount; ++slot) {
         SCOPED_TRACE(slot);
         EXPECT_EQ(RingPalette::swatch(slot, false), hex(light[size_t(slot)]));
@@ -96,26 +89,20 @@ TEST(RingPalette, SwatchesAreTheSlotBaseColours) {
 TEST(RingPalette, DepthIsClampedToTheSixBuckets) {
     for (int slot : {0, 3, 7}) {
         SCOPED_TRACE(slot);
-        EXPECT_EQ(RingPalette::fill(slot, 0, true, false, false),
-                  RingPalette::fill(slot, 1, true, false, false));
-        EXPECT_EQ(RingPalette::fill(slot, -4, false, true, false),
-                  RingPalette::fill(slot, 1, false, true, false));
-        EXPECT_EQ(RingPalette::fill(slot, 9, false, true, true),
-                  RingPalette::fill(slot, 6, false, true, true));
+        EXPECT_EQ(RingPalette::fill(slot, 0, true, false, false), RingPalette::fill(slot, 1, true, false, false));
+        EXPECT_EQ(RingPalette::fill(slot, -4, false, true, false), RingPalette::fill(slot, 1, false, true, false));
+        EXPECT_EQ(RingPalette::fill(slot, 9, false, true, true), RingPalette::fill(slot, 6, false, true, true));
     }
     // Rings 5 and 6 are distinct buckets (#D3B284, #D5B890), so the clamp is not vacuous.
-    EXPECT_NE(RingPalette::fill(0, 9, false, false, false),
-              RingPalette::fill(0, 5, false, false, false));
+    EXPECT_NE(RingPalette::fill(0, 9, false, false, false), RingPalette::fill(0, 5, false, false, false));
 }
 
 TEST(RingPalette, SameBaseColourFadesDifferentlyInLightAndDark) {
     for (int slot : {4, 6}) {
         SCOPED_TRACE(slot);
         EXPECT_EQ(RingPalette::swatch(slot, false), RingPalette::swatch(slot, true));
-        EXPECT_NE(RingPalette::fill(slot, 3, false, false, false),
-                  RingPalette::fill(slot, 3, false, true, false));
-        EXPECT_NE(RingPalette::fill(slot, 1, true, false, false),
-                  RingPalette::fill(slot, 1, true, true, false));
+        EXPECT_NE(RingPalette::fill(slot, 3, false, false, false), RingPalette::fill(slot, 3, false, true, false));
+        EXPECT_NE(RingPalette::fill(slot, 1, true, false, false), RingPalette::fill(slot, 1, true, true, false));
     }
 }
 
@@ -142,8 +129,7 @@ TEST(RingPalette, LabelsContrastWithTheirArc) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(RingPalette::label(c.slot, c.depth, c.isFile, c.dark, c.highlighted, false),
-                  c.expected);
+        EXPECT_EQ(RingPalette::label(c.slot, c.depth, c.isFile, c.dark, c.highlighted, false), c.expected);
     }
     // The two label colours are the theme's accent and its text colour in light appearance.
     EXPECT_EQ(darkLabel, VellicorTheme::accent.light);

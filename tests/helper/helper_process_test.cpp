@@ -6,8 +6,8 @@
 #include "helperlink/helper_connection.h"
 #include "scankit/scan/disk_scanner.h"
 #include "scankit/trash/file_identity.h"
-#include "support/scratch_volume.h"
 #include "support/privileges.h"
+#include "support/scratch_volume.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +47,9 @@ template <class Reply> Reply call(HelperConnection& connection, const HelperRequ
     return std::get<Reply>(*reply);
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 // Polls progress until the scan on `connection` has listed something, so that it is known
 // to be running. Replies to other requests that come meanwhile are kept by the connection.
@@ -84,7 +86,10 @@ TEST(HelperProcess, RefusesToStartWithoutItsIdentityOrATrustedInstallation) {
         bool needsRoot; // the identity checks come first and need no trusted installation
     };
     const Case cases[] = {
-        {"the app identifier without .helper", {.identity = "org.hollowmere.Hollowmere"}, "no bundle identifier: exiting", false},
+        {"the app identifier without .helper",
+         {.identity = "org.hollowmere.Hollowmere"},
+         "no bundle identifier: exiting",
+         false},
         {"another app's helper", {.identity = "org.example.Other.helper"}, "no bundle identifier: exiting", false},
         {"no socket name", {.identity = ""}, "no bundle identifier: exiting", false},
         {"no socket at all", {.handsOverSocket = false}, "no bundle identifier: exiting", false},
@@ -251,12 +256,14 @@ TEST(HelperProcess, RefusesEveryClientButItsApp) {
 
     const std::string log = helper.log();
     size_t refusals = 0;
-    for (size_t at = log.find("refused a connection"); at != std::string::npos; at = log.find("refused a connection", at + 1)) {
+    for (size_t at = log.find("refused a connection"); at != std::string::npos;
+         at = log.find("refused a connection", at + 1)) {
         ++refusals;
     }
     EXPECT_EQ(refusals, 3u) << log;
     EXPECT_TRUE(contains(log, "refused a connection from uid 0: it is not the app of this installation")) << log;
-    EXPECT_TRUE(contains(log, "refused a connection from uid 0: the app of this installation: it is writable by others"))
+    EXPECT_TRUE(
+        contains(log, "refused a connection from uid 0: the app of this installation: it is writable by others"))
         << log;
     EXPECT_FALSE(contains(log, helper.dir().path())) << "paths stay out of the log";
 
@@ -286,9 +293,7 @@ TEST(HelperProcess, EndsWhenTheLastConnectionCloses) {
     first.reset();
     EXPECT_FALSE(helper.waitForExit(500ms)) << "one connection is still open";
     EXPECT_TRUE(call<HelloReply>(second, HelloRequest{}).callerIsAdministrator);
-    {
-        HelperConnection closing = std::move(second);
-    }
+    { HelperConnection closing = std::move(second); }
     EXPECT_EQ(helper.waitForExit(exitTimeout), 0);
     EXPECT_TRUE(contains(helper.log(), "no connections left: exiting")) << helper.log();
 }
@@ -333,7 +338,7 @@ TEST(HelperProcess, DropsHostileConnectionsAndServesTheOthers) {
     // A good request followed by garbage in one write: the good one is answered once, then the
     // connection is dropped.
     HelperConnection mixed = helper.connectAsApp();
-    const struct timeval patience {60, 0};
+    const struct timeval patience { 60, 0 };
     ASSERT_EQ(::setsockopt(mixed.descriptor(), SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience), 0);
     std::vector<uint8_t> bytes = encodeRequest(41, HelloRequest{}).encoded();
     const std::vector<uint8_t> garbage = frame(5, 0, {});
@@ -371,14 +376,14 @@ TEST(HelperProcess, StopsTheScanOfAClientThatLeaves) {
     // The scanner's threads end although nobody cancelled the scan.
     auto scanning = [&] {
         const std::vector<std::string> names = helper.threadNames();
-        return std::any_of(names.begin(), names.end(), [](const std::string& n) { return n.starts_with("Hollowmere"); });
+        return std::any_of(names.begin(), names.end(),
+                           [](const std::string& n) { return n.starts_with("Hollowmere"); });
     };
     const auto deadline = std::chrono::steady_clock::now() + replyTimeout;
-    while (scanning() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    while (scanning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
     EXPECT_FALSE(scanning());
     EXPECT_TRUE(call<HelloReply>(staying, HelloRequest{}).callerIsAdministrator);
-    {
-        HelperConnection last = std::move(staying);
-    }
+    { HelperConnection last = std::move(staying); }
     EXPECT_EQ(helper.waitForExit(exitTimeout), 0);
 }

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <deque>
+#include <limits>
 #include <mutex>
 
 using namespace hollowmere;
@@ -99,7 +99,9 @@ struct Service {
     std::optional<HelperService> service; // last: its scan thread uses the members above
 };
 
-HelperReply scanError(std::string_view word) { return ScanReply{std::nullopt, std::string(word)}; }
+HelperReply scanError(std::string_view word) {
+    return ScanReply{std::nullopt, std::string(word)};
+}
 
 } // namespace
 
@@ -109,8 +111,10 @@ TEST(HelperService, AnswersOtherUsersOnlyTheOpenMessages) {
     EXPECT_EQ(user.ask(HelloRequest{}), HelperReply(HelloReply{"12-34.5-6", false, true}));
     EXPECT_EQ(user.ask(ScanProgressRequest{}), HelperReply(ScanProgressReply{0, 0, ""}));
     EXPECT_EQ(user.ask(ScanRequest{"/"}), scanError(word));
-    EXPECT_EQ(user.ask(TrashOwnerRequest{"/etc/hostname"}), HelperReply(TrashOwnerReply{-1, std::nullopt, false, word}));
-    EXPECT_EQ(user.ask(MoveToTrashRequest{"/etc/hostname", 0}), HelperReply(MoveToTrashReply{std::nullopt, -1, 0, 0, word}));
+    EXPECT_EQ(user.ask(TrashOwnerRequest{"/etc/hostname"}),
+              HelperReply(TrashOwnerReply{-1, std::nullopt, false, word}));
+    EXPECT_EQ(user.ask(MoveToTrashRequest{"/etc/hostname", 0}),
+              HelperReply(MoveToTrashReply{std::nullopt, -1, 0, 0, word}));
     EXPECT_EQ(user.ask(PutBackRequest{"/a", "/b", 1, 2}), HelperReply(PutBackReply{word}));
     user.service->handle(99, CancelScanRequest{});
     EXPECT_EQ(user.replies.waiting(), 0u) << "cancelScan has no reply";
@@ -139,7 +143,8 @@ TEST(HelperService, ChecksScanPathsAndReportsScanFailures) {
         {dir / "link", scanError("errno 40: Too many levels of symbolic links")},
         {dir / "file", scanError("errno 20: Not a directory")},
     };
-    for (const Case& c : cases) EXPECT_EQ(administrator.ask(ScanRequest{c.path}), c.reply) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(administrator.ask(ScanRequest{c.path}), c.reply) << c.path;
 
     // Only ".." is refused: a "." piece is scanned.
     const auto dotted = std::get<ScanReply>(administrator.ask(ScanRequest{dir / "./folder"}));
@@ -198,9 +203,11 @@ TEST(HelperService, SendsTheWordOfEachTrashFailure) {
         {TrashMover::Failure(Kind::unsafeTrash), "the Trash is not a plain folder"},
         {TrashMover::Failure(Kind::changedSinceScan), "made after the scan began"},
         {TrashMover::Failure::system("rename", 13), "rename: errno 13 (Permission denied)"},
-        {TrashMover::Failure::system("no account for uid 1234", 2), "no account for uid 1234: errno 2 (No such file or directory)"},
+        {TrashMover::Failure::system("no account for uid 1234", 2),
+         "no account for uid 1234: errno 2 (No such file or directory)"},
     };
-    for (const Case& c : cases) EXPECT_EQ(HelperService::failureText(c.failure), c.word);
+    for (const Case& c : cases)
+        EXPECT_EQ(HelperService::failureText(c.failure), c.word);
 }
 
 TEST(HelperService, AnswersTrashRequestsWithTheMoversFailures) {
@@ -221,12 +228,14 @@ TEST(HelperService, AnswersTrashRequestsWithTheMoversFailures) {
         {dir / "folder/missing", "lstat: errno 2 (No such file or directory)"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(administrator.ask(TrashOwnerRequest{c.path}), HelperReply(TrashOwnerReply{-1, std::nullopt, false, c.word}))
+        EXPECT_EQ(administrator.ask(TrashOwnerRequest{c.path}),
+                  HelperReply(TrashOwnerReply{-1, std::nullopt, false, c.word}))
             << c.path;
         EXPECT_EQ(administrator.ask(MoveToTrashRequest{c.path, 1e12}),
                   HelperReply(MoveToTrashReply{std::nullopt, -1, 0, 0, c.word}))
             << c.path;
-        EXPECT_EQ(administrator.ask(PutBackRequest{c.path, dir / "folder/back", 1, 2}), HelperReply(PutBackReply{c.word}))
+        EXPECT_EQ(administrator.ask(PutBackRequest{c.path, dir / "folder/back", 1, 2}),
+                  HelperReply(PutBackReply{c.word}))
             << c.path;
     }
     // Refusals are logged with the reason and without the path.

@@ -19,7 +19,9 @@ namespace {
 constexpr int controlDescriptor = 3;
 
 int report(char status, int passed) {
-    struct iovec byte {&status, 1};
+    struct iovec byte {
+        &status, 1
+    };
     struct msghdr message {};
     message.msg_iov = &byte;
     message.msg_iovlen = 1;

@@ -40,7 +40,8 @@ struct FakeDatabase {
 
 std::vector<gid_t> groupsWith(size_t count, std::optional<size_t> sudoAt) {
     std::vector<gid_t> groups(count);
-    for (size_t i = 0; i < count; ++i) groups[i] = static_cast<gid_t>(2000 + i);
+    for (size_t i = 0; i < count; ++i)
+        groups[i] = static_cast<gid_t>(2000 + i);
     if (sudoAt) groups[*sudoAt] = sudoGroup;
     return groups;
 }

@@ -24,7 +24,8 @@ std::vector<uint8_t> frame(uint32_t length, uint8_t message, const std::vector<u
 
 std::vector<uint8_t> concatenate(const std::vector<std::vector<uint8_t>>& parts) {
     std::vector<uint8_t> all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
     return all;
 }
 
@@ -34,7 +35,8 @@ std::vector<HelperFrame> cut(const std::vector<uint8_t>& bytes, size_t step, uin
     std::vector<HelperFrame> frames;
     for (size_t at = 0; at < bytes.size(); at += step) {
         reader.feed(std::span<const uint8_t>(bytes).subspan(at, std::min(step, bytes.size() - at)));
-        while (std::optional<HelperFrame> frame = reader.next()) frames.push_back(std::move(*frame));
+        while (std::optional<HelperFrame> frame = reader.next())
+            frames.push_back(std::move(*frame));
     }
     EXPECT_FALSE(reader.midFrame());
     return frames;

@@ -27,7 +27,8 @@ struct EntrySpec {
 };
 
 template <typename T> void put(std::vector<uint8_t>& out, T value) {
-    for (size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i)));
+    for (size_t i = 0; i < sizeof(T); ++i)
+        out.push_back(static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i)));
 }
 
 std::vector<uint8_t> encode(const EntrySpec& e) {
@@ -42,7 +43,8 @@ std::vector<uint8_t> encode(const EntrySpec& e) {
     if (e.allocatedSize) file |= B::allocatedSizeBit;
 
     std::vector<uint8_t> out(4, 0);
-    for (uint32_t mask : {common, 0u, directory, file, 0u}) put(out, mask);
+    for (uint32_t mask : {common, 0u, directory, file, 0u})
+        put(out, mask);
     if (e.error) put(out, *e.error);
     const size_t nameRef = out.size();
     put<int32_t>(out, 0);
@@ -54,14 +56,17 @@ std::vector<uint8_t> encode(const EntrySpec& e) {
     if (e.linkCount) put(out, *e.linkCount);
     if (e.allocatedSize) put(out, *e.allocatedSize);
     const auto offset = static_cast<int32_t>(out.size() - nameRef);
-    for (size_t i = 0; i < 4; ++i) out[nameRef + i] = static_cast<uint8_t>(static_cast<uint32_t>(offset) >> (8 * i));
+    for (size_t i = 0; i < 4; ++i)
+        out[nameRef + i] = static_cast<uint8_t>(static_cast<uint32_t>(offset) >> (8 * i));
     if (e.name) {
         out.insert(out.end(), e.name->begin(), e.name->end());
         out.push_back(0);
     }
-    while (out.size() % 8) out.push_back(0);
+    while (out.size() % 8)
+        out.push_back(0);
     const auto length = static_cast<uint32_t>(out.size());
-    for (size_t i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(length >> (8 * i));
+    for (size_t i = 0; i < 4; ++i)
+        out[i] = static_cast<uint8_t>(length >> (8 * i));
     return out;
 }
 
@@ -95,8 +100,11 @@ TEST(BulkEntryParser, ClassifiesEntries) {
         {"package", {.name = "Mail.app", .objectType = 2}, Kind::package, Flags::none, 0},
         {"mount point", {.objectType = 2, .mountStatus = 1}, Kind::folder, Flags::mountPoint, 0},
         {"automount trigger", {.objectType = 2, .mountStatus = 2}, Kind::folder, Flags::mountPoint, 0},
-        {"dataless file", {.objectType = 1, .fileFlags = 0x40000000, .allocatedSize = 512}, Kind::file,
-         Flags::dataless, 512},
+        {"dataless file",
+         {.objectType = 1, .fileFlags = 0x40000000, .allocatedSize = 512},
+         Kind::file,
+         Flags::dataless,
+         512},
         {"symlink", {.objectType = 5, .allocatedSize = 4096}, Kind::symlink, Flags::none, 4096},
         {"socket", {.objectType = 6, .allocatedSize = 0}, Kind::other, Flags::none, 0},
         {"no attributes", {}, Kind::other, Flags::none, 0},

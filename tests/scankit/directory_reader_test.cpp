@@ -57,7 +57,9 @@ TEST(DirectoryReader, ClassifiesEntries) {
     dir.mkdir("sub");
     dir.write("sub/inner", 50000);
     dir.symlink("sub", "link-to-sub");
-    dir.write("bad\xff" "name", 1);
+    dir.write("bad\xff"
+              "name",
+              1);
 
     const auto seen = list(dir.path());
     ASSERT_EQ(seen.size(), 8u);
@@ -73,7 +75,9 @@ TEST(DirectoryReader, ClassifiesEntries) {
     EXPECT_EQ(seen.at("link-to-sub").kind, Kind::symlink);
     EXPECT_EQ(seen.at("link-to-sub").size, test::allocatedBytes(dir / "link-to-sub"));
     // Name bytes are kept exactly as listed, invalid UTF-8 included.
-    EXPECT_EQ(seen.count("bad\xff" "name"), 1u);
+    EXPECT_EQ(seen.count("bad\xff"
+                         "name"),
+              1u);
 }
 
 TEST(DirectoryReader, HardLinkedFileIsCountedAtTheFirstNameOnly) {

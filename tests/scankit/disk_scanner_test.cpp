@@ -36,12 +36,15 @@ uint64_t independentTotal(const std::string& root) {
     std::set<std::pair<dev_t, ino_t>> links;
     seen = &links;
     total = 0;
-    ::nftw(root.c_str(), [](const char*, const struct stat* st, int type, struct FTW*) {
-        if (type == FTW_D || type == FTW_DP || type == FTW_DNR) return 0;
-        if (S_ISREG(st->st_mode) && st->st_nlink > 1 && !seen->insert({st->st_dev, st->st_ino}).second) return 0;
-        total += static_cast<uint64_t>(st->st_blocks) * 512;
-        return 0;
-    }, 32, FTW_PHYS | FTW_MOUNT);
+    ::nftw(
+        root.c_str(),
+        [](const char*, const struct stat* st, int type, struct FTW*) {
+            if (type == FTW_D || type == FTW_DP || type == FTW_DNR) return 0;
+            if (S_ISREG(st->st_mode) && st->st_nlink > 1 && !seen->insert({st->st_dev, st->st_ino}).second) return 0;
+            total += static_cast<uint64_t>(st->st_blocks) * 512;
+            return 0;
+        },
+        32, FTW_PHYS | FTW_MOUNT);
     return total;
 }
 
@@ -53,7 +56,8 @@ void makeGeneratedTree(const TempDir& dir, int topFolders) {
         for (int b = 0; b < 4; ++b) {
             const std::string mid = top + "/m" + std::to_string(b);
             dir.mkdir(mid);
-            for (int f = 0; f < 6; ++f) dir.write(mid + "/f" + std::to_string(f), static_cast<size_t>((a * 7 + b * 3 + f) * 900));
+            for (int f = 0; f < 6; ++f)
+                dir.write(mid + "/f" + std::to_string(f), static_cast<size_t>((a * 7 + b * 3 + f) * 900));
             if (b > 0) dir.link(top + "/m0/f1", mid + "/link-to-f1");
         }
         dir.write(top + "/big", 70000);
@@ -201,9 +205,8 @@ TEST(DiskScanner, UnreadableFolderIsRestrictedAndVanishedFolderIsEmpty) {
         const FileTree tree = scanner.scan();
         const auto closed = find(tree, root + "/closed");
         const auto vanishing = find(tree, root + "/vanishing");
-        return tree.verify() == std::nullopt && closed && vanishing &&
-               tree.flags(*closed) == Flags::restricted && tree.childCount(*closed) == 0 &&
-               tree.restrictedFolders() == std::vector<NodeID>{*closed} &&
+        return tree.verify() == std::nullopt && closed && vanishing && tree.flags(*closed) == Flags::restricted &&
+               tree.childCount(*closed) == 0 && tree.restrictedFolders() == std::vector<NodeID>{*closed} &&
                tree.flags(*vanishing) == Flags::none && tree.childCount(*vanishing) == 0 &&
                tree.size(FileTree::root()) == test::allocatedBytes(root + "/open/file");
     });
@@ -242,10 +245,12 @@ TEST(DiskScanner, CancelFromAnotherThreadWhileScanning) {
         std::atomic<bool> started{false}, cancelled{false};
         scanner.willRead = [&](const std::string&) {
             if (started.exchange(true)) return;
-            while (!cancelled) std::this_thread::yield();
+            while (!cancelled)
+                std::this_thread::yield();
         };
         std::thread canceller([&] {
-            while (!started) std::this_thread::yield();
+            while (!started)
+                std::this_thread::yield();
             std::this_thread::sleep_for(std::chrono::microseconds(100 * round));
             scanner.cancel();
             cancelled = true;

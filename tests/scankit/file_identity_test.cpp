@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <grp.h>
 
 #include <cstdio>
 #include <unordered_set>
@@ -16,7 +16,7 @@ using namespace hollowmere;
 namespace {
 
 FileIdentity lstatIdentity(const std::string& path) {
-    struct stat status{};
+    struct stat status {};
     EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
     return FileIdentity(static_cast<int32_t>(static_cast<uint32_t>(status.st_dev)), status.st_ino);
 }

@@ -61,15 +61,19 @@ FileTree threeChildren() {
 struct LargeTree {
     static constexpr int folders = 60, files = 250;
     static std::string folderName(int f) { return "folder-" + std::to_string(f); }
-    static std::string fileName(int k) { return "a-rather-long-file-name-to-fill-the-rows-quickly-" + std::to_string(k) + ".dat"; }
+    static std::string fileName(int k) {
+        return "a-rather-long-file-name-to-fill-the-rows-quickly-" + std::to_string(k) + ".dat";
+    }
     static uint64_t fileSize(int f, int k) { return static_cast<uint64_t>(k + 1) * static_cast<uint64_t>(f + 1); }
 
     static FileTree build() {
         RawTree raw("/big");
         raw.add("big", Kind::folder, 0, -1, 1, folders);
-        for (int f = 0; f < folders; ++f) raw.add(folderName(f), Kind::folder, 0, 0, 1 + folders + f * files, files);
+        for (int f = 0; f < folders; ++f)
+            raw.add(folderName(f), Kind::folder, 0, 0, 1 + folders + f * files, files);
         for (int f = 0; f < folders; ++f) {
-            for (int k = 0; k < files; ++k) raw.add(fileName(k), Kind::file, fileSize(f, k), 1 + f);
+            for (int k = 0; k < files; ++k)
+                raw.add(fileName(k), Kind::file, fileSize(f, k), 1 + f);
         }
         FileTree tree = raw.build();
         tree.finish();
@@ -80,15 +84,19 @@ struct LargeTree {
         std::string text(header);
         uint64_t total = 0;
         for (int f = 0; f < folders; ++f) {
-            for (int k = 0; k < files; ++k) total += fileSize(f, k);
+            for (int k = 0; k < files; ++k)
+                total += fileSize(f, k);
         }
         text += "/big,folder," + std::to_string(total) + "," + std::to_string(folders * (files + 1)) + "\n";
         for (int f = 0; f < folders; ++f) {
             uint64_t folderSize = 0;
-            for (int k = 0; k < files; ++k) folderSize += fileSize(f, k);
-            text += "/big/" + folderName(f) + ",folder," + std::to_string(folderSize) + "," + std::to_string(files) + "\n";
+            for (int k = 0; k < files; ++k)
+                folderSize += fileSize(f, k);
+            text +=
+                "/big/" + folderName(f) + ",folder," + std::to_string(folderSize) + "," + std::to_string(files) + "\n";
             for (int k = 0; k < files; ++k) {
-                text += "/big/" + folderName(f) + "/" + fileName(k) + ",file," + std::to_string(fileSize(f, k)) + ",0\n";
+                text +=
+                    "/big/" + folderName(f) + "/" + fileName(k) + ",file," + std::to_string(fileSize(f, k)) + ",0\n";
             }
         }
         return text;
@@ -99,12 +107,11 @@ struct LargeTree {
 
 TEST(TreeCsv, NodesComeBeforeTheirSubtreesSmallestSiblingFirst) {
     const FileTree tree = threeChildren();
-    EXPECT_EQ(exported(tree), std::string(header) +
-                                  "/x/R,folder,100,4\n"
-                                  "/x/R/C,file,20,0\n"
-                                  "/x/R/B,folder,30,1\n"
-                                  "/x/R/B/B1,file,30,0\n"
-                                  "/x/R/A,file,50,0\n");
+    EXPECT_EQ(exported(tree), std::string(header) + "/x/R,folder,100,4\n"
+                                                    "/x/R/C,file,20,0\n"
+                                                    "/x/R/B,folder,30,1\n"
+                                                    "/x/R/B/B1,file,30,0\n"
+                                                    "/x/R/A,file,50,0\n");
     EXPECT_EQ(exported(tree, NodeID{2}), std::string(header) + "/x/R/B,folder,30,1\n/x/R/B/B1,file,30,0\n");
     EXPECT_EQ(exported(tree, NodeID{3}), std::string(header) + "/x/R/C,file,20,0\n");
 }
@@ -118,15 +125,14 @@ TEST(TreeCsv, EveryKindHasItsWord) {
                                           {"o", Kind::other, 10}});
     builder.add(first + 1, {{"g", Kind::file, 40}});
     builder.add(first + 2, {{"q", Kind::file, 30}});
-    EXPECT_EQ(exported(builder.build()), std::string(header) +
-                                             "/k,folder,150,7\n"
-                                             "/k/o,other,10,0\n"
-                                             "/k/s,symlink,20,0\n"
-                                             "/k/p,package,30,1\n"
-                                             "/k/p/q,file,30,0\n"
-                                             "/k/d,folder,40,1\n"
-                                             "/k/d/g,file,40,0\n"
-                                             "/k/f,file,50,0\n");
+    EXPECT_EQ(exported(builder.build()), std::string(header) + "/k,folder,150,7\n"
+                                                               "/k/o,other,10,0\n"
+                                                               "/k/s,symlink,20,0\n"
+                                                               "/k/p,package,30,1\n"
+                                                               "/k/p/q,file,30,0\n"
+                                                               "/k/d,folder,40,1\n"
+                                                               "/k/d/g,file,40,0\n"
+                                                               "/k/f,file,50,0\n");
 }
 
 TEST(TreeCsv, PathFieldIsQuotedOnlyWhenItMustBe) {
@@ -156,18 +162,16 @@ TEST(TreeCsv, RootOfSlashIsWrittenAsSlash) {
     TreeBuilder builder("/", "/");
     const int32_t first = builder.add(0, {{"Applications", Kind::folder, 0}});
     builder.add(first, {{"Mail.app", Kind::package, 8}});
-    EXPECT_EQ(exported(builder.build()), std::string(header) +
-                                             "/,folder,8,2\n"
-                                             "/Applications,folder,8,1\n"
-                                             "/Applications/Mail.app,package,8,0\n");
+    EXPECT_EQ(exported(builder.build()), std::string(header) + "/,folder,8,2\n"
+                                                               "/Applications,folder,8,1\n"
+                                                               "/Applications/Mail.app,package,8,0\n");
 }
 
 TEST(TreeCsv, RemovedNodesAndOldRunsAreNotWritten) {
-    EXPECT_EQ(exported(editedTree()), std::string(header) +
-                                          "/srv/Mail.app/data,folder,15,3\n"
-                                          "/srv/Mail.app/data/a,folder,15,2\n"
-                                          "/srv/Mail.app/data/a/z,file,3,0\n"
-                                          "/srv/Mail.app/data/a/x,file,12,0\n");
+    EXPECT_EQ(exported(editedTree()), std::string(header) + "/srv/Mail.app/data,folder,15,3\n"
+                                                            "/srv/Mail.app/data/a,folder,15,2\n"
+                                                            "/srv/Mail.app/data/a/z,file,3,0\n"
+                                                            "/srv/Mail.app/data/a/x,file,12,0\n");
 }
 
 TEST(TreeCsv, ExistingFileIsReplaced) {

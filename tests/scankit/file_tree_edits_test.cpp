@@ -72,9 +72,8 @@ struct Sample {
 // A rescan of /Users/ann/Documents/p: new (100), sub/deep (7, dataless), locked (restricted).
 FileTree rescanOfP(std::string rootPath = "/Users/ann/Documents/p") {
     TreeBuilder t(std::move(rootPath), "p");
-    const int32_t first = t.add(0, {{"new", Kind::file, 100},
-                                    {"sub", Kind::folder},
-                                    {"locked", Kind::folder, 0, Flags::restricted}});
+    const int32_t first =
+        t.add(0, {{"new", Kind::file, 100}, {"sub", Kind::folder}, {"locked", Kind::folder, 0, Flags::restricted}});
     t.add(first + 1, {{"deep", Kind::file, 7, Flags::dataless}});
     FileTree tree = t.build();
     tree.setScannedAt(at(2'000));
@@ -160,9 +159,7 @@ TEST(FileTreeEdits, EqualSizesNeverPassEachOther) {
     // Children of p: A (10), B (folder of f 6 + g 4 = 10), C (10), D (4), in that display order.
     TreeBuilder t("/v");
     t.add(0, {{"p", Kind::folder}});
-    t.add(
-        1,
-        {{"A", Kind::file, 10}, {"B", Kind::folder}, {"C", Kind::file, 10}, {"D", Kind::file, 4}});
+    t.add(1, {{"A", Kind::file, 10}, {"B", Kind::folder}, {"C", Kind::file, 10}, {"D", Kind::file, 4}});
     t.add(3, {{"f", Kind::file, 6}, {"g", Kind::file, 4}});
     FileTree tree = t.build();
     const NodeID p{1}, f{6}, g{7};
@@ -234,8 +231,7 @@ TEST(FileTreeEdits, GraftAtTheRootUpdatesNoAncestor) {
     FileTree fresh = rescanOfP("/Users/ann");
     ASSERT_TRUE(s.tree.graft(fresh, FileTree::root(), false));
     EXPECT_EQ(s.tree.verify(), std::nullopt);
-    EXPECT_EQ(childNames(s.tree, FileTree::root()),
-              (std::vector<std::string>{"new", "sub", "locked"}));
+    EXPECT_EQ(childNames(s.tree, FileTree::root()), (std::vector<std::string>{"new", "sub", "locked"}));
     EXPECT_EQ(s.tree.size(FileTree::root()), 107u);
     EXPECT_EQ(s.tree.itemCount(FileTree::root()), 4u);
     EXPECT_EQ(s.tree.name(FileTree::root()), "ann");
@@ -276,10 +272,9 @@ TEST(FileTreeEdits, ReplaceKeepsTheFolderOwnFlagsAndTakesTheScanFlags) {
         Flags after;
     };
     const Case cases[] = {
-        {Flags::mountPoint | Flags::hardLink | Flags::otherNames | Flags::readAsAdministrator,
-         Flags::none, false, Flags::mountPoint | Flags::hardLink | Flags::otherNames},
-        {Flags::restricted | Flags::dataless | Flags::containsDataless, Flags::none, true,
-         Flags::readAsAdministrator},
+        {Flags::mountPoint | Flags::hardLink | Flags::otherNames | Flags::readAsAdministrator, Flags::none, false,
+         Flags::mountPoint | Flags::hardLink | Flags::otherNames},
+        {Flags::restricted | Flags::dataless | Flags::containsDataless, Flags::none, true, Flags::readAsAdministrator},
         {Flags::none, Flags::restricted | Flags::readAsAdministrator, false, Flags::restricted},
         {Flags::none, Flags::dataless, false, Flags::dataless},
     };
@@ -290,8 +285,7 @@ TEST(FileTreeEdits, ReplaceKeepsTheFolderOwnFlagsAndTakesTheScanFlags) {
         TreeBuilder fresh("/v/f");
         fresh.setFlags(0, c.freshRoot);
         tree.replaceContents(NodeID{1}, fresh.build(), c.admin);
-        EXPECT_EQ(raw(tree.flags(NodeID{1})), raw(c.after))
-            << int(raw(c.before)) << " " << int(raw(c.freshRoot));
+        EXPECT_EQ(raw(tree.flags(NodeID{1})), raw(c.after)) << int(raw(c.before)) << " " << int(raw(c.freshRoot));
     }
 }
 
@@ -401,8 +395,7 @@ TEST(FileTreeEdits, RepeatedGraftsGrowTheArraysGeometrically) {
     const void* nameBytes = tree.names().data();
     for (int i = 0; i < 2000; ++i) {
         tree.replaceContents(NodeID{1}, fresh, false);
-        moves += (tree.nodes().data() != nodes) + (tree.order().data() != order) +
-                 (tree.names().data() != nameBytes);
+        moves += (tree.nodes().data() != nodes) + (tree.order().data() != order) + (tree.names().data() != nameBytes);
         nodes = tree.nodes().data();
         order = tree.order().data();
         nameBytes = tree.names().data();
@@ -427,8 +420,7 @@ TEST(FileTreeEdits, VerifyChecksWhatARestoreReliesOn) {
     const auto index = [](NodeID id) { return static_cast<size_t>(id.index); };
     const std::pair<const char*, std::function<void(Nodes&, Order&)>> cases[] = {
         {"a removed folder's sums are off", [&](Nodes& n, Order&) { n[index(s.b)].size += 1; }},
-        {"tails of two parents swap entries",
-         [&](Nodes&, Order& o) { std::swap(o[index(s.p)], o[index(s.b1)]); }},
+        {"tails of two parents swap entries", [&](Nodes&, Order& o) { std::swap(o[index(s.p)], o[index(s.b1)]); }},
         {"a child put back without counting it",
          [&](Nodes& n, Order&) {
              n[index(s.b2)].flags = 0;
@@ -442,8 +434,7 @@ TEST(FileTreeEdits, VerifyChecksWhatARestoreReliesOn) {
         Nodes nodes = good.nodes();
         Order order = good.order();
         mutate(nodes, order);
-        EXPECT_NE(FileTree(good.rootPath(), nodes, good.names(), order).verify(), std::nullopt)
-            << what;
+        EXPECT_NE(FileTree(good.rootPath(), nodes, good.names(), order).verify(), std::nullopt) << what;
     }
 }
 
@@ -467,8 +458,7 @@ public:
         depth.push_back(0);
         for (size_t f = 0; f < nodes.size() && static_cast<int>(nodes.size()) < maxNodes; ++f) {
             if (!FileTree::isContainerKind(static_cast<Kind>(nodes[f].kind))) continue;
-            if (nodes[f].flags & (0x01 | 0x02 | 0x04))
-                continue; // restricted, mount point, dataless: not entered
+            if (nodes[f].flags & (0x01 | 0x02 | 0x04)) continue; // restricted, mount point, dataless: not entered
             const int n = below(depth[f] < 4 ? 6 : 2);
             if (n == 0) continue;
             nodes[f].firstChild = static_cast<int32_t>(nodes.size());
@@ -485,17 +475,14 @@ public:
     }
 
 private:
-    static void addNode(std::vector<FileTree::Node>& nodes, std::vector<uint8_t>& nameBuffer,
-                        int32_t parent, Kind kind, uint64_t size, uint8_t flags,
-                        const std::string& name) {
-        nodes.push_back(FileTree::Node{size, static_cast<uint32_t>(nameBuffer.size()), parent, 0, 0,
-                                       0, static_cast<uint16_t>(name.size()),
-                                       static_cast<uint8_t>(kind), flags});
+    static void addNode(std::vector<FileTree::Node>& nodes, std::vector<uint8_t>& nameBuffer, int32_t parent, Kind kind,
+                        uint64_t size, uint8_t flags, const std::string& name) {
+        nodes.push_back(FileTree::Node{size, static_cast<uint32_t>(nameBuffer.size()), parent, 0, 0, 0,
+                                       static_cast<uint16_t>(name.size()), static_cast<uint8_t>(kind), flags});
         nameBuffer.insert(nameBuffer.end(), name.begin(), name.end());
     }
 
-    void addRandomChild(std::vector<FileTree::Node>& nodes, std::vector<uint8_t>& nameBuffer,
-                        int32_t parent) {
+    void addRandomChild(std::vector<FileTree::Node>& nodes, std::vector<uint8_t>& nameBuffer, int32_t parent) {
         std::string name;
         for (int i = 0, n = 1 + below(4); i < n; ++i)
             name += "abxy"[below(4)];
@@ -513,11 +500,9 @@ private:
             if (chance(8)) flags |= 0x01; // restricted
             if (chance(3)) flags |= 0x02; // mountPoint
             if (chance(3)) flags |= 0x04; // dataless
-            addNode(nodes, nameBuffer, parent, chance(10) ? Kind::package : Kind::folder, 0, flags,
-                    name);
+            addNode(nodes, nameBuffer, parent, chance(10) ? Kind::package : Kind::folder, 0, flags, name);
         } else {
-            addNode(nodes, nameBuffer, parent, chance(50) ? Kind::symlink : Kind::other,
-                    sizes[below(6)], 0, name);
+            addNode(nodes, nameBuffer, parent, chance(50) ? Kind::symlink : Kind::other, sizes[below(6)], 0, name);
         }
     }
 
@@ -549,25 +534,20 @@ TEST(FileTreeEdits, RandomEditSequencesKeepEveryInvariant) {
 
         for (int step = 0; step < stepsPerSequence; ++step) {
             const auto pick = [&](const std::vector<NodeID>& from) {
-                return from.empty()
-                           ? NodeID{random.below(tree.count())}
-                           : from[static_cast<size_t>(random.below(static_cast<int>(from.size())))];
+                return from.empty() ? NodeID{random.below(tree.count())}
+                                    : from[static_cast<size_t>(random.below(static_cast<int>(from.size())))];
             };
             const int op = random.below(10);
             if (op <= 2) {
                 // Mostly live nodes, as the app passes; sometimes anything at all.
-                const auto live =
-                    select(tree, [](const FileTree& t, NodeID n) { return t.isLive(n); });
-                const NodeID x =
-                    random.chance(80) ? pick(live) : NodeID{random.below(tree.count() + 2) - 1};
+                const auto live = select(tree, [](const FileTree& t, NodeID n) { return t.isLive(n); });
+                const NodeID x = random.chance(80) ? pick(live) : NodeID{random.below(tree.count() + 2) - 1};
                 log << " remove(" << x.index << ")";
                 tree.remove(x);
             } else if (op <= 4) {
-                const auto removed = select(tree, [](const FileTree& t, NodeID n) {
-                    return contains(t.flags(n), Flags::removed);
-                });
-                const NodeID x =
-                    random.chance(80) ? pick(removed) : NodeID{random.below(tree.count() + 2) - 1};
+                const auto removed =
+                    select(tree, [](const FileTree& t, NodeID n) { return contains(t.flags(n), Flags::removed); });
+                const NodeID x = random.chance(80) ? pick(removed) : NodeID{random.below(tree.count() + 2) - 1};
                 log << " restore(" << x.index << ")";
                 const FileTree before = tree;
                 if (!tree.restore(x)) {
@@ -575,8 +555,7 @@ TEST(FileTreeEdits, RandomEditSequencesKeepEveryInvariant) {
                 }
             } else if (op == 5) {
                 // Removing and restoring at once gives back every node exactly.
-                const auto live = select(
-                    tree, [](const FileTree& t, NodeID n) { return t.isLive(n) && n.index > 0; });
+                const auto live = select(tree, [](const FileTree& t, NodeID n) { return t.isLive(n) && n.index > 0; });
                 if (live.empty()) continue;
                 const NodeID x = pick(live);
                 log << " remove+restore(" << x.index << ")";
@@ -586,11 +565,9 @@ TEST(FileTreeEdits, RandomEditSequencesKeepEveryInvariant) {
                 ASSERT_EQ(tree.nodes(), before.nodes()) << "seed " << seed << ":" << log.str();
             } else {
                 // A rescan of a container: mostly a live one, sometimes one already taken out.
-                const auto containers =
-                    select(tree, [](const FileTree& t, NodeID n) { return t.isContainer(n); });
-                const auto liveContainers = select(tree, [](const FileTree& t, NodeID n) {
-                    return t.isContainer(n) && t.isLive(n);
-                });
+                const auto containers = select(tree, [](const FileTree& t, NodeID n) { return t.isContainer(n); });
+                const auto liveContainers =
+                    select(tree, [](const FileTree& t, NodeID n) { return t.isContainer(n) && t.isLive(n); });
                 const NodeID at = random.chance(80) ? pick(liveContainers) : pick(containers);
                 const bool admin = random.chance(30);
                 if (op == 9 && tree.count() < 200 && random.chance(20)) {
@@ -598,24 +575,19 @@ TEST(FileTreeEdits, RandomEditSequencesKeepEveryInvariant) {
                     tree.replaceContents(at, tree, admin);
                 } else {
                     const bool matching = op != 9;
-                    FileTree fresh = random.make(matching ? tree.path(at) : tree.path(at) + "/x",
-                                                 1 + random.below(30));
+                    FileTree fresh = random.make(matching ? tree.path(at) : tree.path(at) + "/x", 1 + random.below(30));
                     if (random.chance(20)) fresh.markRootReadAsAdministrator();
                     if (random.chance(30)) {
                         // The new tree may carry a rescan of its own.
-                        const auto inner = select(
-                            fresh, [](const FileTree& t, NodeID n) { return t.isContainer(n); });
-                        const NodeID innerAt = inner[static_cast<size_t>(
-                            random.below(static_cast<int>(inner.size())))];
+                        const auto inner = select(fresh, [](const FileTree& t, NodeID n) { return t.isContainer(n); });
+                        const NodeID innerAt = inner[static_cast<size_t>(random.below(static_cast<int>(inner.size())))];
                         fresh.replaceContents(innerAt, random.make("/inner", 4), false);
                     }
                     const int32_t countBefore = tree.count();
                     std::optional<FileTree> before;
                     if (!matching) before = tree;
-                    log << " graft(" << fresh.count() << " nodes, " << at.index << ", " << matching
-                        << ")";
-                    ASSERT_EQ(tree.graft(fresh, at, admin), matching)
-                        << "seed " << seed << ":" << log.str();
+                    log << " graft(" << fresh.count() << " nodes, " << at.index << ", " << matching << ")";
+                    ASSERT_EQ(tree.graft(fresh, at, admin), matching) << "seed " << seed << ":" << log.str();
                     if (matching) {
                         ASSERT_EQ(tree.count(), countBefore + fresh.count() - 1);
                         ASSERT_EQ(tree.size(at), fresh.size(FileTree::root()));

@@ -1,6 +1,6 @@
+#include "scankit/base/utf8.h"
 #include "scankit/tree/file_tree.h"
 #include "scankit/tree/package_rule.h"
-#include "scankit/base/utf8.h"
 #include "support/tree_builder.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,8 @@ namespace {
 
 std::vector<int32_t> indexes(const std::vector<NodeID>& ids) {
     std::vector<int32_t> out;
-    for (NodeID id : ids) out.push_back(id.index);
+    for (NodeID id : ids)
+        out.push_back(id.index);
     return out;
 }
 
@@ -74,12 +75,17 @@ TEST(FileTree, PathsAndUrls) {
         {"/", {"Users"}, "/Users"},
         {"/Users/ann", {}, "/Users/ann"},
         {"/Users/ann", {"Documents", "a.txt"}, "/Users/ann/Documents/a.txt"},
-        {"/srv", {"bad\xff" "name", "f"}, "/srv/bad\xEF\xBF\xBDname/f"},
+        {"/srv",
+         {"bad\xff"
+          "name",
+          "f"},
+         "/srv/bad\xEF\xBF\xBDname/f"},
     };
     for (const Case& c : cases) {
         TreeBuilder b(c.rootPath, "display name");
         int32_t node = 0;
-        for (std::string_view name : c.chain) node = b.add(node, {{name, Kind::folder}});
+        for (std::string_view name : c.chain)
+            node = b.add(node, {{name, Kind::folder}});
         const FileTree tree = b.build();
         EXPECT_EQ(tree.path(NodeID{node}), c.expected);
         EXPECT_EQ(tree.url(NodeID{node}), (FileTree::FileUrl{c.expected, true}));
@@ -108,7 +114,8 @@ TEST(FileTree, AncestryAndLiveness) {
     EXPECT_EQ(tree.parent(NodeID{f}), NodeID{c});
     EXPECT_EQ(indexes(tree.restrictedFolders()), (std::vector<int32_t>{a + 1, c + 1}));
 
-    for (int32_t bad : {-1, tree.count(), 1 << 30}) EXPECT_FALSE(tree.isLive(NodeID{bad})) << bad;
+    for (int32_t bad : {-1, tree.count(), 1 << 30})
+        EXPECT_FALSE(tree.isLive(NodeID{bad})) << bad;
     EXPECT_TRUE(tree.isLive(NodeID{f}));
 
     // Removing the grandparent takes the file and the restricted folder below it out.
@@ -163,7 +170,8 @@ TEST(FileTree, ScannedSinceIsTheScanDateWithoutRescans) {
 }
 
 TEST(FileTree, KindRawValues) {
-    for (uint8_t raw = 0; raw < 5; ++raw) EXPECT_TRUE(FileTree::isValidKind(raw));
+    for (uint8_t raw = 0; raw < 5; ++raw)
+        EXPECT_TRUE(FileTree::isValidKind(raw));
     EXPECT_FALSE(FileTree::isValidKind(5));
     EXPECT_FALSE(FileTree::isValidKind(255));
 }
@@ -201,14 +209,24 @@ TEST(FileTree, VerifyFindsBrokenInvariants) {
 
 TEST(PackageRule, Names) {
     const std::pair<std::string_view, bool> cases[] = {
-        {"Project.xcodeproj", true},  {".app", false},           {"Report.verylongextension", false},
-        {"Foo.bar.app", true},        {"Foo.app.zip", false},    {"Show.FCPBundle", true},
-        {"Tool.APP", true},           {"noext", false},          {"trailing.", false},
-        {"Keynote.\xE2\x84\xAA" "ey", true}, // Kelvin sign lower-cases to "k"
+        {"Project.xcodeproj", true},
+        {".app", false},
+        {"Report.verylongextension", false},
+        {"Foo.bar.app", true},
+        {"Foo.app.zip", false},
+        {"Show.FCPBundle", true},
+        {"Tool.APP", true},
+        {"noext", false},
+        {"trailing.", false},
+        {"Keynote.\xE2\x84\xAA"
+         "ey",
+         true},                       // Kelvin sign lower-cases to "k"
         {"a.abcdefghijklmno", false}, // 15-byte extension
-        {"Caf\xC3\xA9.app", true},    {"x.\xC3\xA1pp", false},
+        {"Caf\xC3\xA9.app", true},
+        {"x.\xC3\xA1pp", false},
     };
-    for (const auto& [name, expected] : cases) EXPECT_EQ(PackageRule::matches(name), expected) << name;
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(PackageRule::matches(name), expected) << name;
 }
 
 TEST(PackageRule, RootPathComponents) {
@@ -229,8 +247,8 @@ TEST(Utf8, RepairReplacesEachIllFormedSubsequence) {
         {"plain", "plain"},
         {"caf\xC3\xA9", "caf\xC3\xA9"},
         {"\x80", "\xEF\xBF\xBD"},
-        {"a\xE2\x82", "a\xEF\xBF\xBD"},                       // truncated three-byte sequence: one
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},              // overlong: each byte
+        {"a\xE2\x82", "a\xEF\xBF\xBD"},                           // truncated three-byte sequence: one
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // overlong: each byte
         {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // surrogate
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
     };

@@ -23,25 +23,41 @@ namespace {
 // Little-endian field access by offset, independent of the encoder's own structures.
 uint64_t readLE(const Block& b, size_t offset, size_t width) {
     uint64_t value = 0;
-    for (size_t k = width; k-- > 0;) value = value << 8 | b.at(offset + k);
+    for (size_t k = width; k-- > 0;)
+        value = value << 8 | b.at(offset + k);
     return value;
 }
 
 void writeLE(Block& b, size_t offset, size_t width, uint64_t value) {
-    for (size_t k = 0; k < width; ++k) b.at(offset + k) = static_cast<uint8_t>(value >> (8 * k));
+    for (size_t k = 0; k < width; ++k)
+        b.at(offset + k) = static_cast<uint8_t>(value >> (8 * k));
 }
 
-constexpr size_t nodeOffset(size_t i) { return 40 + 32 * i; }
+constexpr size_t nodeOffset(size_t i) {
+    return 40 + 32 * i;
+}
 
 // Node field offsets inside a record.
-enum Field : size_t { size = 0, nameStart = 8, parent = 12, firstChild = 16, childCount = 20, items = 24, nameLength = 28, kind = 30, flags = 31 };
+enum Field : size_t {
+    size = 0,
+    nameStart = 8,
+    parent = 12,
+    firstChild = 16,
+    childCount = 20,
+    items = 24,
+    nameLength = 28,
+    kind = 30,
+    flags = 31
+};
 
 void setField(Block& b, size_t node, Field field, int64_t value) {
     const size_t width = field == size ? 8 : field == nameLength ? 2 : field >= kind ? 1 : 4;
     writeLE(b, nodeOffset(node) + field, width, static_cast<uint64_t>(value));
 }
 
-size_t orderOffset(const Block& b) { return 40 + 32 * readLE(b, 8, 8) + readLE(b, 16, 8); }
+size_t orderOffset(const Block& b) {
+    return 40 + 32 * readLE(b, 8, 8) + readLE(b, 16, 8);
+}
 
 void setOrder(Block& b, size_t position, int32_t entry) {
     writeLE(b, orderOffset(b) + 4 * position, 4, static_cast<uint32_t>(entry));
@@ -61,7 +77,8 @@ std::string decodeError(const Block& block) {
 FileTree flatTree(int children) {
     RawTree raw("/flat");
     raw.add("flat", Kind::folder, 0, -1, 1, children, static_cast<uint32_t>(children));
-    for (int i = 1; i <= children; ++i) raw.add("f" + std::to_string(i), Kind::file, 1000 - i, 0);
+    for (int i = 1; i <= children; ++i)
+        raw.add("f" + std::to_string(i), Kind::file, 1000 - i, 0);
     return raw.build();
 }
 
@@ -118,7 +135,8 @@ TEST(TreeTransfer, BlockLaysOutHeaderNodesNamesOrderAndRootPath) {
     }
     const size_t namesAt = nodeOffset(n);
     EXPECT_EQ(std::string(b.begin() + namesAt, b.begin() + namesAt + names), "dataabxyxz");
-    for (size_t k = 0; k < n; ++k) EXPECT_EQ(readLE(b, namesAt + names + 4 * k, 4), k);
+    for (size_t k = 0; k < n; ++k)
+        EXPECT_EQ(readLE(b, namesAt + names + 4 * k, 4), k);
     EXPECT_EQ(std::string(b.end() - static_cast<ptrdiff_t>(root), b.end()), "/srv/Mail.app/data");
 }
 
@@ -201,10 +219,25 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         MalformedCase{"Empty", [](Block& b) { b.clear(); }, "short header"},
         MalformedCase{"ThirtyNineBytes", [](Block& b) { b.resize(39); }, "short header"},
-        MalformedCase{"OtherMagic", [](Block& b) { b.resize(40); b[0] = '2'; }, "not a Hollowmere tree"},
+        MalformedCase{"OtherMagic",
+                      [](Block& b) {
+                          b.resize(40);
+                          b[0] = '2';
+                      },
+                      "not a Hollowmere tree"},
         MalformedCase{"RecordSize24", [](Block& b) { writeLE(b, 4, 4, 24); }, "another layout"},
-        MalformedCase{"NoNodes", [](Block& b) { writeLE(b, 8, 8, 0); writeLE(b, 24, 8, 0); }, "bad counts"},
-        MalformedCase{"TooManyNodes", [](Block& b) { writeLE(b, 8, 8, 1ull << 31); writeLE(b, 24, 8, 1ull << 31); }, "bad counts"},
+        MalformedCase{"NoNodes",
+                      [](Block& b) {
+                          writeLE(b, 8, 8, 0);
+                          writeLE(b, 24, 8, 0);
+                      },
+                      "bad counts"},
+        MalformedCase{"TooManyNodes",
+                      [](Block& b) {
+                          writeLE(b, 8, 8, 1ull << 31);
+                          writeLE(b, 24, 8, 1ull << 31);
+                      },
+                      "bad counts"},
         MalformedCase{"OrderCountNotNodeCount", [](Block& b) { writeLE(b, 24, 8, 6); }, "bad counts"},
         MalformedCase{"NameBytes4GiB", [](Block& b) { writeLE(b, 16, 8, 1ull << 32); }, "bad counts"},
         MalformedCase{"RootPathOverOneMiB", [](Block& b) { writeLE(b, 32, 8, 1048577); }, "bad counts"},
@@ -218,32 +251,63 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       "length 320, expected 81605427203"},
         MalformedCase{"KindBeforeNodeChecks",
-                      [](Block& b) { setField(b, 5, kind, 7); setField(b, 3, parent, 3); setField(b, 6, kind, 5); },
+                      [](Block& b) {
+                          setField(b, 5, kind, 7);
+                          setField(b, 3, parent, 3);
+                          setField(b, 6, kind, 5);
+                      },
                       "bad kind at 5"},
         MalformedCase{"RootNameOutOfRange", [](Block& b) { setField(b, 0, nameStart, 7); }, "name out of range at 0"},
         MalformedCase{"RootNameRangeWrapsIn32Bits",
-                      [](Block& b) { setField(b, 0, nameStart, 0xffffffff); setField(b, 0, nameLength, 2); },
+                      [](Block& b) {
+                          setField(b, 0, nameStart, 0xffffffff);
+                          setField(b, 0, nameLength, 2);
+                      },
                       "name out of range at 0"},
         MalformedCase{"RootWithParent", [](Block& b) { setField(b, 0, parent, 0); }, "root with a parent"},
-        MalformedCase{"RootFirstChildNegative", [](Block& b) { setField(b, 0, firstChild, -1); }, "children out of range at 0"},
-        MalformedCase{"RootChildrenPastEnd", [](Block& b) { setField(b, 0, childCount, 7); }, "children out of range at 0"},
+        MalformedCase{"RootFirstChildNegative", [](Block& b) { setField(b, 0, firstChild, -1); },
+                      "children out of range at 0"},
+        MalformedCase{"RootChildrenPastEnd", [](Block& b) { setField(b, 0, childCount, 7); },
+                      "children out of range at 0"},
         MalformedCase{"NameBeforeParent",
-                      [](Block& b) { setField(b, 4, nameStart, 10); setField(b, 4, parent, 9); },
+                      [](Block& b) {
+                          setField(b, 4, nameStart, 10);
+                          setField(b, 4, parent, 9);
+                      },
                       "name out of range at 4"},
-        MalformedCase{"NegativeFirstChild", [](Block& b) { setField(b, 2, firstChild, -3); }, "children out of range at 2"},
+        MalformedCase{"NegativeFirstChild", [](Block& b) { setField(b, 2, firstChild, -3); },
+                      "children out of range at 2"},
         MalformedCase{"ChildRunWrapsIn32Bits",
-                      [](Block& b) { setField(b, 3, firstChild, 0x7fffffff); setField(b, 3, childCount, 1); },
+                      [](Block& b) {
+                          setField(b, 3, firstChild, 0x7fffffff);
+                          setField(b, 3, childCount, 1);
+                      },
                       "children out of range at 3"},
-        MalformedCase{"NegativeChildCount", [](Block& b) { setField(b, 6, childCount, -1); }, "children out of range at 6"},
+        MalformedCase{"NegativeChildCount", [](Block& b) { setField(b, 6, childCount, -1); },
+                      "children out of range at 6"},
         MalformedCase{"OrderEntryNegative", [](Block& b) { setOrder(b, 3, -1); }, "order out of range"},
         MalformedCase{"OrderEntryN", [](Block& b) { setOrder(b, 6, 7); }, "order out of range"},
-        MalformedCase{"NodeChecksBeforeOrder", [](Block& b) { setOrder(b, 3, -1); setField(b, 6, parent, 6); }, "bad parent at 6"},
+        MalformedCase{"NodeChecksBeforeOrder",
+                      [](Block& b) {
+                          setOrder(b, 3, -1);
+                          setField(b, 6, parent, 6);
+                      },
+                      "bad parent at 6"},
         // Beyond the index checks: child links that would loop or repeat.
         MalformedCase{"RootNotFirstInOrder", [](Block& b) { setOrder(b, 0, 2); }, "root not first in order"},
         MalformedCase{"RootListsItself", [](Block& b) { setField(b, 0, firstChild, 0); }, "foreign child at 0"},
-        MalformedCase{"ChildOfAnotherNode", [](Block& b) { setOrder(b, 5, 2); setOrder(b, 2, 5); }, "foreign child at 1"},
+        MalformedCase{"ChildOfAnotherNode",
+                      [](Block& b) {
+                          setOrder(b, 5, 2);
+                          setOrder(b, 2, 5);
+                      },
+                      "foreign child at 1"},
         MalformedCase{"FolderListsItsParent",
-                      [](Block& b) { setField(b, 5, kind, 1); setField(b, 5, firstChild, 1); setField(b, 5, childCount, 1); },
+                      [](Block& b) {
+                          setField(b, 5, kind, 1);
+                          setField(b, 5, firstChild, 1);
+                          setField(b, 5, childCount, 1);
+                      },
                       "foreign child at 5"},
         MalformedCase{"ChildListedTwice", [](Block& b) { setOrder(b, 6, 5); }, "repeated child at 1"}),
     [](const testing::TestParamInfo<MalformedCase>& info) { return info.param.name; });

@@ -55,17 +55,20 @@ TEST(ItemCategory, EveryExtensionOfTheTable) {
     };
     const Row rows[] = {
         {ItemCategory::video,
-         {"mp4", "m4v", "mov", "mkv", "avi", "wmv", "flv", "webm", "mpg", "mpeg", "mts", "m2ts",
-          "3gp", "vob", "mxf", "braw", "r3d"},
-         true, false},
+         {"mp4", "m4v", "mov", "mkv", "avi", "wmv", "flv", "webm", "mpg", "mpeg", "mts", "m2ts", "3gp", "vob", "mxf",
+          "braw", "r3d"},
+         true,
+         false},
         {ItemCategory::archive,
-         {"zip", "rar", "7z", "tar", "gz", "tgz", "bz2", "tbz", "tbz2", "xz", "txz", "zst", "lz",
-          "lz4", "lzma", "cpio", "xar", "xip", "sit", "sitx", "cab"},
-         true, false},
+         {"zip", "rar", "7z",  "tar",  "gz",   "tgz", "bz2", "tbz", "tbz2", "xz", "txz",
+          "zst", "lz",  "lz4", "lzma", "cpio", "xar", "xip", "sit", "sitx", "cab"},
+         true,
+         false},
         {ItemCategory::diskImage,
-         {"dmg", "iso", "img", "cdr", "toast", "sparseimage", "sparsebundle", "asif", "vmdk", "vdi",
-          "vhd", "vhdx", "qcow2"},
-         true, true},
+         {"dmg", "iso", "img", "cdr", "toast", "sparseimage", "sparsebundle", "asif", "vmdk", "vdi", "vhd", "vhdx",
+          "qcow2"},
+         true,
+         true},
         {ItemCategory::installer, {"pkg", "mpkg", "ipsw"}, true, false},
         {ItemCategory::app, {"app"}, false, true},
     };
@@ -74,7 +77,8 @@ TEST(ItemCategory, EveryExtensionOfTheTable) {
         for (std::string_view ext : row.extensions) {
             ++total;
             std::string upper(ext);
-            for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            for (char& c : upper)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             for (const std::string& name : {"item." + std::string(ext), "Item." + upper}) {
                 const auto expectFile = row.asFile ? std::optional(row.category) : std::nullopt;
                 const auto expectPackage = row.asPackage ? std::optional(row.category) : std::nullopt;
@@ -97,7 +101,7 @@ TEST(ItemCategory, ClassificationRule) {
         {"clip.Mp4", false, ItemCategory::video},
         {"backup.tar.gz", false, ItemCategory::archive}, // only the last extension counts
         {"a.b.c.iso", false, ItemCategory::diskImage},
-        {"..zip", false, ItemCategory::archive},         // the last dot is not the first byte
+        {"..zip", false, ItemCategory::archive}, // the last dot is not the first byte
         {"Disk.SparseBundle", true, ItemCategory::diskImage},
         {"Disk.SPARSEIMAGE", false, ItemCategory::diskImage},
         // No dot, a dot file, an empty extension, or an extension too long to match.
@@ -107,8 +111,8 @@ TEST(ItemCategory, ClassificationRule) {
         {".app", true, std::nullopt},
         {"notes.", false, std::nullopt},
         {"archive.zip.", false, std::nullopt},
-        {"x.xsparsebundle", false, std::nullopt},  // 13 bytes
-        {"x.sparsebundlee", true, std::nullopt},   // 13 bytes
+        {"x.xsparsebundle", false, std::nullopt}, // 13 bytes
+        {"x.sparsebundlee", true, std::nullopt},  // 13 bytes
         {"x.sparsebundl", false, std::nullopt},
         {"x.sparseimage\xff", false, std::nullopt},
         {"x.sp\xc3\xa4rseimage", false, std::nullopt},

@@ -50,7 +50,8 @@ FileTree makeTree(const std::vector<Item>& items) {
 
 std::vector<NodeID> ids(std::initializer_list<int32_t> indexes) {
     std::vector<NodeID> result;
-    for (int32_t i : indexes) result.push_back(NodeID{i});
+    for (int32_t i : indexes)
+        result.push_back(NodeID{i});
     return result;
 }
 
@@ -87,18 +88,19 @@ TEST(LargestItems, CategoryOfANode) {
         int32_t index;
         std::optional<ItemCategory> expected;
     } cases[] = {
-        {0, std::nullopt},                 // the root folder
+        {0, std::nullopt}, // the root folder
         {2, ItemCategory::diskImage},
-        {3, ItemCategory::app},            // a package
-        {7, ItemCategory::diskImage},      // a package with a disk-image extension
+        {3, ItemCategory::app},       // a package
+        {7, ItemCategory::diskImage}, // a package with a disk-image extension
         {9, ItemCategory::video},
-        {14, ItemCategory::archive},       // where it lies does not matter here
-        {5, std::nullopt},                 // symlink
-        {6, std::nullopt},                 // other
-        {17, std::nullopt},                // folder named like an archive
+        {14, ItemCategory::archive}, // where it lies does not matter here
+        {5, std::nullopt},           // symlink
+        {6, std::nullopt},           // other
+        {17, std::nullopt},          // folder named like an archive
         {18, std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(tree.category(NodeID{c.index}), c.expected) << "node " << c.index;
+    for (const auto& c : cases)
+        EXPECT_EQ(tree.category(NodeID{c.index}), c.expected) << "node " << c.index;
 }
 
 TEST(LargestItems, WhichNodesQualifyAndInWhatOrder) {
@@ -149,8 +151,8 @@ TEST(LargestItems, KeepsTheLimitOutOfManyCandidates) {
     // 150 archives of distinct sizes, spread over two folders, in no particular order.
     std::vector<Item> items{{-1, "data", Kind::folder}, {0, "a", Kind::folder}, {0, "b", Kind::folder}};
     for (int i = 0; i < 150; ++i) {
-        items.push_back({i < 75 ? 1 : 2, "f" + std::to_string(i) + ".zip", Kind::file,
-                         static_cast<uint64_t>((i * 37) % 150 + 1)});
+        items.push_back(
+            {i < 75 ? 1 : 2, "f" + std::to_string(i) + ".zip", Kind::file, static_cast<uint64_t>((i * 37) % 150 + 1)});
     }
     const FileTree tree = makeTree(items);
     const LargestItems result = tree.largestItems(100);
@@ -168,7 +170,8 @@ TEST(LargestItems, DeepTreesDoNotExhaustTheStack) {
     std::vector<Item> items;
     items.reserve(depth + 2);
     items.push_back({-1, "data", Kind::folder});
-    for (int32_t i = 1; i <= depth; ++i) items.push_back({i - 1, "d", Kind::folder});
+    for (int32_t i = 1; i <= depth; ++i)
+        items.push_back({i - 1, "d", Kind::folder});
     items.push_back({depth, "bottom.iso", Kind::file, 4096});
     const FileTree tree = makeTree(items);
     const LargestItems result = tree.largestItems(10);

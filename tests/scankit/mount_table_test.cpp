@@ -23,7 +23,7 @@ TEST(MountTable, ParsesFieldsOptionalTagsAndEscapes) {
     EXPECT_EQ(disk.mountPoint, "/media/me/My Disk\tx");
     EXPECT_EQ(disk.fsType, "vfat");
     EXPECT_EQ(disk.source, "/dev/sdb1");
-    EXPECT_TRUE(disk.hasOption("ro"));  // from the file system's options
+    EXPECT_TRUE(disk.hasOption("ro")); // from the file system's options
     EXPECT_TRUE(disk.hasOption("nosuid"));
     EXPECT_FALSE(disk.hasOption("uid"));
 
@@ -35,24 +35,23 @@ TEST(MountTable, ParsesFieldsOptionalTagsAndEscapes) {
 }
 
 TEST(MountTable, SkipsLinesWithoutTheExpectedShape) {
-    const MountTable table = MountTable::parse(
-        "\n"
-        "garbage\n"
-        "1 0 8:1 / / rw ext4 /dev/sda1 rw\n"             // no separator
-        "x 0 8:1 / / rw - ext4 /dev/sda1 rw\n"           // id not a number
-        "2 0 81 / / rw - ext4 /dev/sda1 rw\n"            // no major:minor
-        "3 0 8:1 / / rw - ext4 /dev/sda1 rw extra\n"     // too many fields after the separator
-        "4 0 8:2 / /ok rw - ext4 /dev/sda2 rw");         // the last line needs no newline
+    const MountTable table =
+        MountTable::parse("\n"
+                          "garbage\n"
+                          "1 0 8:1 / / rw ext4 /dev/sda1 rw\n"         // no separator
+                          "x 0 8:1 / / rw - ext4 /dev/sda1 rw\n"       // id not a number
+                          "2 0 81 / / rw - ext4 /dev/sda1 rw\n"        // no major:minor
+                          "3 0 8:1 / / rw - ext4 /dev/sda1 rw extra\n" // too many fields after the separator
+                          "4 0 8:2 / /ok rw - ext4 /dev/sda2 rw");     // the last line needs no newline
     ASSERT_EQ(table.entries().size(), 1u);
     EXPECT_EQ(table.entries()[0].mountPoint, "/ok");
 }
 
 TEST(MountTable, FindsTheVisibleMountAtAPointAndOfADevice) {
-    const MountTable table = MountTable::parse(
-        "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
-        "2 1 8:17 / /mnt/x rw - ext4 /dev/sdb1 rw\n"
-        "3 2 8:33 / /mnt/x rw - xfs /dev/sdc1 rw\n"       // on top of mount 2
-        "4 1 8:17 /sub /srv/sub rw - ext4 /dev/sdb1 rw\n");
+    const MountTable table = MountTable::parse("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                               "2 1 8:17 / /mnt/x rw - ext4 /dev/sdb1 rw\n"
+                                               "3 2 8:33 / /mnt/x rw - xfs /dev/sdc1 rw\n" // on top of mount 2
+                                               "4 1 8:17 /sub /srv/sub rw - ext4 /dev/sdb1 rw\n");
     const auto& e = table.entries();
     EXPECT_FALSE(table.isCovered(e[0]));
     EXPECT_TRUE(table.isCovered(e[1]));
@@ -75,10 +74,10 @@ TEST(MountTable, ClassifiesFileSystemTypes) {
         bool noOwners;
     };
     const Case cases[] = {
-        {"ext4", false, false},  {"btrfs", false, false},      {"nfs", true, false},  {"nfs4", true, false},
-        {"cifs", true, false},   {"smb3", true, false},        {"ceph", true, false}, {"9p", true, false},
-        {"afs", true, false},    {"fuse.sshfs", true, false},  {"vfat", false, true}, {"exfat", false, true},
-        {"ntfs3", false, true},  {"fuseblk", false, true},     {"msdos", false, true}, {"fuse", false, false},
+        {"ext4", false, false}, {"btrfs", false, false},     {"nfs", true, false},   {"nfs4", true, false},
+        {"cifs", true, false},  {"smb3", true, false},       {"ceph", true, false},  {"9p", true, false},
+        {"afs", true, false},   {"fuse.sshfs", true, false}, {"vfat", false, true},  {"exfat", false, true},
+        {"ntfs3", false, true}, {"fuseblk", false, true},    {"msdos", false, true}, {"fuse", false, false},
         {"", false, false},
     };
     for (const Case& c : cases) {

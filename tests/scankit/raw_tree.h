@@ -16,7 +16,8 @@ public:
     using Kind = FileTree::Kind;
     using Flags = FileTree::Flags;
 
-    explicit RawTree(std::string rootPath) : rootPath_(std::move(rootPath)) {}
+    explicit RawTree(std::string rootPath)
+        : rootPath_(std::move(rootPath)) {}
 
     int32_t add(std::string_view name, Kind kind, uint64_t size, int32_t parent, int32_t firstChild = 0,
                 int32_t childCount = 0, uint32_t items = 0, Flags flags = Flags::none) {

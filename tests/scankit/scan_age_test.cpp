@@ -41,7 +41,7 @@ TEST(ScanAge, TimespecRoundsSecondsDownAndKeepsNanosecondsPositive) {
 TEST(ScanAge, CreatedAfterComparesBirthTimeToTheNanosecond) {
     test::TempDir dir;
     dir.write("item", 1);
-    struct statx status{};
+    struct statx status {};
     ASSERT_EQ(::statx(AT_FDCWD, (dir / "item").c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &status), 0);
     if (!(status.stx_mask & STATX_BTIME)) GTEST_SKIP() << "the temporary folder's file system keeps no birth time";
     const int64_t born = status.stx_btime.tv_sec * 1'000'000'000LL + status.stx_btime.tv_nsec;
@@ -58,7 +58,7 @@ TEST(ScanAge, CreatedAfterJudgesALinkByItsOwnBirth) {
     test::TempDir dir;
     dir.write("target", 1);
     dir.symlink("target", "link");
-    struct statx link{};
+    struct statx link {};
     ASSERT_EQ(::statx(AT_FDCWD, (dir / "link").c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &link), 0);
     if (!(link.stx_mask & STATX_BTIME)) GTEST_SKIP() << "the temporary folder's file system keeps no birth time";
     const int64_t linkBorn = link.stx_btime.tv_sec * 1'000'000'000LL + link.stx_btime.tv_nsec;

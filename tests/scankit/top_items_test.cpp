@@ -16,7 +16,8 @@ using Offer = TopItems::Entry;
 
 std::vector<NodeID> ids(std::initializer_list<int32_t> indexes) {
     std::vector<NodeID> result;
-    for (int32_t i : indexes) result.push_back(NodeID{i});
+    for (int32_t i : indexes)
+        result.push_back(NodeID{i});
     return result;
 }
 
@@ -65,7 +66,8 @@ TEST(TopItems, KeepsTheLargestWithLowerIndexesWinningTies) {
     };
     for (const Case& c : cases) {
         TopItems top(c.limit);
-        for (const Offer& o : c.offers) top.offer(o.index, o.size);
+        for (const Offer& o : c.offers)
+            top.offer(o.index, o.size);
         EXPECT_EQ(top.sorted(), c.expected) << c.what;
         expectHeapOrdered(top);
     }
@@ -76,14 +78,16 @@ TEST(TopItems, OutcomeDoesNotDependOnOfferingOrder) {
     // Few distinct sizes, so that ties decide many places.
     std::uniform_int_distribution<uint64_t> sizes(0, 40);
     std::vector<Offer> offers;
-    for (int32_t i = 0; i < 500; ++i) offers.push_back({sizes(random), i});
+    for (int32_t i = 0; i < 500; ++i)
+        offers.push_back({sizes(random), i});
 
     for (std::ptrdiff_t limit : {1, 2, 7, 100, 499, 500, 501}) {
         const auto expected = bruteForce(offers, limit);
         for (int round = 0; round < 5; ++round) {
             std::shuffle(offers.begin(), offers.end(), random);
             TopItems top(limit);
-            for (const Offer& o : offers) top.offer(o.index, o.size);
+            for (const Offer& o : offers)
+                top.offer(o.index, o.size);
             ASSERT_EQ(top.sorted(), expected) << "limit " << limit << ", round " << round;
             expectHeapOrdered(top);
         }
@@ -97,7 +101,8 @@ TEST(TopItems, ReservesRoomUpFrontButNotForAHugeLimit) {
     // A limit far beyond memory must neither fail to reserve nor keep anything but what came.
     TopItems huge(std::numeric_limits<std::ptrdiff_t>::max());
     EXPECT_LE(huge.heap().capacity(), TopItems::maxReserved);
-    for (int32_t i = 0; i < 5000; ++i) huge.offer(i, static_cast<uint64_t>(i % 7));
+    for (int32_t i = 0; i < 5000; ++i)
+        huge.offer(i, static_cast<uint64_t>(i % 7));
     const auto all = huge.sorted();
     ASSERT_EQ(all.size(), 5000u);
     EXPECT_EQ(all.front(), NodeID{6});

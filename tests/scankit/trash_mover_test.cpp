@@ -1,7 +1,7 @@
 #include "scankit/trash/trash_info.h"
 #include "scankit/trash/trash_mover.h"
-#include "support/scratch_volume.h"
 #include "support/privileges.h"
+#include "support/scratch_volume.h"
 #include "support/temp_dir.h"
 #include "trash_fixture.h"
 
@@ -126,14 +126,9 @@ TEST(TrashMover, RefusesPathsThatAreNotAbsoluteAndClean) {
     };
     for (const std::string& path : bad) {
         EXPECT_EQ(failureOf([&] { mover.owner(path); }), Failure(Kind::badPath)) << path;
-        EXPECT_EQ(failureOf([&] { mover.moveToTrash(path, std::nullopt); }), Failure(Kind::badPath))
-            << path;
-        EXPECT_EQ(failureOf([&] { mover.putBack(path, good + "2", std::nullopt); }),
-                  Failure(Kind::badPath))
-            << path;
-        EXPECT_EQ(failureOf([&] { mover.putBack(good, path, std::nullopt); }),
-                  Failure(Kind::badPath))
-            << path;
+        EXPECT_EQ(failureOf([&] { mover.moveToTrash(path, std::nullopt); }), Failure(Kind::badPath)) << path;
+        EXPECT_EQ(failureOf([&] { mover.putBack(path, good + "2", std::nullopt); }), Failure(Kind::badPath)) << path;
+        EXPECT_EQ(failureOf([&] { mover.putBack(good, path, std::nullopt); }), Failure(Kind::badPath)) << path;
     }
     EXPECT_TRUE(present(good));
     EXPECT_FALSE(present(homeTrash(world, "me")));
@@ -161,8 +156,7 @@ TEST(TrashMover, NamesWhatIsWrongWithTheItemsPath) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(failureOf([&] { mover.owner(c.path); }), c.expected) << c.path;
-        EXPECT_EQ(failureOf([&] { mover.moveToTrash(c.path, std::nullopt); }), c.expected)
-            << c.path;
+        EXPECT_EQ(failureOf([&] { mover.moveToTrash(c.path, std::nullopt); }), c.expected) << c.path;
     }
     EXPECT_TRUE(present(world.dir / "work/real/item"));
     EXPECT_FALSE(present(homeTrash(world, "me")));
@@ -186,19 +180,17 @@ TEST(TrashMover, MovesIntoTheHomeTrashMakingItsFoldersAndRecord) {
     EXPECT_EQ(identityAt(moved.landed), before);
     EXPECT_FALSE(present(item));
     const std::vector<Step> expectedSteps = {
-        {Step::Kind::madeFolder, ".local"}, {Step::Kind::madeFolder, "share"},
-        {Step::Kind::madeFolder, "Trash"},  {Step::Kind::madeFolder, "files"},
-        {Step::Kind::madeFolder, "info"},   {Step::Kind::checked, "report.pdf"},
+        {Step::Kind::madeFolder, ".local"}, {Step::Kind::madeFolder, "share"}, {Step::Kind::madeFolder, "Trash"},
+        {Step::Kind::madeFolder, "files"},  {Step::Kind::madeFolder, "info"},  {Step::Kind::checked, "report.pdf"},
     };
     EXPECT_EQ(world.steps, expectedSteps);
-    for (const char* made : {"/.local", "/.local/share", "/.local/share/Trash",
-                             "/.local/share/Trash/files", "/.local/share/Trash/info"}) {
+    for (const char* made :
+         {"/.local", "/.local/share", "/.local/share/Trash", "/.local/share/Trash/files", "/.local/share/Trash/info"}) {
         expectTrashFolder(world.home("me") + made, me, ::getegid());
     }
 
     const std::string record = readText(trash + "/info/report.pdf.trashinfo");
-    const std::string head =
-        "[Trash Info]\nPath=" + TrashInfo::encodePath(item) + "\nDeletionDate=";
+    const std::string head = "[Trash Info]\nPath=" + TrashInfo::encodePath(item) + "\nDeletionDate=";
     ASSERT_TRUE(record.starts_with(head)) << record;
     EXPECT_EQ(record.size(), head.size() + std::string("2024-01-31T12:00:00\n").size()) << record;
     EXPECT_EQ(statusOf(trash + "/info/report.pdf.trashinfo")->st_mode & 0777, 0600u);
@@ -287,8 +279,7 @@ TEST(TrashMover, CatchesChangesMadeBetweenItsSteps) {
          {Step::Kind::madeFolder, ".local"},
          [](World& w) {
              ASSERT_EQ(::rmdir((w.home("me") + "/.local").c_str()), 0);
-             ASSERT_EQ(::symlink((w.dir / "outside").c_str(), (w.home("me") + "/.local").c_str()),
-                       0);
+             ASSERT_EQ(::symlink((w.dir / "outside").c_str(), (w.home("me") + "/.local").c_str()), 0);
          },
          Failure(Kind::unsafeTrash)},
         {"files is swapped for a full folder",
@@ -323,12 +314,10 @@ TEST(TrashMover, CatchesChangesMadeBetweenItsSteps) {
             if (step == race.at) race.act(world);
         };
 
-        EXPECT_EQ(failureOf([&] { mover.moveToTrash(world.dir / "work/item", std::nullopt); }),
-                  race.expected)
+        EXPECT_EQ(failureOf([&] { mover.moveToTrash(world.dir / "work/item", std::nullopt); }), race.expected)
             << race.what;
 
-        const std::string stillAt =
-            present(world.dir / "work-moved") ? "work-moved/item" : "work/item";
+        const std::string stillAt = present(world.dir / "work-moved") ? "work-moved/item" : "work/item";
         EXPECT_EQ(FileIdentity::fromPath(world.dir / stillAt), item) << race.what;
         const std::set<std::string> outside = namesIn(world.dir / "outside");
         EXPECT_TRUE(outside.empty() || outside == std::set<std::string>{"item"}) << race.what;
@@ -351,11 +340,8 @@ TEST(TrashMover, RefusesItemsBornAfterTheScanBegan) {
     const TrashMover mover = world.mover(world.addMe());
     world.dir.write("work/item");
     struct statx status {};
-    ASSERT_EQ(::statx(AT_FDCWD, (world.dir / "work/item").c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME,
-                      &status),
-              0);
-    if (!(status.stx_mask & STATX_BTIME))
-        GTEST_SKIP() << "the temporary folder's file system keeps no birth time";
+    ASSERT_EQ(::statx(AT_FDCWD, (world.dir / "work/item").c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &status), 0);
+    if (!(status.stx_mask & STATX_BTIME)) GTEST_SKIP() << "the temporary folder's file system keeps no birth time";
 
     struct ::timespec justBefore {
         status.stx_btime.tv_sec, status.stx_btime.tv_nsec - 1
@@ -372,14 +358,12 @@ TEST(TrashMover, RefusesItemsBornAfterTheScanBegan) {
 TEST(TrashMover, RefusesVitalItemsAndUsersWithoutAccount) {
     World world;
     const uint32_t me = world.addMe();
-    EXPECT_EQ(failureOf([&] { world.mover(me).moveToTrash("/proc/version", std::nullopt); }),
-              Failure(Kind::vital));
+    EXPECT_EQ(failureOf([&] { world.mover(me).moveToTrash("/proc/version", std::nullopt); }), Failure(Kind::vital));
 
     world.dir.write("work/item");
     World nobody; // no account at all
-    EXPECT_EQ(
-        failureOf([&] { nobody.mover(4242).moveToTrash(world.dir / "work/item", std::nullopt); }),
-        Failure::system("no account for uid 4242", ENOENT));
+    EXPECT_EQ(failureOf([&] { nobody.mover(4242).moveToTrash(world.dir / "work/item", std::nullopt); }),
+              Failure::system("no account for uid 4242", ENOENT));
     EXPECT_TRUE(present(world.dir / "work/item"));
     const TrashMover::Owner owner = nobody.mover(4242).owner(world.dir / "work/item");
     EXPECT_EQ(owner.uid, 4242u);
@@ -398,34 +382,23 @@ TEST(TrashMover, PutsBackOnlyTheSameItemFromDirectlyInItsOwnersTrash) {
     world.dir.write("work/loose");
     ASSERT_EQ(::mkdir((trash + "/files/sub").c_str(), 0700), 0);
     world.dir.write("home/me/.local/share/Trash/files/sub/deeper");
-    EXPECT_EQ(failureOf([&] {
-                  mover.putBack(trash + "/files/sub/deeper", world.dir / "work/deeper",
-                                std::nullopt);
-              }),
+    EXPECT_EQ(failureOf([&] { mover.putBack(trash + "/files/sub/deeper", world.dir / "work/deeper", std::nullopt); }),
               Failure(Kind::notInTrash));
-    EXPECT_EQ(failureOf([&] {
-                  mover.putBack(world.dir / "work/loose", world.dir / "work/other", std::nullopt);
-              }),
+    EXPECT_EQ(failureOf([&] { mover.putBack(world.dir / "work/loose", world.dir / "work/other", std::nullopt); }),
               Failure(Kind::notInTrash));
-    EXPECT_EQ(failureOf([&] {
-                  mover.putBack(trash + "/info/item.trashinfo", world.dir / "work/x", std::nullopt);
-              }),
+    EXPECT_EQ(failureOf([&] { mover.putBack(trash + "/info/item.trashinfo", world.dir / "work/x", std::nullopt); }),
               Failure(Kind::notInTrash));
 
     // Not the item that was moved.
-    EXPECT_EQ(failureOf([&] {
-                  mover.putBack(moved.landed, original, FileIdentity(moved.identity.device, 1));
-              }),
+    EXPECT_EQ(failureOf([&] { mover.putBack(moved.landed, original, FileIdentity(moved.identity.device, 1)); }),
               Failure(Kind::replaced));
     // Its place is taken, or its folder gone.
     world.dir.write("work/item", 3);
-    EXPECT_EQ(failureOf([&] { mover.putBack(moved.landed, original, moved.identity); }),
-              Failure(Kind::taken));
+    EXPECT_EQ(failureOf([&] { mover.putBack(moved.landed, original, moved.identity); }), Failure(Kind::taken));
     EXPECT_EQ(readText(original), "xxx");
     ASSERT_EQ(::unlink(original.c_str()), 0);
-    EXPECT_EQ(
-        failureOf([&] { mover.putBack(moved.landed, world.dir / "gone/item", moved.identity); }),
-        Failure(Kind::folderGone));
+    EXPECT_EQ(failureOf([&] { mover.putBack(moved.landed, world.dir / "gone/item", moved.identity); }),
+              Failure(Kind::folderGone));
     EXPECT_EQ(identityAt(moved.landed), moved.identity);
     EXPECT_TRUE(present(trash + "/info/item.trashinfo"));
 
@@ -470,18 +443,16 @@ TEST(TrashMover, RoutesItemsToTheTrashOfTheHomesUser) {
     const TrashMover::Moved bobs = mover.moveToTrash(cases[0].item, std::nullopt);
     EXPECT_EQ(bobs.uid, bob);
     EXPECT_EQ(bobs.landed, homeTrash(world, "bob") + "/files/bobs");
-    for (const char* made : {"/.local", "/.local/share", "/.local/share/Trash",
-                             "/.local/share/Trash/files", "/.local/share/Trash/info"}) {
+    for (const char* made :
+         {"/.local", "/.local/share", "/.local/share/Trash", "/.local/share/Trash/files", "/.local/share/Trash/info"}) {
         expectTrashFolder(world.home("bob") + made, bob, bob + 100);
     }
-    const std::optional<struct stat> record =
-        statusOf(homeTrash(world, "bob") + "/info/bobs.trashinfo");
+    const std::optional<struct stat> record = statusOf(homeTrash(world, "bob") + "/info/bobs.trashinfo");
     ASSERT_TRUE(record);
     EXPECT_EQ(record->st_uid, bob);
     EXPECT_EQ(record->st_mode & 0777, 0600u);
 
-    EXPECT_EQ(mover.moveToTrash(cases[1].item, std::nullopt).landed,
-              homeTrash(world, "alice") + "/files/roots");
+    EXPECT_EQ(mover.moveToTrash(cases[1].item, std::nullopt).landed, homeTrash(world, "alice") + "/files/roots");
     EXPECT_EQ(mover.moveToTrash(cases[2].item, std::nullopt).landed,
               homeTrash(world, "alice") + "/files/bobs-elsewhere");
 
@@ -500,9 +471,8 @@ TEST(TrashMover, RefusesATrashOfAnotherOwner) {
     world.dir.mkdir("home/alice/.local/share/Trash", 0700);
     chownPath(world.home("alice") + "/.local/share/Trash", bob, bob);
     world.dir.write("work/item");
-    EXPECT_EQ(
-        failureOf([&] { world.mover(alice).moveToTrash(world.dir / "work/item", std::nullopt); }),
-        Failure(Kind::unsafeTrash));
+    EXPECT_EQ(failureOf([&] { world.mover(alice).moveToTrash(world.dir / "work/item", std::nullopt); }),
+              Failure(Kind::unsafeTrash));
     EXPECT_TRUE(present(world.dir / "work/item"));
     EXPECT_TRUE(namesIn(homeTrash(world, "alice")).empty());
 }
@@ -533,8 +503,7 @@ TEST(TrashMover, UsesTheTrashOfTheItemsVolume) {
     // A sticky .Trash that is a link is not used.
     world.dir.mkdir("volume/shared", 01777);
     world.dir.symlink("shared", "volume/.Trash");
-    EXPECT_EQ(mover.moveToTrash(top + "/data/second", std::nullopt).landed,
-              top + "/.Trash-1500/files/second");
+    EXPECT_EQ(mover.moveToTrash(top + "/data/second", std::nullopt).landed, top + "/.Trash-1500/files/second");
     EXPECT_TRUE(namesIn(top + "/shared").empty());
 
     // A sticky .Trash folder holds a folder per user.
@@ -545,8 +514,7 @@ TEST(TrashMover, UsesTheTrashOfTheItemsVolume) {
     expectTrashFolder(top + "/.Trash/1500", alice, alice);
 
     // The volume's own Trash folders are vital; items come back from either kind of Trash.
-    EXPECT_EQ(failureOf([&] { mover.moveToTrash(top + "/.Trash-1500", std::nullopt); }),
-              Failure(Kind::vital));
+    EXPECT_EQ(failureOf([&] { mover.moveToTrash(top + "/.Trash-1500", std::nullopt); }), Failure(Kind::vital));
     mover.putBack(first.landed, top + "/data/first", first.identity);
     mover.putBack(third.landed, top + "/data/third", third.identity);
     EXPECT_EQ(identityAt(top + "/data/first"), first.identity);

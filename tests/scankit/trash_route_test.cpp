@@ -1,5 +1,5 @@
-#include "scankit/trash/trash_route.h"
 #include "scankit/base/utf8.h"
+#include "scankit/trash/trash_route.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,7 @@ TEST(TrashRoute, RecipientIsTheHomeHolderOnlyForOrdinaryUsersItems) {
         {1000, 1003, 1001, 1003},         // the first ordinary id
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(TrashRoute::recipient(c.owner, c.homeHolder, c.caller), c.expected)
-            << "owner " << c.owner;
+        EXPECT_EQ(TrashRoute::recipient(c.owner, c.homeHolder, c.caller), c.expected) << "owner " << c.owner;
     }
 }
 
@@ -44,9 +43,7 @@ TEST(TrashRoute, FreeNameNumbersBeforeTheExtension) {
         {"ends.", {"ends."}, "ends. 2"},
     };
     for (const Case& c : cases) {
-        const auto exists = [&](const std::string& candidate) {
-            return c.taken.count(candidate) > 0;
-        };
+        const auto exists = [&](const std::string& candidate) { return c.taken.count(candidate) > 0; };
         EXPECT_EQ(TrashRoute::freeName(c.name, exists), c.expected) << c.name;
     }
 }

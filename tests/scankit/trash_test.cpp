@@ -49,8 +49,8 @@ std::optional<Date> bornAt(const std::string& path) {
         !(status.stx_mask & STATX_BTIME)) {
         return std::nullopt;
     }
-    const auto since = std::chrono::seconds(status.stx_btime.tv_sec) +
-                       std::chrono::nanoseconds(status.stx_btime.tv_nsec);
+    const auto since =
+        std::chrono::seconds(status.stx_btime.tv_sec) + std::chrono::nanoseconds(status.stx_btime.tv_nsec);
     return Date(std::chrono::duration_cast<Date::duration>(since));
 }
 
@@ -67,8 +67,7 @@ Date now() {
 // Runs a trash-cli command with the home of `me`, and returns what it printed.
 std::string runTrashCli(const Me& me, const std::string& command, const std::string& input = "") {
     const std::string home = me.dir / "home";
-    const std::string line = "HOME='" + home + "' XDG_DATA_HOME='" + home + "/.local/share' " +
-                             command + " 2>&1" +
+    const std::string line = "HOME='" + home + "' XDG_DATA_HOME='" + home + "/.local/share' " + command + " 2>&1" +
                              (input.empty() ? "" : " <<'EOF'\n" + input + "\nEOF");
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(line.c_str(), "r"), &::pclose);
     std::string output;
@@ -89,8 +88,7 @@ bool haveTrashCli() {
 TEST(Trash, EmptyListsYieldEmptyResults) {
     Me me;
     const Trash::Moves moves = Trash::move({}, me.account);
-    EXPECT_TRUE(moves.moved.empty() && moves.identities.empty() && moves.failures.empty() &&
-                moves.changed.empty());
+    EXPECT_TRUE(moves.moved.empty() && moves.identities.empty() && moves.failures.empty() && moves.changed.empty());
     EXPECT_TRUE(Trash::putBack({}, me.account).empty());
     EXPECT_FALSE(present(me.dir / "home/.local"));
 }
@@ -101,8 +99,7 @@ TEST(Trash, MovesItemsExceptThoseBornAfterTheirScan) {
     me.dir.write("work/new", 10);
     const std::optional<Date> oldBorn = bornAt(me.dir / "work/old");
     const std::optional<Date> newBorn = bornAt(me.dir / "work/new");
-    if (!oldBorn || !newBorn)
-        GTEST_SKIP() << "the temporary folder's file system keeps no birth time";
+    if (!oldBorn || !newBorn) GTEST_SKIP() << "the temporary folder's file system keeps no birth time";
     const FileIdentity old = identityAt(me.dir / "work/old");
 
     const Trash::Moves moves = Trash::move(
@@ -146,9 +143,7 @@ TEST(Trash, PutsBackOnlyWhatIsStillTheMovedItem) {
     ASSERT_EQ(moves.moved.size(), 4u);
     const auto original = [&](const char* name) { return me.dir / ("work/" + std::string(name)); };
     const auto inTrash = [&](const char* name) { return me.trash() + "/files/" + name; };
-    const auto movedIdentity = [&](const char* name) {
-        return moves.identities.at(original(name));
-    };
+    const auto movedIdentity = [&](const char* name) { return moves.identities.at(original(name)); };
 
     // Another file takes the place of "replaced" and of "unchecked" in the Trash (made while
     // the first still exists, so that it cannot reuse its inode).
@@ -178,8 +173,7 @@ TEST(Trash, PutsBackOnlyWhatIsStillTheMovedItem) {
     EXPECT_EQ(identityAt(original("unchecked")),
               stranger); // no identity: whatever lay there went back
     EXPECT_EQ(identityAt(original("same")), movedIdentity("same"));
-    EXPECT_EQ(namesIn(me.trash() + "/info"),
-              (std::set<std::string>{"gone.trashinfo", "replaced.trashinfo"}));
+    EXPECT_EQ(namesIn(me.trash() + "/info"), (std::set<std::string>{"gone.trashinfo", "replaced.trashinfo"}));
 }
 
 TEST(Trash, TrashCliListsAndRestoresWhatWeMoved) {
@@ -211,8 +205,7 @@ TEST(Trash, PutsBackWhatTrashCliMoved) {
     ASSERT_FALSE(present(item)) << output;
     ASSERT_EQ(namesIn(me.trash() + "/files"), std::set<std::string>{"a b%c.txt"}) << output;
 
-    EXPECT_TRUE(
-        Trash::putBack({{me.trash() + "/files/a b%c.txt", item, before}}, me.account).empty());
+    EXPECT_TRUE(Trash::putBack({{me.trash() + "/files/a b%c.txt", item, before}}, me.account).empty());
     EXPECT_EQ(identityAt(item), before);
     EXPECT_TRUE(namesIn(me.trash() + "/info").empty());
     EXPECT_EQ(runTrashCli(me, "trash-list").find(item), std::string::npos);

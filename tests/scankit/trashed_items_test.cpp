@@ -90,16 +90,13 @@ TEST(TrashedItems, ForgetGoneDropsOnlyOnEvidence) {
     dir.write("locked/inside");
 
     TrashedItems ledger;
-    const auto add = [&](const std::string& place) {
-        return ledger.add(Item(1, place, identityAt(place))).value;
-    };
+    const auto add = [&](const std::string& place) { return ledger.add(Item(1, place, identityAt(place))).value; };
     const std::ptrdiff_t same = add(dir / "same");
     add(dir / "replaced");
     add(dir / "deleted");
     const std::ptrdiff_t link = add(dir / "link");
     const std::ptrdiff_t locked = add(dir / "locked/inside");
-    ledger.add(
-        Item(1, dir / "file/below", FileIdentity(1, 1))); // a file where a folder was: ENOTDIR
+    ledger.add(Item(1, dir / "file/below", FileIdentity(1, 1))); // a file where a folder was: ENOTDIR
     const std::ptrdiff_t noPlace = ledger.add(Item(1, std::nullopt, FileIdentity(1, 1))).value;
     const std::ptrdiff_t noIdentity = ledger.add(Item(1, dir / "deleted", std::nullopt)).value;
 

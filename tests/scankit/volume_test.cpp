@@ -57,23 +57,39 @@ const char* const desktopMounts =
     "34 26 8:17 / /run/media/me/Stick rw - exfat /dev/sdb1 rw\n"
     "35 20 8:33 / /media/me/Backup\\04010 rw - ext4 /dev/sdc1 rw\n"
     "36 20 8:49 / /media/me/Backup\\0409 ro - ext4 /dev/sdd1 ro\n"
-    "37 20 8:33 /photos /srv/photos rw - ext4 /dev/sdc1 rw\n"       // bind mount of a subfolder
+    "37 20 8:33 /photos /srv/photos rw - ext4 /dev/sdc1 rw\n" // bind mount of a subfolder
     "38 20 8:65 / /mnt/data rw - xfs /dev/sde1 rw\n"
-    "39 20 8:65 / /home/me/data rw - xfs /dev/sde1 rw\n"             // same file system again
+    "39 20 8:65 / /home/me/data rw - xfs /dev/sde1 rw\n" // same file system again
     "40 20 0:50 / /net/share rw - nfs4 server:/export rw\n"
     "41 20 8:81 / /mnt/stack rw - ext4 /dev/sdf1 rw\n"
-    "42 41 8:97 / /mnt/stack rw - ext4 /dev/sdg1 rw\n"               // covers mount 41
-    "43 20 8:113 / /mnt/empty rw - ext4 /dev/sdh1 rw\n"              // total capacity 0
-    "44 20 8:129 / /mnt/unreadable rw - ext4 /dev/sdi1 rw\n"         // statvfs fails
+    "42 41 8:97 / /mnt/stack rw - ext4 /dev/sdg1 rw\n"       // covers mount 41
+    "43 20 8:113 / /mnt/empty rw - ext4 /dev/sdh1 rw\n"      // total capacity 0
+    "44 20 8:129 / /mnt/unreadable rw - ext4 /dev/sdi1 rw\n" // statvfs fails
     "45 20 8:145 / /mnt/alpha rw - ext4 /dev/sdj1 rw\n"
     "46 20 8:161 / /mnt/beta rw - ext4 /dev/sdk1 rw\n";
 
 FakeProbe desktopProbe() {
     FakeProbe probe;
-    for (const char* point : {"/", "/home", "/boot/efi", "/run/media/me/Stick", "/media/me/Backup 10",
-                              "/media/me/Backup 9", "/srv/photos", "/mnt/data", "/home/me/data", "/net/share",
-                              "/mnt/stack", "/mnt/alpha", "/mnt/beta", "/tmp", "/proc", "/sys", "/dev/shm",
-                              "/snap/core22/1122", "/var/lib/docker/overlay2/abc/merged", "/run/user/1000",
+    for (const char* point : {"/",
+                              "/home",
+                              "/boot/efi",
+                              "/run/media/me/Stick",
+                              "/media/me/Backup 10",
+                              "/media/me/Backup 9",
+                              "/srv/photos",
+                              "/mnt/data",
+                              "/home/me/data",
+                              "/net/share",
+                              "/mnt/stack",
+                              "/mnt/alpha",
+                              "/mnt/beta",
+                              "/tmp",
+                              "/proc",
+                              "/sys",
+                              "/dev/shm",
+                              "/snap/core22/1122",
+                              "/var/lib/docker/overlay2/abc/merged",
+                              "/run/user/1000",
                               "/run/user/1000/doc"}) {
         probe.capacities[point] = {500 * GB, 120 * GB};
     }
@@ -81,20 +97,21 @@ FakeProbe desktopProbe() {
     for (const char* point : {"/", "/home", "/boot/efi", "/mnt/data", "/home/me/data", "/mnt/stack"}) {
         probe.devices[point] = internal;
     }
-    for (const char* point : {"/run/media/me/Stick", "/media/me/Backup 10", "/media/me/Backup 9", "/mnt/alpha",
-                              "/mnt/beta"}) {
+    for (const char* point :
+         {"/run/media/me/Stick", "/media/me/Backup 10", "/media/me/Backup 9", "/mnt/alpha", "/mnt/beta"}) {
         probe.devices[point] = usb;
     }
     probe.devices["/net/share"] = internal; // must be ignored for a network share
     probe.labels["/"] = "zz System";        // sorts last by name, still comes first
-    probe.labels["/mnt/alpha"] = "same"; // a case-sensitive order would put "Same" first
+    probe.labels["/mnt/alpha"] = "same";    // a case-sensitive order would put "Same" first
     probe.labels["/mnt/beta"] = "Same";
     return probe;
 }
 
 std::vector<std::string> urls(const std::vector<Volume>& volumes) {
     std::vector<std::string> out;
-    for (const Volume& volume : volumes) out.push_back(volume.url);
+    for (const Volume& volume : volumes)
+        out.push_back(volume.url);
     return out;
 }
 
@@ -103,8 +120,8 @@ std::vector<std::string> urls(const std::vector<Volume>& volumes) {
 TEST(Volume, ListsEachRealFileSystemOnceInDisplayOrder) {
     const std::vector<Volume> volumes = Volume::list(MountTable::parse(desktopMounts), desktopProbe());
     EXPECT_EQ(urls(volumes), (std::vector<std::string>{
-                                 "/",                   // startup disk first, "/home" is the same btrfs
-                                 "/mnt/data",           // internal, by name: "data", "efi", "stack"
+                                 "/",         // startup disk first, "/home" is the same btrfs
+                                 "/mnt/data", // internal, by name: "data", "efi", "stack"
                                  "/boot/efi",
                                  "/mnt/stack",          // only the mount on top
                                  "/media/me/Backup 9",  // external, numbers compared by value
@@ -193,10 +210,20 @@ TEST(Volume, ComparesNamesNaturally) {
         int order;
     };
     const Case cases[] = {
-        {"Backup 9", "Backup 10", -1}, {"Disk 2", "Disk 10", -1}, {"disk", "DISK", 0},   {"apple", "Banana", -1},
-        {"Zebra", "apple", 1},         {"x01", "x1", 0},          {"x007b", "x7a", 1},   {"a2b", "a10a", -1},
-        {"abc", "abcd", -1},           {"", "a", -1},             {"", "", 0},           {"1", "a", -1},
-        {"v1.10", "v1.9", 1},          {"99999999999999999999", "100000000000000000000", -1},
+        {"Backup 9", "Backup 10", -1},
+        {"Disk 2", "Disk 10", -1},
+        {"disk", "DISK", 0},
+        {"apple", "Banana", -1},
+        {"Zebra", "apple", 1},
+        {"x01", "x1", 0},
+        {"x007b", "x7a", 1},
+        {"a2b", "a10a", -1},
+        {"abc", "abcd", -1},
+        {"", "a", -1},
+        {"", "", 0},
+        {"1", "a", -1},
+        {"v1.10", "v1.9", 1},
+        {"99999999999999999999", "100000000000000000000", -1},
     };
     for (const Case& c : cases) {
         const int order = Volume::compareNames(c.a, c.b);
@@ -238,7 +265,8 @@ TEST(Volume, MountedListsThisMachinesRootFirst) {
     EXPECT_GT(volumes[0].total, 0);
     EXPECT_GE(volumes[0].available, 0);
     EXPECT_LE(volumes[0].available, volumes[0].total);
-    for (size_t i = 1; i < volumes.size(); ++i) EXPECT_FALSE(volumes[i].isStartupDisk) << volumes[i].url;
+    for (size_t i = 1; i < volumes.size(); ++i)
+        EXPECT_FALSE(volumes[i].isStartupDisk) << volumes[i].url;
 
     const std::optional<Volume> root = Volume::read("/");
     ASSERT_TRUE(root);

@@ -31,9 +31,7 @@ public:
     }
 
     uint64_t size(int32_t node) const override { return at(node).size; }
-    int32_t childCount(int32_t node) const override {
-        return static_cast<int32_t>(at(node).children.size());
-    }
+    int32_t childCount(int32_t node) const override { return static_cast<int32_t>(at(node).children.size()); }
     int32_t child(int32_t position, int32_t node) const override {
         ++childReads;
         return at(node).children.at(static_cast<size_t>(position));

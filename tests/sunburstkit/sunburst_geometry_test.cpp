@@ -56,8 +56,7 @@ TEST(SunburstGeometry, RingsOfA400By300View) {
     for (int d = 2; d <= 6; ++d) {
         SCOPED_TRACE(d);
         EXPECT_NEAR(g.ring(d).inner, g.ring(d - 1).outer, 1e-9);
-        EXPECT_NEAR(g.ring(d).outer - g.ring(d).inner,
-                    0.86 * (g.ring(d - 1).outer - g.ring(d - 1).inner), 1e-9);
+        EXPECT_NEAR(g.ring(d).outer - g.ring(d).inner, 0.86 * (g.ring(d - 1).outer - g.ring(d - 1).inner), 1e-9);
     }
 }
 
@@ -127,8 +126,7 @@ TEST(SunburstGeometry, OutlineChordsAreAtMostAFortiethOfARadian) {
         double start, end;
         int steps;
     };
-    for (const Case& c :
-         std::vector<Case>{{1, 1.01, 2}, {0, 2 * pi, 252}, {0.5, 0.6, 4}, {2, 2, 2}}) {
+    for (const Case& c : std::vector<Case>{{1, 1.01, 2}, {0, 2 * pi, 252}, {0.5, 0.6, 4}, {2, 2, 2}}) {
         SCOPED_TRACE(testing::Message() << c.start << " to " << c.end);
         SunburstSegment segment;
         segment.start = c.start;

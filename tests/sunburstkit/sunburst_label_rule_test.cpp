@@ -26,8 +26,7 @@ TEST(SunburstLabelRule, RoomIsTheShorterOfChordAndArc) {
     // A 10-degree arc on ring 1 of a 300-point view is far below the 44 points a label needs.
     const SunburstGeometry small({300, 300}, 6, 6);
     const auto ring = small.ring(1);
-    EXPECT_LT(SunburstLabelRule::room((ring.inner + ring.outer) / 2, 10 * pi / 180),
-              SunburstLabelRule::minRoom);
+    EXPECT_LT(SunburstLabelRule::room((ring.inner + ring.outer) / 2, 10 * pi / 180), SunburstLabelRule::minRoom);
 }
 
 TEST(SunburstLabelRule, TextBoxMustStayInsideItsArcAndRing) {
@@ -57,8 +56,7 @@ TEST(SunburstLabelRule, TextBoxMustStayInsideItsArcAndRing) {
         {"corners a point and a half inside them", arc(0, pi), widthShortOfEdge(1.5), 2, true},
         {"taller than the ring, though the height lies along it", arc(0, pi), 10, 52, false},
         {"wider than the room", arc(pi - 0.2, pi + 0.2), narrowRoom + 0.5, 10, false},
-        {"within the room but the inner corners leave the arc", arc(pi - 0.2, pi + 0.2), narrowRoom,
-         10, false},
+        {"within the room but the inner corners leave the arc", arc(pi - 0.2, pi + 0.2), narrowRoom, 10, false},
         {"narrower text fits the same arc", arc(pi - 0.2, pi + 0.2), 30, 10, true},
     };
     for (const Case& c : cases) {

@@ -24,8 +24,8 @@ constexpr double pi = std::numbers::pi;
 using Item = SunburstSegment::Item;
 
 SunburstLayout layoutOf(const ListSource& source) {
-    return SunburstLayout(0, source, SunburstLayout::standardMaxDepth,
-                          SunburstLayout::standardMinAngle, RingPalette::slotCount);
+    return SunburstLayout(0, source, SunburstLayout::standardMaxDepth, SunburstLayout::standardMinAngle,
+                          RingPalette::slotCount);
 }
 
 // Three files under the root: node 1 over [0, π), node 2 over [π, 1.5π), node 3 to 2π.
@@ -53,8 +53,7 @@ QImage render(SunburstView& view, qreal pixelRatio = 1) {
 
 QPoint pixelAt(const SunburstView& view, double radius, double angle, qreal pixelRatio = 1) {
     const auto p = view.mapGeometry().point(radius, angle);
-    return {static_cast<int>(std::floor(p.x * pixelRatio)),
-            static_cast<int>(std::floor(p.y * pixelRatio))};
+    return {static_cast<int>(std::floor(p.x * pixelRatio)), static_cast<int>(std::floor(p.y * pixelRatio))};
 }
 
 double midRadius(const SunburstView& view, int depth) {
@@ -73,8 +72,7 @@ QColor lightened(QColor base, double opacity) {
 }
 
 bool near(QColor a, QColor b, int tolerance) {
-    return std::abs(a.red() - b.red()) <= tolerance &&
-           std::abs(a.green() - b.green()) <= tolerance &&
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance && a.alpha() == b.alpha();
 }
 
@@ -105,12 +103,9 @@ TEST(SunburstView, FillsArcsAndSeparatesThemWithTheCanvasColour) {
             const QImage image = render(view);
             const double r1 = midRadius(view, 1);
 
-            EXPECT_EQ(image.pixelColor(pixelAt(view, r1, pi / 2)),
-                      fillOf(0, 1, true, dark, contrast));
-            EXPECT_EQ(image.pixelColor(pixelAt(view, r1, 1.25 * pi)),
-                      fillOf(1, 1, true, dark, contrast));
-            EXPECT_EQ(image.pixelColor(pixelAt(view, r1, 1.75 * pi)),
-                      fillOf(2, 1, true, dark, contrast));
+            EXPECT_EQ(image.pixelColor(pixelAt(view, r1, pi / 2)), fillOf(0, 1, true, dark, contrast));
+            EXPECT_EQ(image.pixelColor(pixelAt(view, r1, 1.25 * pi)), fillOf(1, 1, true, dark, contrast));
+            EXPECT_EQ(image.pixelColor(pixelAt(view, r1, 1.75 * pi)), fillOf(2, 1, true, dark, contrast));
 
             const QColor canvas = toQColor(VellicorTheme::canvas, dark);
             const int top = pixelAt(view, r1, 0).y();
@@ -120,8 +115,7 @@ TEST(SunburstView, FillsArcsAndSeparatesThemWithTheCanvasColour) {
             // Two points wide with increased contrast: half of the next column too.
             const QColor next = image.pixelColor(151, top);
             if (contrast)
-                EXPECT_TRUE(next != canvas && next != fillOf(0, 1, true, dark, true))
-                    << next.name().toStdString();
+                EXPECT_TRUE(next != canvas && next != fillOf(0, 1, true, dark, true)) << next.name().toStdString();
             else
                 EXPECT_EQ(next, fillOf(0, 1, true, dark));
 
@@ -195,8 +189,7 @@ TEST(SunburstView, HighlightLightensOneArcAndOutlinesIt) {
             EXPECT_TRUE(near(lit, lightened(c.fill, RingPalette::highlightOpacity(dark)), 1))
                 << lit.name().toStdString() << " from " << c.fill.name().toStdString();
             // Its neighbours keep their colours.
-            EXPECT_EQ(image.pixelColor(pixelAt(view, midRadius(view, 1), 1.25 * pi)),
-                      fillOf(1, 1, true, dark));
+            EXPECT_EQ(image.pixelColor(pixelAt(view, midRadius(view, 1), 1.25 * pi)), fillOf(1, 1, true, dark));
             // Two points of text colour over the separator: the whole pixel column 150.
             const QPoint edge = pixelAt(view, r, c.outline);
             EXPECT_EQ(image.pixelColor(150, edge.y()), view.palette().color(QPalette::WindowText));
@@ -344,8 +337,7 @@ struct PointerFixture : ::testing::Test {
         view->setCenterWidget(center);
         QObject::connect(view, &SunburstView::hovered,
                          [this](const std::optional<SunburstHit>& hit) { hovers.push_back(hit); });
-        QObject::connect(view, &SunburstView::clicked,
-                         [this](const SunburstHit& hit) { clicks.push_back(hit); });
+        QObject::connect(view, &SunburstView::clicked, [this](const SunburstHit& hit) { clicks.push_back(hit); });
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
@@ -407,18 +399,14 @@ TEST(SunburstView, MovingTheHighlightRepaintsWhatItLeaves) {
 
     const auto shown = [&] {
         QCoreApplication::processEvents();
-        return window.screen()
-            ->grabWindow(window.winId())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
+        return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
     };
     const QImage plain = shown();
     view->setHighlight(Item{f.top[0]});
     const QImage first = shown();
     ASSERT_GT(differences(plain, first), 0);
     view->setHighlight(SunburstSegment::SmallItems{f.top[2], 250, 250});
-    EXPECT_EQ(differences(shown(), window.grab().toImage().convertToFormat(QImage::Format_RGB32)),
-              0);
+    EXPECT_EQ(differences(shown(), window.grab().toImage().convertToFormat(QImage::Format_RGB32)), 0);
     view->setHighlight(std::nullopt);
     EXPECT_EQ(differences(shown(), plain), 0);
 }

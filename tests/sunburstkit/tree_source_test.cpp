@@ -66,10 +66,8 @@ FileTree randomTree(size_t target, uint32_t seed) {
         setChildren(nodes, i, static_cast<int32_t>(nodes.size()), count);
         for (int32_t k = 0; k < count; ++k) {
             const bool folder = rng() % 4 == 0;
-            const uint64_t size =
-                folder || rng() % 5 == 0 ? 0 : (1ull << (rng() % 28)) + rng() % 4096;
-            nodes.push_back(
-                node(static_cast<int32_t>(i), folder ? Kind::folder : Kind::file, size));
+            const uint64_t size = folder || rng() % 5 == 0 ? 0 : (1ull << (rng() % 28)) + rng() % 4096;
+            nodes.push_back(node(static_cast<int32_t>(i), folder ? Kind::folder : Kind::file, size));
         }
     }
     FileTree tree("/r", std::move(nodes), {});
@@ -95,8 +93,7 @@ TEST(TreeSource, ReadsTheTreeInDisplayOrder) {
 
 TEST(TreeSource, LaysOutAFileTree) {
     const FileTree tree = smallTree();
-    const SunburstLayout layout(0, TreeSource(tree), 6, SunburstLayout::standardMinAngle,
-                                slotCount);
+    const SunburstLayout layout(0, TreeSource(tree), 6, SunburstLayout::standardMinAngle, slotCount);
     const auto& ring1 = layout.rings()[0];
     EXPECT_EQ(nodesOf(ring1), (std::vector<int32_t>{2, 1, 3, 5})); // the empty folder has no arc
     EXPECT_EQ(ring1[1].isContainer, true);
@@ -108,8 +105,7 @@ TEST(TreeSource, LaysOutAFileTree) {
     EXPECT_EQ(layout.rings()[1][2].slot, 2);
     EXPECT_TRUE(layout.rings()[2].empty());
 
-    const SunburstLayout focused(1, TreeSource(tree), 6, SunburstLayout::standardMinAngle,
-                                 slotCount);
+    const SunburstLayout focused(1, TreeSource(tree), 6, SunburstLayout::standardMinAngle, slotCount);
     EXPECT_EQ(focused.root(), 1);
     EXPECT_EQ(nodesOf(focused.rings()[0]), (std::vector<int32_t>{6, 7}));
     EXPECT_EQ(focused.rings()[0][1].end, 2 * std::numbers::pi);

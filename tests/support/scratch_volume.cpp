@@ -9,7 +9,8 @@
 
 namespace hollowmere::test {
 
-ScratchVolume::ScratchVolume(const std::string& at) : at_(at) {
+ScratchVolume::ScratchVolume(const std::string& at)
+    : at_(at) {
     if (::geteuid() != 0) {
         unavailable_ = "needs root to mount a second volume";
     } else if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||

@@ -44,10 +44,13 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
     // Make every folder searchable again first, so that unreadable fixtures can be removed.
-    ::nftw(path_.c_str(), [](const char* p, const struct stat* st, int type, struct FTW*) {
-        if (type == FTW_D || type == FTW_DNR) ::chmod(p, st->st_mode | 0700);
-        return 0;
-    }, 64, FTW_PHYS);
+    ::nftw(
+        path_.c_str(),
+        [](const char* p, const struct stat* st, int type, struct FTW*) {
+            if (type == FTW_D || type == FTW_DNR) ::chmod(p, st->st_mode | 0700);
+            return 0;
+        },
+        64, FTW_PHYS);
     ::nftw(path_.c_str(), removeEntry, 64, FTW_DEPTH | FTW_PHYS);
 }
 
@@ -85,7 +88,7 @@ void TempDir::link(std::string_view existing, std::string_view relative) const {
 }
 
 unsigned long long allocatedBytes(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) fail("lstat " + path);
     return static_cast<unsigned long long>(st.st_blocks) * 512;
 }

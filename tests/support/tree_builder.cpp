@@ -8,13 +8,21 @@ namespace {
 
 FileTree::Node makeNode(uint64_t size, uint32_t nameStart, int32_t parent, size_t nameLength, FileTree::Kind kind,
                         FileTree::Flags flags) {
-    return FileTree::Node{size, nameStart, parent, 0, 0, 0, static_cast<uint16_t>(nameLength),
-                          static_cast<uint8_t>(kind), static_cast<uint8_t>(flags)};
+    return FileTree::Node{size,
+                          nameStart,
+                          parent,
+                          0,
+                          0,
+                          0,
+                          static_cast<uint16_t>(nameLength),
+                          static_cast<uint8_t>(kind),
+                          static_cast<uint8_t>(flags)};
 }
 
 } // namespace
 
-TreeBuilder::TreeBuilder(std::string rootPath, std::string_view rootName) : rootPath_(std::move(rootPath)) {
+TreeBuilder::TreeBuilder(std::string rootPath, std::string_view rootName)
+    : rootPath_(std::move(rootPath)) {
     names_.assign(rootName.begin(), rootName.end());
     nodes_.push_back(makeNode(0, 0, -1, rootName.size(), FileTree::Kind::folder, FileTree::Flags::none));
 }
@@ -37,7 +45,9 @@ void TreeBuilder::setFlags(int32_t node, FileTree::Flags flags) {
     nodes_.at(static_cast<size_t>(node)).flags = static_cast<uint8_t>(flags);
 }
 
-FileTree TreeBuilder::buildUnfinished() const { return FileTree(rootPath_, nodes_, names_); }
+FileTree TreeBuilder::buildUnfinished() const {
+    return FileTree(rootPath_, nodes_, names_);
+}
 
 FileTree TreeBuilder::build() const {
     FileTree tree = buildUnfinished();

@@ -27,7 +27,9 @@ constexpr int64_t subtract(int64_t a, int64_t b) {
     return difference;
 }
 
-constexpr int64_t negate(int64_t a) { return a == minimum ? maximum : -a; }
+constexpr int64_t negate(int64_t a) {
+    return a == minimum ? maximum : -a;
+}
 
 constexpr int64_t multiply(uint64_t a, uint64_t b) {
     uint64_t product = 0;

@@ -9,12 +9,14 @@ namespace {
 // Reads little-endian integers from one entry, refusing any read past its end.
 class EntryReader {
 public:
-    explicit EntryReader(std::span<const uint8_t> entry) : entry_(entry) {}
+    explicit EntryReader(std::span<const uint8_t> entry)
+        : entry_(entry) {}
 
     template <typename T> bool read(size_t offset, T& value) const {
         if (offset > entry_.size() || entry_.size() - offset < sizeof(T)) return false;
         std::make_unsigned_t<T> raw = 0;
-        for (size_t i = 0; i < sizeof(T); ++i) raw |= static_cast<decltype(raw)>(entry_[offset + i]) << (8 * i);
+        for (size_t i = 0; i < sizeof(T); ++i)
+            raw |= static_cast<decltype(raw)>(entry_[offset + i]) << (8 * i);
         value = static_cast<T>(raw);
         return true;
     }

@@ -1,7 +1,7 @@
 #include "scankit/scan/directory_reader.h"
 
-#include "scankit/scan/hard_link_set.h"
 #include "scankit/base/unique_fd.h"
+#include "scankit/scan/hard_link_set.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -34,7 +34,8 @@ int openFolderByComponents(const char* path) {
     if (!current) return -1;
     const char* p = path;
     while (*p) {
-        while (*p == '/') ++p;
+        while (*p == '/')
+            ++p;
         const char* end = std::strchr(p, '/');
         const size_t length = end ? static_cast<size_t>(end - p) : std::strlen(p);
         if (length == 0) break;
@@ -43,7 +44,7 @@ int openFolderByComponents(const char* path) {
         if (!next) {
             if (errno == ENOTDIR) {
                 // O_NOFOLLOW on a link reports ELOOP or ENOTDIR; tell a link by its status.
-                struct stat st{};
+                struct stat st {};
                 if (::fstatat(current.get(), component.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
                     errno = ELOOP;
                 }
@@ -58,16 +59,21 @@ int openFolderByComponents(const char* path) {
 
 uint32_t objectType(uint16_t mode) {
     switch (mode & S_IFMT) {
-    case S_IFREG: return ListedEntry::regular;
-    case S_IFDIR: return ListedEntry::directory;
-    case S_IFLNK: return ListedEntry::symlink;
-    default: return 0xff; // sockets, pipes, devices: `other`
+    case S_IFREG:
+        return ListedEntry::regular;
+    case S_IFDIR:
+        return ListedEntry::directory;
+    case S_IFLNK:
+        return ListedEntry::symlink;
+    default:
+        return 0xff; // sockets, pipes, devices: `other`
     }
 }
 
 } // namespace
 
-DirectoryReader::DirectoryReader() : buffer_(new std::byte[bufferSize]) {}
+DirectoryReader::DirectoryReader()
+    : buffer_(new std::byte[bufferSize]) {}
 
 int DirectoryReader::openFolder(const char* path) {
     static std::atomic<bool> hasOpenat2{true};
@@ -110,7 +116,7 @@ int DirectoryReader::read(const std::string& path, Listing& listing, HardLinkSet
 
             ListedEntry entry;
             entry.name = name;
-            struct statx stx{};
+            struct statx stx {};
             if (::statx(folder.get(), name, statxFlags, statxMask, &stx) != 0) {
                 entry.error = static_cast<uint32_t>(errno ? errno : EIO);
                 listing.append(entry, hardLinks);
@@ -126,15 +132,15 @@ int DirectoryReader::read(const std::string& path, Listing& listing, HardLinkSet
                     entry.onMount = stx.stx_attributes & STATX_ATTR_MOUNT_ROOT;
                 } else {
                     if (!haveFolderDevice) {
-                        struct statx own{};
+                        struct statx own {};
                         if (::statx(folder.get(), "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE, &own) == 0) {
                             folderMajor = own.stx_dev_major;
                             folderMinor = own.stx_dev_minor;
                             haveFolderDevice = true;
                         }
                     }
-                    entry.onMount = haveFolderDevice &&
-                                    (stx.stx_dev_major != folderMajor || stx.stx_dev_minor != folderMinor);
+                    entry.onMount =
+                        haveFolderDevice && (stx.stx_dev_major != folderMajor || stx.stx_dev_minor != folderMinor);
                 }
                 if (stx.stx_attributes_mask & STATX_ATTR_AUTOMOUNT) {
                     entry.onMount = entry.onMount || (stx.stx_attributes & STATX_ATTR_AUTOMOUNT);

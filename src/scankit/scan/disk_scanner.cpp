@@ -1,8 +1,8 @@
 #include "scankit/scan/disk_scanner.h"
 
 #include "scankit/base/cancellation.h"
-#include "scankit/scan/directory_reader.h"
 #include "scankit/base/unique_fd.h"
+#include "scankit/scan/directory_reader.h"
 
 #include <pthread.h>
 #include <sys/statvfs.h>
@@ -51,7 +51,9 @@ DiskScanner::Failure::Failure(std::string path, int32_t code)
     , code_(code)
     , message_("couldn't read " + path_ + ": " + std::generic_category().message(code)) {}
 
-bool DiskScanner::Failure::isGone() const { return code_ == ENOENT || code_ == ENOTDIR; }
+bool DiskScanner::Failure::isGone() const {
+    return code_ == ENOENT || code_ == ENOTDIR;
+}
 
 DiskScanner::DiskScanner(std::string root, std::optional<std::string> name, int workerCount, bool resolvesLinks)
     : rootPath_(normalisedRoot(std::move(root), resolvesLinks))
@@ -91,7 +93,7 @@ FileTree DiskScanner::scan() {
 
 size_t DiskScanner::reservation() const {
     // The volume's used inodes bound the items a scan of it can find.
-    struct statvfs fs{};
+    struct statvfs fs {};
     uint64_t estimate = 0;
     if (::statvfs(rootPath_.c_str(), &fs) == 0 && fs.f_files > fs.f_ffree) estimate = fs.f_files - fs.f_ffree;
     const uint64_t r = estimate + estimate / 4;
@@ -121,8 +123,10 @@ FileTree DiskScanner::run() {
 
     std::vector<std::thread> workers;
     workers.reserve(static_cast<size_t>(workerCount_));
-    for (int i = 1; i <= workerCount_; ++i) workers.emplace_back([this, i] { work(i); });
-    for (std::thread& worker : workers) worker.join();
+    for (int i = 1; i <= workerCount_; ++i)
+        workers.emplace_back([this, i] { work(i); });
+    for (std::thread& worker : workers)
+        worker.join();
 
     hardLinks_.clear();
     if (cancelled_.load()) throw CancellationError();
@@ -214,8 +218,8 @@ void DiskScanner::commit(const WorkItem& item, const Listing& listing, std::vect
         if (!FileTree::isContainerKind(p.kind) || intersects(p.flags, notEntered)) continue;
         std::string path;
         path.reserve(prefix.size() + 1 + static_cast<size_t>(p.nameLength));
-        path.append(prefix).append(1, '/').append(
-            reinterpret_cast<const char*>(listing.names.data()) + p.nameStart, static_cast<size_t>(p.nameLength));
+        path.append(prefix).append(1, '/').append(reinterpret_cast<const char*>(listing.names.data()) + p.nameStart,
+                                                  static_cast<size_t>(p.nameLength));
         newWork.push_back(WorkItem{first + static_cast<int32_t>(i), std::move(path)});
     }
 }

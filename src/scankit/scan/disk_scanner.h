@@ -1,9 +1,9 @@
 #pragma once
 
-#include "scankit/tree/file_tree.h"
 #include "scankit/scan/hard_link_set.h"
 #include "scankit/scan/listed_entry.h"
 #include "scankit/scan/work_queue.h"
+#include "scankit/tree/file_tree.h"
 
 #include <atomic>
 #include <cstdint>

@@ -32,7 +32,8 @@ void HardLinkSet::grow() {
     for (const Slot& s : old) {
         if (!s.used) continue;
         size_t i = hash(s.device, s.inode) & mask;
-        while (slots_[i].used) i = (i + 1) & mask;
+        while (slots_[i].used)
+            i = (i + 1) & mask;
         slots_[i] = s;
     }
 }

@@ -18,12 +18,12 @@ struct ListedEntry {
     static constexpr uint32_t datalessFlag = 0x40000000;
 
     std::string_view name;
-    uint32_t error = 0;          // a non-zero per-entry error: listed as `other`, size 0
+    uint32_t error = 0; // a non-zero per-entry error: listed as `other`, size 0
     uint32_t objectType = none;
     uint32_t fileFlags = 0;
-    uint64_t device = 0;         // with `fileId`, keys the hard-link set
+    uint64_t device = 0; // with `fileId`, keys the hard-link set
     uint64_t fileId = 0;
-    bool onMount = false;        // a directory on which a file system is mounted
+    bool onMount = false; // a directory on which a file system is mounted
     uint32_t linkCount = 1;
     uint64_t allocatedSize = 0;
 };

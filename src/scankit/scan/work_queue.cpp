@@ -31,7 +31,8 @@ std::optional<WorkItem> WorkQueue::next() {
 void WorkQueue::finish(std::span<WorkItem> newItems) {
     {
         std::lock_guard lock(mutex_);
-        for (WorkItem& item : newItems) items_.push_back(std::move(item));
+        for (WorkItem& item : newItems)
+            items_.push_back(std::move(item));
         --busy_;
     }
     condition_.notify_all();

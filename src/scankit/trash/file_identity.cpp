@@ -17,13 +17,13 @@ int32_t devicePattern(dev_t device) {
 } // namespace
 
 std::optional<FileIdentity> FileIdentity::fromPath(const std::string& path) {
-    struct stat status{};
+    struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) return std::nullopt;
     return FileIdentity(devicePattern(status.st_dev), static_cast<uint64_t>(status.st_ino));
 }
 
 IdentityMatch FileIdentity::check(const std::string& path) const {
-    struct stat status{};
+    struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) {
         return errno == ENOENT || errno == ENOTDIR ? IdentityMatch::gone : IdentityMatch::unreadable;
     }

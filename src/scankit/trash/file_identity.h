@@ -18,7 +18,9 @@ struct FileIdentity {
     uint64_t inode = 0;
 
     FileIdentity() = default;
-    FileIdentity(int32_t device, uint64_t inode) : device(device), inode(inode) {}
+    FileIdentity(int32_t device, uint64_t inode)
+        : device(device)
+        , inode(inode) {}
 
     // The identity of the object at `path`, read with lstat: a symbolic link is the link
     // itself. Absent when lstat fails, whatever the reason.
@@ -34,8 +36,7 @@ struct FileIdentity {
 
 } // namespace hollowmere
 
-template <>
-struct std::hash<hollowmere::FileIdentity> {
+template <> struct std::hash<hollowmere::FileIdentity> {
     size_t operator()(const hollowmere::FileIdentity& identity) const noexcept {
         size_t seed = std::hash<uint32_t>()(static_cast<uint32_t>(identity.device));
         seed ^= std::hash<uint64_t>()(identity.inode) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);

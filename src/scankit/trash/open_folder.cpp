@@ -73,8 +73,7 @@ std::optional<OpenFolder> OpenFolder::openChild(const std::string& name) const {
 
 struct stat OpenFolder::status(const std::string& name) const {
     struct stat st {};
-    if (::fstatat(fd_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        throw Failure::system("lstat", errno);
+    if (::fstatat(fd_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) throw Failure::system("lstat", errno);
     return st;
 }
 
@@ -99,8 +98,7 @@ std::string OpenFolder::path() const {
     std::array<char, PATH_MAX + 1> buffer{};
     const ssize_t length = ::readlink(link.c_str(), buffer.data(), buffer.size());
     if (length < 0) throw Failure::system("F_GETPATH", errno);
-    if (static_cast<size_t>(length) >= buffer.size())
-        throw Failure::system("F_GETPATH", ENAMETOOLONG);
+    if (static_cast<size_t>(length) >= buffer.size()) throw Failure::system("F_GETPATH", ENAMETOOLONG);
     std::string path(buffer.data(), static_cast<size_t>(length));
     // Outside this process's root the kernel gives no absolute path.
     if (path.empty() || path.front() != '/') throw Failure::system("F_GETPATH", ENOENT);
@@ -109,8 +107,7 @@ std::string OpenFolder::path() const {
 
 std::optional<OpenFolder::Placement> OpenFolder::placement() const {
     struct statx st {};
-    if (::statx(fd_.get(), "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_MNT_ID,
-                &st) != 0) {
+    if (::statx(fd_.get(), "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_MNT_ID, &st) != 0) {
         return std::nullopt;
     }
     Placement place;
@@ -163,8 +160,7 @@ bool OpenFolder::isEmpty() const {
 }
 
 std::string OpenFolder::realPath(const std::string& path) {
-    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
-                                                           &std::free);
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
     return real ? std::string(real.get()) : path;
 }
 

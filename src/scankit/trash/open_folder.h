@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scankit/trash/trash_mover.h"
 #include "scankit/base/unique_fd.h"
+#include "scankit/trash/trash_mover.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -24,8 +24,7 @@ public:
         uint64_t mountId = 0; // 0 when the kernel does not say
 
         bool sameVolume(const Placement& other) const {
-            return device == other.device &&
-                   (mountId == 0 || other.mountId == 0 || mountId == other.mountId);
+            return device == other.device && (mountId == 0 || other.mountId == 0 || mountId == other.mountId);
         }
     };
 

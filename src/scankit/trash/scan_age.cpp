@@ -18,7 +18,8 @@ namespace {
 // directly below the root, "." for a bare name).
 std::string holdingFolder(const std::string& path) {
     std::string_view p = path;
-    while (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
+    while (p.size() > 1 && p.back() == '/')
+        p.remove_suffix(1);
     const size_t slash = p.rfind('/');
     if (slash == std::string_view::npos) return ".";
     if (slash == 0) return "/";
@@ -45,7 +46,7 @@ bool isNetworkMagic(int64_t magic) {
 // Whether the folder lies on a local file system: its mount's type decides; the statfs magic
 // serves when the device is not in the table (a btrfs subvolume reports a device of its own).
 std::optional<bool> folderIsLocal(const std::string& folder) {
-    struct statx status{};
+    struct statx status {};
     if (::statx(AT_FDCWD, folder.c_str(), AT_STATX_DONT_SYNC, STATX_TYPE, &status) == 0) {
         if (const std::optional<MountTable> table = MountTable::read()) {
             if (const MountEntry* mount = table->ofDevice(status.stx_dev_major, status.stx_dev_minor)) {
@@ -53,7 +54,7 @@ std::optional<bool> folderIsLocal(const std::string& folder) {
             }
         }
     }
-    struct statfs fs{};
+    struct statfs fs {};
     if (::statfs(folder.c_str(), &fs) != 0) return std::nullopt;
     return !isNetworkMagic(static_cast<int64_t>(static_cast<uint32_t>(fs.f_type)));
 }
@@ -64,14 +65,14 @@ struct ::timespec timespec(Date date) {
     // Whole nanoseconds since 1970: exact, where a float of seconds would round them.
     const auto sinceEpoch = std::chrono::duration_cast<std::chrono::nanoseconds>(date.time_since_epoch());
     const auto seconds = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
-    struct ::timespec result{};
+    struct ::timespec result {};
     result.tv_sec = static_cast<time_t>(seconds.count());
     result.tv_nsec = static_cast<long>((sinceEpoch - seconds).count());
     return result;
 }
 
 bool createdAfter(const std::string& path, Date date) {
-    struct statx status{};
+    struct statx status {};
     if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_BTIME, &status) != 0) {
         return false;
     }

@@ -22,8 +22,7 @@ std::optional<std::string> absoluteFromEnvironment(const char* name) {
 TrashMover::Account currentUser() {
     TrashMover::Account self =
         TrashMover::systemAccount(::geteuid()).value_or(TrashMover::Account("", "", ::getegid()));
-    if (std::optional<std::string> home = absoluteFromEnvironment("HOME"))
-        self.home = std::move(*home);
+    if (std::optional<std::string> home = absoluteFromEnvironment("HOME")) self.home = std::move(*home);
     self.dataHome = absoluteFromEnvironment("XDG_DATA_HOME");
     return self;
 }
@@ -38,15 +37,13 @@ Moves move(const std::vector<Item>& items, const TrashMover::Account& self) {
     for (const Item& item : items) {
         const std::string& path = item.path;
         // A path listed twice keeps the outcome of its first move.
-        if (result.moved.count(path) || result.failures.count(path) || result.changed.count(path))
-            continue;
+        if (result.moved.count(path) || result.failures.count(path) || result.changed.count(path)) continue;
         if (ScanAge::createdAfter(path, item.scannedSince)) {
             result.changed.insert(path);
             continue;
         }
         try {
-            const TrashMover::Moved moved =
-                mover.moveToTrash(path, ScanAge::timespec(item.scannedSince));
+            const TrashMover::Moved moved = mover.moveToTrash(path, ScanAge::timespec(item.scannedSince));
             result.moved[path] = moved.landed;
             if (const std::optional<FileIdentity> identity = FileIdentity::fromPath(moved.landed)) {
                 result.identities[path] = *identity;
@@ -68,8 +65,7 @@ std::map<std::string, Refusal> putBack(const std::vector<PutBackItem>& items) {
     return putBack(items, currentUser());
 }
 
-std::map<std::string, Refusal> putBack(const std::vector<PutBackItem>& items,
-                                       const TrashMover::Account& self) {
+std::map<std::string, Refusal> putBack(const std::vector<PutBackItem>& items, const TrashMover::Account& self) {
     const TrashMover mover = TrashMover::forOwnItems(self);
     std::map<std::string, Refusal> refusals;
     for (const PutBackItem& item : items) {

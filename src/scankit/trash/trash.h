@@ -1,8 +1,8 @@
 #pragma once
 
 #include "scankit/trash/file_identity.h"
-#include "scankit/tree/file_tree.h"
 #include "scankit/trash/trash_mover.h"
+#include "scankit/tree/file_tree.h"
 
 #include <map>
 #include <optional>
@@ -71,8 +71,7 @@ Moves move(const std::vector<Item>& items, const TrashMover::Account& self);
 // Puts the items back in list order, never replacing anything; returns the refusals, keyed by
 // original path. An item missing from the result went back.
 std::map<std::string, Refusal> putBack(const std::vector<PutBackItem>& items);
-std::map<std::string, Refusal> putBack(const std::vector<PutBackItem>& items,
-                                       const TrashMover::Account& self);
+std::map<std::string, Refusal> putBack(const std::vector<PutBackItem>& items, const TrashMover::Account& self);
 
 } // namespace Trash
 

@@ -85,8 +85,7 @@ std::optional<uint32_t> homeOwner(const TrashMover& mover, const OpenFolder& fol
                 if (::lstat(homePath.c_str(), &home) == 0 && sameObject(home, *here)) return uid;
             }
         }
-        UniqueFd up(
-            ::openat(current->descriptor(), "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        UniqueFd up(::openat(current->descriptor(), "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!up) return std::nullopt;
         OpenFolder next(std::move(up));
         const std::optional<struct stat> there = next.status();
@@ -129,21 +128,18 @@ OpenFolder makeFolder(const TrashMover& mover, const OpenFolder& parent, const s
     if (!child) throw Failure(Kind::unsafeTrash);
     if (made) {
         struct statx status {};
-        if (!child->isEmpty() || ::statx(child->descriptor(), "", AT_EMPTY_PATH,
-                                         STATX_UID | STATX_GID | STATX_BTIME, &status) != 0) {
+        if (!child->isEmpty() ||
+            ::statx(child->descriptor(), "", AT_EMPTY_PATH, STATX_UID | STATX_GID | STATX_BTIME, &status) != 0) {
             throw Failure(Kind::unsafeTrash);
         }
         // Without a birth time, the emptiness and the owner checks still catch a swap.
-        if ((status.stx_mask & STATX_BTIME) && status.stx_btime.tv_sec + 2 < before)
-            throw Failure(Kind::unsafeTrash);
+        if ((status.stx_mask & STATX_BTIME) && status.stx_btime.tv_sec + 2 < before) throw Failure(Kind::unsafeTrash);
         if (status.stx_uid == ::geteuid()) {
-            const bool give =
-                !mover.ownItems && (status.stx_uid != user.uid || status.stx_gid != user.group);
+            const bool give = !mover.ownItems && (status.stx_uid != user.uid || status.stx_gid != user.group);
             if (give && ::fchown(child->descriptor(), user.uid, user.group) != 0) {
                 throw Failure::system("mkdir " + name, errno);
             }
-            if (::fchmod(child->descriptor(), trashFolderMode) != 0)
-                throw Failure::system("mkdir " + name, errno);
+            if (::fchmod(child->descriptor(), trashFolderMode) != 0) throw Failure::system("mkdir " + name, errno);
         }
     }
     return std::move(*child);
@@ -153,9 +149,8 @@ enum class Existing { trusted, mustBeOwned };
 
 // The folder `name` in `parent`, made when missing and `create` is set. A folder that was made,
 // and an existing one that is part of a Trash, must belong to the Trash's owner.
-std::optional<OpenFolder> enter(const TrashMover& mover, const OpenFolder& parent,
-                                const std::string& name, const TrashUser& user, bool create,
-                                Existing existing) {
+std::optional<OpenFolder> enter(const TrashMover& mover, const OpenFolder& parent, const std::string& name,
+                                const TrashUser& user, bool create, Existing existing) {
     if (std::optional<OpenFolder> child = parent.openChild(name)) {
         if (existing == Existing::mustBeOwned) checkOwner(*child, user);
         return child;
@@ -172,8 +167,8 @@ bool onVolume(const OpenFolder& folder, const OpenFolder::Volume& volume) {
 }
 
 // The home trash (<data home>/Trash) when it lies on the item's volume.
-std::optional<OpenFolder> homeTrash(const TrashMover& mover, const TrashMover::Account& account,
-                                    const TrashUser& user, bool create) {
+std::optional<OpenFolder> homeTrash(const TrashMover& mover, const TrashMover::Account& account, const TrashUser& user,
+                                    bool create) {
     const bool chosen = account.dataHome.has_value();
     OpenFolder folder;
     try {
@@ -184,14 +179,12 @@ std::optional<OpenFolder> homeTrash(const TrashMover& mover, const TrashMover::A
     if (!onVolume(folder, user.volume)) return std::nullopt;
     if (!chosen) {
         for (const char* name : {".local", "share"}) {
-            std::optional<OpenFolder> next =
-                enter(mover, folder, name, user, create, Existing::trusted);
+            std::optional<OpenFolder> next = enter(mover, folder, name, user, create, Existing::trusted);
             if (!next) return std::nullopt;
             folder = std::move(*next);
         }
     }
-    std::optional<OpenFolder> trash =
-        enter(mover, folder, "Trash", user, create, Existing::mustBeOwned);
+    std::optional<OpenFolder> trash = enter(mover, folder, "Trash", user, create, Existing::mustBeOwned);
     if (trash && !onVolume(*trash, user.volume)) return std::nullopt;
     return trash;
 }
@@ -199,12 +192,11 @@ std::optional<OpenFolder> homeTrash(const TrashMover& mover, const TrashMover::A
 // <top>/.Trash when it is a sticky folder and not a link (checked again on the descriptor).
 std::optional<OpenFolder> sharedTrash(const OpenFolder& top, const OpenFolder::Volume& volume) {
     struct stat status {};
-    if (::fstatat(top.descriptor(), ".Trash", &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISDIR(status.st_mode) || !(status.st_mode & S_ISVTX)) {
+    if (::fstatat(top.descriptor(), ".Trash", &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(status.st_mode) ||
+        !(status.st_mode & S_ISVTX)) {
         return std::nullopt;
     }
-    UniqueFd fd(
-        ::openat(top.descriptor(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd fd(::openat(top.descriptor(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd) return std::nullopt;
     OpenFolder shared(std::move(fd));
     const std::optional<struct stat> opened = shared.status();
@@ -224,8 +216,7 @@ VolumeTrash volumeTrash(const TrashMover& mover, const TrashUser& user) {
     const std::string uid = std::to_string(user.uid);
     if (std::optional<OpenFolder> shared = sharedTrash(top, user.volume)) {
         try {
-            std::optional<OpenFolder> own =
-                enter(mover, *shared, uid, user, true, Existing::mustBeOwned);
+            std::optional<OpenFolder> own = enter(mover, *shared, uid, user, true, Existing::mustBeOwned);
             if (own && onVolume(*own, user.volume)) return {std::move(*own), topPath};
         } catch (const Failure& failure) {
             // A folder that cannot be made there sends the item to .Trash-<uid>; anything unsafe
@@ -233,8 +224,7 @@ VolumeTrash volumeTrash(const TrashMover& mover, const TrashUser& user) {
             if (failure.kind() != Kind::system) throw;
         }
     }
-    std::optional<OpenFolder> own =
-        enter(mover, top, ".Trash-" + uid, user, true, Existing::mustBeOwned);
+    std::optional<OpenFolder> own = enter(mover, top, ".Trash-" + uid, user, true, Existing::mustBeOwned);
     if (!own || !onVolume(*own, user.volume)) throw Failure(Kind::unsafeTrash);
     return {std::move(*own), topPath};
 }
@@ -255,11 +245,9 @@ std::vector<OpenFolder> existingTrashes(const TrashMover& mover, const TrashMove
         const std::string uid = std::to_string(user.uid);
         attempt([&]() -> std::optional<OpenFolder> {
             std::optional<OpenFolder> shared = sharedTrash(top, user.volume);
-            return shared ? enter(mover, *shared, uid, user, false, Existing::mustBeOwned)
-                          : std::nullopt;
+            return shared ? enter(mover, *shared, uid, user, false, Existing::mustBeOwned) : std::nullopt;
         });
-        attempt(
-            [&] { return enter(mover, top, ".Trash-" + uid, user, false, Existing::mustBeOwned); });
+        attempt([&] { return enter(mover, top, ".Trash-" + uid, user, false, Existing::mustBeOwned); });
     } catch (const Failure&) {
     }
     return found;
@@ -269,14 +257,13 @@ std::vector<OpenFolder> existingTrashes(const TrashMover& mover, const TrashMove
 std::string recordedPath(const std::string& fullPath, const std::string& top) {
     if (top.empty()) return fullPath;
     const std::string prefix = top == "/" ? top : top + "/";
-    return fullPath.compare(0, prefix.size(), prefix) == 0 ? fullPath.substr(prefix.size())
-                                                           : fullPath;
+    return fullPath.compare(0, prefix.size(), prefix) == 0 ? fullPath.substr(prefix.size()) : fullPath;
 }
 
 bool bornAfter(const OpenFolder& folder, const std::string& name, const struct ::timespec& since) {
     struct statx status {};
-    if (::statx(folder.descriptor(), name.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
-                STATX_BTIME, &status) != 0 ||
+    if (::statx(folder.descriptor(), name.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_BTIME, &status) !=
+            0 ||
         !(status.stx_mask & STATX_BTIME)) {
         return false;
     }
@@ -344,8 +331,7 @@ TrashMover::TrashMover(uint32_t caller)
 
 TrashMover TrashMover::forOwnItems(Account self) {
     TrashMover mover(::geteuid());
-    mover.account = [uid = mover.caller,
-                     self = std::move(self)](uint32_t asked) -> std::optional<Account> {
+    mover.account = [uid = mover.caller, self = std::move(self)](uint32_t asked) -> std::optional<Account> {
         if (asked != uid) return std::nullopt;
         return self;
     };
@@ -388,8 +374,7 @@ TrashMover::Moved TrashMover::moveToTrash(const std::string& path,
     const OpenFolder::Volume volume = folder.volume();
     const std::string fullPath = folder.path() + "/" + name;
     if (VitalFolders::refuses(fullPath, volume.mountPoint)) throw Failure(Kind::vital);
-    if (scannedSince && volume.local && bornAfter(folder, name, *scannedSince))
-        throw Failure(Kind::changedSinceScan);
+    if (scannedSince && volume.local && bornAfter(folder, name, *scannedSince)) throw Failure(Kind::changedSinceScan);
 
     const uint32_t owner = trashOwner(*this, item.st_uid, folder);
     const std::optional<Account> ownerAccount = account ? account(owner) : std::nullopt;
@@ -405,10 +390,8 @@ TrashMover::Moved TrashMover::moveToTrash(const std::string& path,
         trash = std::move(onVolume.trash);
         top = std::move(onVolume.top);
     }
-    const std::optional<OpenFolder> files =
-        enter(*this, trash, "files", user, true, Existing::mustBeOwned);
-    const std::optional<OpenFolder> info =
-        enter(*this, trash, "info", user, true, Existing::mustBeOwned);
+    const std::optional<OpenFolder> files = enter(*this, trash, "files", user, true, Existing::mustBeOwned);
+    const std::optional<OpenFolder> info = enter(*this, trash, "info", user, true, Existing::mustBeOwned);
     if (!files || !info) throw Failure(Kind::unsafeTrash);
     // Read before the move, so that nothing can fail once the item lies in the Trash.
     const std::string filesPath = files->path();
@@ -419,15 +402,13 @@ TrashMover::Moved TrashMover::moveToTrash(const std::string& path,
     UniqueFd record;
     for (int attempt = 1;; ++attempt) {
         target = TrashRoute::freeName(name, [&](const std::string& candidate) {
-            return files->holds(candidate) ||
-                   info->holds(candidate + std::string(TrashInfo::extension));
+            return files->holds(candidate) || info->holds(candidate + std::string(TrashInfo::extension));
         });
         const std::string recordName = target + std::string(TrashInfo::extension);
         record.reset(::openat(info->descriptor(), recordName.c_str(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, trashInfoMode));
         if (record) break;
-        if (errno != EEXIST || attempt == reserveAttempts)
-            throw Failure::system("trashinfo", errno);
+        if (errno != EEXIST || attempt == reserveAttempts) throw Failure::system("trashinfo", errno);
     }
     InfoRecord reservation(*info, target + std::string(TrashInfo::extension));
     if (::geteuid() != owner && ::fchown(record.get(), owner, ownerAccount->group) != 0) {
@@ -438,8 +419,7 @@ TrashMover::Moved TrashMover::moveToTrash(const std::string& path,
 
     if (step) step({Step::Kind::checked, name});
     checkStillAt(parent);
-    if (::renameat2(folder.descriptor(), name.c_str(), files->descriptor(), target.c_str(),
-                    RENAME_NOREPLACE) != 0) {
+    if (::renameat2(folder.descriptor(), name.c_str(), files->descriptor(), target.c_str(), RENAME_NOREPLACE) != 0) {
         throw Failure::system("rename", errno);
     }
     reservation.keep();
@@ -485,18 +465,15 @@ void TrashMover::putBack(const std::string& inTrash, const std::string& original
     if (identity && identityOf(item) != *identity) throw Failure(Kind::replaced);
 
     const std::string targetPath = target.folder.path() + "/" + target.name;
-    if (VitalFolders::refuses(targetPath, target.folder.volume().mountPoint))
-        throw Failure(Kind::vital);
+    if (VitalFolders::refuses(targetPath, target.folder.volume().mountPoint)) throw Failure(Kind::vital);
     if (target.folder.holds(target.name)) throw Failure(Kind::taken);
-    if (::renameat2(source.folder.descriptor(), source.name.c_str(), target.folder.descriptor(),
-                    target.name.c_str(), RENAME_NOREPLACE) != 0) {
+    if (::renameat2(source.folder.descriptor(), source.name.c_str(), target.folder.descriptor(), target.name.c_str(),
+                    RENAME_NOREPLACE) != 0) {
         if (errno == EEXIST) throw Failure(Kind::taken);
         throw Failure::system("rename", errno);
     }
     // The item is back; a record that cannot be removed only leaves a stale line in the Trash.
-    if (info)
-        ::unlinkat(info->descriptor(), (source.name + std::string(TrashInfo::extension)).c_str(),
-                   0);
+    if (info) ::unlinkat(info->descriptor(), (source.name + std::string(TrashInfo::extension)).c_str(), 0);
 }
 
 } // namespace hollowmere

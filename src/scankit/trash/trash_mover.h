@@ -83,8 +83,7 @@ public:
 
         // Equal cases, and for `system` equal message and code.
         friend bool operator==(const Failure& a, const Failure& b) {
-            return a.kind_ == b.kind_ &&
-                   (a.kind_ != Kind::system || (a.message_ == b.message_ && a.code_ == b.code_));
+            return a.kind_ == b.kind_ && (a.kind_ != Kind::system || (a.message_ == b.message_ && a.code_ == b.code_));
         }
 
     private:
@@ -136,8 +135,7 @@ public:
     // Moves an item that lies directly in its owner's Trash (files/) back to `original`, when
     // it still is `identity` and nothing has that name, then removes its .trashinfo. The
     // helper always passes an identity; without one, whatever is at the place goes back.
-    void putBack(const std::string& inTrash, const std::string& original,
-                 std::optional<FileIdentity> identity) const;
+    void putBack(const std::string& inTrash, const std::string& original, std::optional<FileIdentity> identity) const;
 };
 
 } // namespace hollowmere

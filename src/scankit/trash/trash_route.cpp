@@ -17,10 +17,7 @@ size_t lastCharacterLength(std::string_view text) {
     }
     if (continuation == 0 || continuation == text.size()) return 1;
     const auto lead = static_cast<unsigned char>(text[text.size() - 1 - continuation]);
-    const size_t expected = (lead & 0xE0) == 0xC0   ? 2
-                            : (lead & 0xF0) == 0xE0 ? 3
-                            : (lead & 0xF8) == 0xF0 ? 4
-                                                    : 0;
+    const size_t expected = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
     return expected == continuation + 1 ? expected : 1;
 }
 

@@ -40,8 +40,7 @@ void TrashedItems::forgetGone() {
 uint64_t TrashedItems::bytes() const {
     uint64_t total = 0;
     for (const auto& [key, item] : items_) {
-        if (__builtin_add_overflow(total, item.bytes, &total))
-            return std::numeric_limits<uint64_t>::max();
+        if (__builtin_add_overflow(total, item.bytes, &total)) return std::numeric_limits<uint64_t>::max();
     }
     return total;
 }

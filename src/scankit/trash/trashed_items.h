@@ -23,9 +23,7 @@ public:
     };
 
     struct KeyHash {
-        size_t operator()(const Key& key) const noexcept {
-            return std::hash<std::ptrdiff_t>()(key.value);
-        }
+        size_t operator()(const Key& key) const noexcept { return std::hash<std::ptrdiff_t>()(key.value); }
     };
 
     struct Item {

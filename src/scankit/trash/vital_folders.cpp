@@ -8,103 +8,231 @@ namespace {
 
 using namespace std::string_view_literals;
 
-template <size_t N>
-std::unordered_set<std::string_view> setOf(const std::array<std::string_view, N>& list) {
+template <size_t N> std::unordered_set<std::string_view> setOf(const std::array<std::string_view, N>& list) {
     return {list.begin(), list.end()};
 }
 
-template <size_t N>
-std::vector<std::string_view> vectorOf(const std::array<std::string_view, N>& list) {
+template <size_t N> std::vector<std::string_view> vectorOf(const std::array<std::string_view, N>& list) {
     return {list.begin(), list.end()};
 }
 
 // The macOS tables. The counts are checked so that a lost or doubled line cannot go unnoticed.
 constexpr auto macExact = std::to_array<std::string_view>({
-    "/", "/private", "/private/tmp", "/Library", "/Applications", "/Applications/Utilities",
-    "/Users", "/Users/Shared", "/Users/Deleted Users", "/Volumes", "/cores", "/opt",
+    "/",
+    "/private",
+    "/private/tmp",
+    "/Library",
+    "/Applications",
+    "/Applications/Utilities",
+    "/Users",
+    "/Users/Shared",
+    "/Users/Deleted Users",
+    "/Volumes",
+    "/cores",
+    "/opt",
     "/opt/homebrew",
 });
 static_assert(macExact.size() == 13);
 
 constexpr auto macAreas = std::to_array<std::string_view>({
-    "/System", "/bin", "/sbin", "/usr", "/dev", "/Network", "/pkg", "/.vol", "/private/etc",
-    "/private/var", "/Library/Apple", "/Library/Updates", "/Library/CoreAnalytics",
-    "/Library/GPUBundles", "/Library/KernelCollections", "/Library/StagedExtensions",
-    "/Library/StagedDriverExtensions", "/Library/Keychains",
-    "/Library/Preferences/SystemConfiguration", "/Library/Application Support/com.apple.TCC",
-    "/Library/LaunchDaemons", "/Library/PrivilegedHelperTools",
+    "/System",
+    "/bin",
+    "/sbin",
+    "/usr",
+    "/dev",
+    "/Network",
+    "/pkg",
+    "/.vol",
+    "/private/etc",
+    "/private/var",
+    "/Library/Apple",
+    "/Library/Updates",
+    "/Library/CoreAnalytics",
+    "/Library/GPUBundles",
+    "/Library/KernelCollections",
+    "/Library/StagedExtensions",
+    "/Library/StagedDriverExtensions",
+    "/Library/Keychains",
+    "/Library/Preferences/SystemConfiguration",
+    "/Library/Application Support/com.apple.TCC",
+    "/Library/LaunchDaemons",
+    "/Library/PrivilegedHelperTools",
 });
 static_assert(macAreas.size() == 22);
 
 constexpr auto macExceptions = std::to_array<std::string_view>({
-    "/usr/local", "/private/var/log", "/private/var/tmp",
+    "/usr/local",
+    "/private/var/log",
+    "/private/var/tmp",
 });
 static_assert(macExceptions.size() == 3);
 
 constexpr auto macMetadata = std::to_array<std::string_view>({
-    ".Spotlight-V100", ".fseventsd", ".DocumentRevisions-V100", ".Trashes", ".TemporaryItems",
-    ".MobileBackups", ".PKInstallSandboxManager", ".PKInstallSandboxManager-SystemSoftware",
-    "\0\0\0\0HFS+ Private Data"sv, ".HFS+ Private Directory Data\r", ".journal",
+    ".Spotlight-V100",
+    ".fseventsd",
+    ".DocumentRevisions-V100",
+    ".Trashes",
+    ".TemporaryItems",
+    ".MobileBackups",
+    ".PKInstallSandboxManager",
+    ".PKInstallSandboxManager-SystemSoftware",
+    "\0\0\0\0HFS+ Private Data"sv,
+    ".HFS+ Private Directory Data\r",
+    ".journal",
     ".journal_info_block",
 });
 static_assert(macMetadata.size() == 12);
 
 constexpr auto macLibraryNames = std::to_array<std::string_view>({
-    "Application Support", "Audio", "Caches", "ColorPickers", "ColorSync", "Components",
-    "Containers", "Developer", "Extensions", "Filesystems", "Fonts", "Frameworks",
-    "Group Containers", "Input Methods", "Internet Plug-Ins", "Keyboard Layouts", "LaunchAgents",
-    "Logs", "Mail", "PreferencePanes", "Preferences", "Printers", "QuickLook", "Screen Savers",
-    "Scripts", "Services", "Sounds", "Spotlight", "StartupItems",
+    "Application Support",
+    "Audio",
+    "Caches",
+    "ColorPickers",
+    "ColorSync",
+    "Components",
+    "Containers",
+    "Developer",
+    "Extensions",
+    "Filesystems",
+    "Fonts",
+    "Frameworks",
+    "Group Containers",
+    "Input Methods",
+    "Internet Plug-Ins",
+    "Keyboard Layouts",
+    "LaunchAgents",
+    "Logs",
+    "Mail",
+    "PreferencePanes",
+    "Preferences",
+    "Printers",
+    "QuickLook",
+    "Screen Savers",
+    "Scripts",
+    "Services",
+    "Sounds",
+    "Spotlight",
+    "StartupItems",
 });
 static_assert(macLibraryNames.size() == 29);
 
 constexpr auto macHomeNames = std::to_array<std::string_view>({
-    "Applications", "Desktop", "Documents", "Downloads", "Library", "Movies", "Music",
-    "Pictures", "Public", "Sites", ".Trash",
+    "Applications",
+    "Desktop",
+    "Documents",
+    "Downloads",
+    "Library",
+    "Movies",
+    "Music",
+    "Pictures",
+    "Public",
+    "Sites",
+    ".Trash",
 });
 static_assert(macHomeNames.size() == 11);
 
 constexpr auto macDataVolumeRoots = std::to_array<std::string_view>({
-    "/AppleInternal", "/Applications", "/Library", "/System/Library/Caches",
-    "/System/Library/Assets", "/System/Library/PreinstalledAssets", "/System/Library/AssetsV2",
+    "/AppleInternal",
+    "/Applications",
+    "/Library",
+    "/System/Library/Caches",
+    "/System/Library/Assets",
+    "/System/Library/PreinstalledAssets",
+    "/System/Library/AssetsV2",
     "/System/Library/PreinstalledAssetsV2",
-    "/System/Library/CoreServices/CoreTypes.bundle/Contents/Library", "/System/Library/Speech",
-    "/Users", "/Volumes", "/cores", "/opt", "/pkg", "/private", "/usr/local", "/usr/libexec/cups",
+    "/System/Library/CoreServices/CoreTypes.bundle/Contents/Library",
+    "/System/Library/Speech",
+    "/Users",
+    "/Volumes",
+    "/cores",
+    "/opt",
+    "/pkg",
+    "/private",
+    "/usr/local",
+    "/usr/libexec/cups",
     "/usr/share/snmp",
 });
 static_assert(macDataVolumeRoots.size() == 19);
 
 // The Linux tables.
 constexpr auto linuxExact = std::to_array<std::string_view>({
-    "/", "/home", "/root", "/media", "/mnt", "/opt", "/srv", "/tmp", "/var", "/var/tmp",
-    "/var/log", "/var/cache", "/usr/local", "/snap",
+    "/",
+    "/home",
+    "/root",
+    "/media",
+    "/mnt",
+    "/opt",
+    "/srv",
+    "/tmp",
+    "/var",
+    "/var/tmp",
+    "/var/log",
+    "/var/cache",
+    "/usr/local",
+    "/snap",
 });
 static_assert(linuxExact.size() == 14);
 
 constexpr auto linuxAreas = std::to_array<std::string_view>({
-    "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32", "/usr", "/boot", "/efi", "/etc",
-    "/dev", "/proc", "/sys", "/run", "/var/lib", "/var/spool", "/var/mail", "/lost+found",
+    "/bin",
+    "/sbin",
+    "/lib",
+    "/lib32",
+    "/lib64",
+    "/libx32",
+    "/usr",
+    "/boot",
+    "/efi",
+    "/etc",
+    "/dev",
+    "/proc",
+    "/sys",
+    "/run",
+    "/var/lib",
+    "/var/spool",
+    "/var/mail",
+    "/lost+found",
 });
 static_assert(linuxAreas.size() == 18);
 
 constexpr auto linuxExceptions = std::to_array<std::string_view>({"/usr/local"});
 
 constexpr auto linuxMetadata = std::to_array<std::string_view>({
-    "lost+found", ".Trash", ".snapshots", "System Volume Information", "$RECYCLE.BIN",
-    ".Spotlight-V100", ".fseventsd", ".Trashes",
+    "lost+found",
+    ".Trash",
+    ".snapshots",
+    "System Volume Information",
+    "$RECYCLE.BIN",
+    ".Spotlight-V100",
+    ".fseventsd",
+    ".Trashes",
 });
 constexpr auto linuxMetadataPrefixes = std::to_array<std::string_view>({".Trash-"});
 
 constexpr auto linuxConfigNames = std::to_array<std::string_view>({
-    ".config", ".local", ".cache", ".var", "snap",
+    ".config",
+    ".local",
+    ".cache",
+    ".var",
+    "snap",
 });
 
 constexpr auto linuxHomeNames = std::to_array<std::string_view>({
-    "Desktop", "Documents", "Downloads", "Music", "Pictures", "Public", "Templates", "Videos",
+    "Desktop",
+    "Documents",
+    "Downloads",
+    "Music",
+    "Pictures",
+    "Public",
+    "Templates",
+    "Videos",
 });
 
 constexpr auto linuxHomeVitalTrees = std::to_array<std::string_view>({
-    ".ssh", ".gnupg", ".local/share/keyrings", ".pki",
+    ".ssh",
+    ".gnupg",
+    ".local/share/keyrings",
+    ".pki",
 });
 
 Rules makeMacRules() {
@@ -206,14 +334,12 @@ bool isVitalHomePath(std::string_view p, const Rules& rules) {
         if (c.count == 3 && rules.homeNames.contains(c.part[2])) return true;
         if (rules.homeLibrary.empty()) {
             if (c.count == 3 && rules.libraryNames.contains(c.part[2])) return true;
-        } else if (c.count == 4 && c.part[2] == rules.homeLibrary &&
-                   rules.libraryNames.contains(c.part[3])) {
+        } else if (c.count == 4 && c.part[2] == rules.homeLibrary && rules.libraryNames.contains(c.part[3])) {
             return true;
         }
         if (c.count >= 3 && inVitalTree(c.from(2, p), rules)) return true;
     }
-    if (!rules.extraHome.empty() && c.part[0] == rules.extraHome && c.count >= 2 &&
-        inVitalTree(c.from(1, p), rules)) {
+    if (!rules.extraHome.empty() && c.part[0] == rules.extraHome && c.count >= 2 && inVitalTree(c.from(1, p), rules)) {
         return true;
     }
     return false;
@@ -271,7 +397,9 @@ std::string canonical(std::string_view path, const Rules& rules) {
     return p;
 }
 
-std::string canonical(std::string_view path) { return canonical(path, platformRules()); }
+std::string canonical(std::string_view path) {
+    return canonical(path, platformRules());
+}
 
 bool refuses(std::string_view path, std::string_view volumeRoot, const Rules& rules) {
     const std::string p = canonical(path, rules);

@@ -17,13 +17,13 @@ namespace VitalFolders {
 // One platform's lists. Both platforms share the algorithm; they differ in these tables and in
 // where homes and their configuration folders live.
 struct Rules {
-    std::unordered_set<std::string_view> exact;      // vital themselves
-    std::unordered_set<std::string_view> areas;      // vital with everything inside
-    std::unordered_set<std::string_view> exceptions; // inside areas: vital themselves only
-    std::unordered_set<std::string_view> metadataNames;   // first component below a volume root
-    std::vector<std::string_view> metadataPrefixes;       // same, matched as name prefixes
-    std::unordered_set<std::string_view> libraryNames;    // configuration folders (see below)
-    std::unordered_set<std::string_view> homeNames;       // /<homes>/<user>/<name>
+    std::unordered_set<std::string_view> exact;         // vital themselves
+    std::unordered_set<std::string_view> areas;         // vital with everything inside
+    std::unordered_set<std::string_view> exceptions;    // inside areas: vital themselves only
+    std::unordered_set<std::string_view> metadataNames; // first component below a volume root
+    std::vector<std::string_view> metadataPrefixes;     // same, matched as name prefixes
+    std::unordered_set<std::string_view> libraryNames;  // configuration folders (see below)
+    std::unordered_set<std::string_view> homeNames;     // /<homes>/<user>/<name>
     // A volume whose top folders are shared with the system volume; empty: none. A path below
     // it that lies in one of the roots (searched in order) is folded onto the system volume.
     std::string_view dataVolume;

@@ -1,7 +1,7 @@
 #include "scankit/tree/file_tree.h"
 
-#include "scankit/tree/package_rule.h"
 #include "scankit/base/utf8.h"
+#include "scankit/tree/package_rule.h"
 
 #include <algorithm>
 
@@ -34,7 +34,8 @@ void FileTree::finish() {
     }
 
     order_.resize(n);
-    for (size_t k = 0; k < n; ++k) order_[k] = static_cast<int32_t>(k);
+    for (size_t k = 0; k < n; ++k)
+        order_[k] = static_cast<int32_t>(k);
 
     const Node* data = nodes_.data();
     const auto displayOrder = [data](int32_t a, int32_t b) {
@@ -61,7 +62,9 @@ std::string_view FileTree::nameBytes(NodeID id) const {
     return {reinterpret_cast<const char*>(names_.data()) + n.nameStart, n.nameLength};
 }
 
-std::string FileTree::name(NodeID id) const { return repairUtf8(nameBytes(id)); }
+std::string FileTree::name(NodeID id) const {
+    return repairUtf8(nameBytes(id));
+}
 
 std::optional<NodeID> FileTree::parent(NodeID id) const {
     const int32_t p = node(id).parent;
@@ -79,7 +82,8 @@ std::vector<NodeID> FileTree::children(NodeID id) const {
     const auto indexes = childIndexes(id);
     std::vector<NodeID> result;
     result.reserve(indexes.size());
-    for (int32_t index : indexes) result.push_back(NodeID{index});
+    for (int32_t index : indexes)
+        result.push_back(NodeID{index});
     return result;
 }
 
@@ -91,10 +95,12 @@ std::string FileTree::path(NodeID id) const {
     if (id.index == 0) return rootPath_;
     // Collect the chain bottom-up, then append top-down.
     std::vector<int32_t> chain;
-    for (int32_t i = id.index; i > 0; i = nodes_[static_cast<size_t>(i)].parent) chain.push_back(i);
+    for (int32_t i = id.index; i > 0; i = nodes_[static_cast<size_t>(i)].parent)
+        chain.push_back(i);
     std::string result = rootPath_ == "/" ? std::string() : rootPath_;
     size_t length = result.size();
-    for (int32_t i : chain) length += 1 + nodes_[static_cast<size_t>(i)].nameLength;
+    for (int32_t i : chain)
+        length += 1 + nodes_[static_cast<size_t>(i)].nameLength;
     result.reserve(length);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         result += '/';
@@ -103,11 +109,14 @@ std::string FileTree::path(NodeID id) const {
     return result;
 }
 
-FileTree::FileUrl FileTree::url(NodeID id) const { return FileUrl{path(id), isContainer(id)}; }
+FileTree::FileUrl FileTree::url(NodeID id) const {
+    return FileUrl{path(id), isContainer(id)};
+}
 
 std::vector<NodeID> FileTree::ancestors(NodeID id) const {
     std::vector<NodeID> chain;
-    for (int32_t i = id.index; i >= 0; i = nodes_[static_cast<size_t>(i)].parent) chain.push_back(NodeID{i});
+    for (int32_t i = id.index; i >= 0; i = nodes_[static_cast<size_t>(i)].parent)
+        chain.push_back(NodeID{i});
     std::reverse(chain.begin(), chain.end());
     return chain;
 }
@@ -173,9 +182,8 @@ Date FileTree::scannedSince(NodeID id) const {
 }
 
 bool operator==(const FileTree& a, const FileTree& b) {
-    return a.rootPath_ == b.rootPath_ && a.rootIsPackagePart_ == b.rootIsPackagePart_ &&
-           a.scannedAt_ == b.scannedAt_ && a.nodes_ == b.nodes_ && a.names_ == b.names_ &&
-           a.order_ == b.order_ && a.rescannedAt_ == b.rescannedAt_;
+    return a.rootPath_ == b.rootPath_ && a.rootIsPackagePart_ == b.rootIsPackagePart_ && a.scannedAt_ == b.scannedAt_ &&
+           a.nodes_ == b.nodes_ && a.names_ == b.names_ && a.order_ == b.order_ && a.rescannedAt_ == b.rescannedAt_;
 }
 
 } // namespace hollowmere

@@ -91,7 +91,8 @@ public:
         friend bool operator==(const TransferError& a, const TransferError& b) { return a.message_ == b.message_; }
 
     private:
-        explicit TransferError(std::string message) : message_(std::move(message)) {}
+        explicit TransferError(std::string message)
+            : message_(std::move(message)) {}
         std::string message_;
     };
 
@@ -209,8 +210,12 @@ constexpr FileTree::Flags operator&(FileTree::Flags a, FileTree::Flags b) {
 constexpr FileTree::Flags operator~(FileTree::Flags a) {
     return static_cast<FileTree::Flags>(static_cast<uint8_t>(~static_cast<uint8_t>(a)));
 }
-constexpr FileTree::Flags& operator|=(FileTree::Flags& a, FileTree::Flags b) { return a = a | b; }
-constexpr FileTree::Flags& operator&=(FileTree::Flags& a, FileTree::Flags b) { return a = a & b; }
+constexpr FileTree::Flags& operator|=(FileTree::Flags& a, FileTree::Flags b) {
+    return a = a | b;
+}
+constexpr FileTree::Flags& operator&=(FileTree::Flags& a, FileTree::Flags b) {
+    return a = a & b;
+}
 
 // True when every bit of `wanted` is in `set`.
 constexpr bool contains(FileTree::Flags set, FileTree::Flags wanted) {

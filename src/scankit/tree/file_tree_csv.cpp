@@ -26,7 +26,8 @@ static_assert(std::size(kindWords) == FileTree::kindCount);
 class CsvFile {
 public:
     explicit CsvFile(const std::string& path)
-        : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666)) {
+        : path_(path)
+        , fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666)) {
         if (!fd_) throw std::system_error(errno, std::generic_category(), "couldn't open " + path_);
     }
 
@@ -61,13 +62,18 @@ template <typename Integer> void appendDecimal(std::string& out, Integer value) 
     out.append(digits, result.ptr);
 }
 
-bool isSpecial(unsigned char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; }
+bool isSpecial(unsigned char c) {
+    return c == ',' || c == '"' || c == '\n' || c == '\r';
+}
 
 // Appends the path field of a node, built from its parent chain and quoted where needed.
 class PathWriter {
 public:
-    explicit PathWriter(const FileTree& tree) : tree_(tree), root_(repairUtf8(tree.rootPath())) {
-        for (unsigned char c : root_) rootIsSpecial_ |= isSpecial(c);
+    explicit PathWriter(const FileTree& tree)
+        : tree_(tree)
+        , root_(repairUtf8(tree.rootPath())) {
+        for (unsigned char c : root_)
+            rootIsSpecial_ |= isSpecial(c);
     }
 
     void append(std::string& out, int32_t id) {
@@ -77,7 +83,8 @@ public:
             out += root_;
         } else {
             chain_.clear();
-            for (int32_t i = id; i > 0; i = tree_.nodes()[static_cast<size_t>(i)].parent) chain_.push_back(i);
+            for (int32_t i = id; i > 0; i = tree_.nodes()[static_cast<size_t>(i)].parent)
+                chain_.push_back(i);
             if (root_ != "/") out += root_;
             for (auto it = chain_.rbegin(); it != chain_.rend(); ++it) {
                 out += '/';

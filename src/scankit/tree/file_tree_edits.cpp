@@ -11,8 +11,7 @@ namespace {
 using Node = FileTree::Node;
 
 constexpr auto removedBit = static_cast<uint8_t>(FileTree::Flags::removed);
-constexpr auto datalessBits =
-    static_cast<uint8_t>(FileTree::Flags::dataless | FileTree::Flags::containsDataless);
+constexpr auto datalessBits = static_cast<uint8_t>(FileTree::Flags::dataless | FileTree::Flags::containsDataless);
 // On a rescanned folder these describe the folder's own entry and stay; these come from the scan.
 constexpr uint8_t keptOnReplace = 0x5a;  // mountPoint, hardLink, removed, otherNames
 constexpr uint8_t takenOnReplace = 0x85; // restricted, dataless, containsDataless
@@ -31,16 +30,14 @@ struct SizeChange {
     }
     uint64_t applied(uint64_t size) const {
         if (shrinks) return size > amount ? size - amount : 0;
-        return size > std::numeric_limits<uint64_t>::max() - amount
-                   ? std::numeric_limits<uint64_t>::max()
-                   : size + amount;
+        return size > std::numeric_limits<uint64_t>::max() - amount ? std::numeric_limits<uint64_t>::max()
+                                                                    : size + amount;
     }
 };
 
 uint32_t itemsApplied(uint32_t items, int64_t change) {
     const int64_t result = int64_t{items} + change;
-    return static_cast<uint32_t>(
-        std::clamp<int64_t>(result, 0, std::numeric_limits<uint32_t>::max()));
+    return static_cast<uint32_t>(std::clamp<int64_t>(result, 0, std::numeric_limits<uint32_t>::max()));
 }
 
 // Grows to at least `needed`, and by at least half, so that a series of rescans does not copy
@@ -176,14 +173,12 @@ void FileTree::replaceContents(NodeID of, const FileTree& with, bool readAsAdmin
         replaceContents(of, copy, readAsAdministrator);
         return;
     }
-    if (of.index < 0 || of.index >= count())
-        throw std::out_of_range("replaceContents: no such node");
+    if (of.index < 0 || of.index >= count()) throw std::out_of_range("replaceContents: no such node");
     if (with.order_.size() != with.nodes_.size() || with.nodes_.empty()) {
         throw std::invalid_argument("replaceContents: the new contents are not a finished tree");
     }
     const size_t added = with.nodes_.size() - 1;
-    if (nodes_.size() + added > maxNodes ||
-        uint64_t{names_.size()} + with.names_.size() > maxNameBytes) {
+    if (nodes_.size() + added > maxNodes || uint64_t{names_.size()} + with.names_.size() > maxNameBytes) {
         throw std::length_error("replaceContents: the tree would hold too many items");
     }
     // Reserve first, so a failed allocation leaves the tree as it was.
@@ -230,11 +225,9 @@ void FileTree::replaceContents(NodeID of, const FileTree& with, bool readAsAdmin
     target.items = fresh.items;
     // A childless root's firstChild means nothing; past the end no old child can be found in
     // the folder's run (restore() looks there), so the replaced children stay out for good.
-    target.firstChild =
-        added == 0 ? static_cast<int32_t>(base) : static_cast<int32_t>(fresh.firstChild + shift);
-    target.flags = static_cast<uint8_t>(
-        (target.flags & keptOnReplace) | (fresh.flags & takenOnReplace) |
-        (readAsAdministrator ? static_cast<uint8_t>(Flags::readAsAdministrator) : 0));
+    target.firstChild = added == 0 ? static_cast<int32_t>(base) : static_cast<int32_t>(fresh.firstChild + shift);
+    target.flags = static_cast<uint8_t>((target.flags & keptOnReplace) | (fresh.flags & takenOnReplace) |
+                                        (readAsAdministrator ? static_cast<uint8_t>(Flags::readAsAdministrator) : 0));
 
     if (fresh.flags & datalessBits) {
         for (int32_t a = target.parent; a >= 0; a = nodes_[static_cast<size_t>(a)].parent) {

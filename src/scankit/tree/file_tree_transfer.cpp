@@ -41,9 +41,13 @@ struct Parts {
     const uint8_t* rootPath;
 };
 
-[[noreturn]] void malformed(std::string message) { throw FileTree::TransferError::malformed(std::move(message)); }
+[[noreturn]] void malformed(std::string message) {
+    throw FileTree::TransferError::malformed(std::move(message));
+}
 
-std::string at(const char* what, size_t index) { return what + std::to_string(index); }
+std::string at(const char* what, size_t index) {
+    return what + std::to_string(index);
+}
 
 // Reads through memcpy: the block has no alignment guarantee.
 Node nodeAt(const Parts& parts, size_t i) {
@@ -85,7 +89,8 @@ Parts checkedHeader(std::span<const uint8_t> block) {
         malformed("bad counts");
     }
     // Cannot overflow: every count is bounded above.
-    const uint64_t expected = sizeof(Header) + (recordSize + sizeof(int32_t)) * n + header.nameBytes + header.rootPathBytes;
+    const uint64_t expected =
+        sizeof(Header) + (recordSize + sizeof(int32_t)) * n + header.nameBytes + header.rootPathBytes;
     if (block.size() != expected) {
         malformed("length " + std::to_string(block.size()) + ", expected " + std::to_string(expected));
     }
@@ -106,7 +111,8 @@ Parts checkedParts(std::span<const uint8_t> block) {
     const size_t n = parts.nodeCount;
 
     for (size_t i = 0; i < n; ++i) {
-        if (!FileTree::isValidKind(parts.nodes[i * sizeof(Node) + offsetof(Node, kind)])) malformed(at("bad kind at ", i));
+        if (!FileTree::isValidKind(parts.nodes[i * sizeof(Node) + offsetof(Node, kind)]))
+            malformed(at("bad kind at ", i));
     }
 
     const Node root = nodeAt(parts, 0);
@@ -150,8 +156,8 @@ Parts checkedParts(std::span<const uint8_t> block) {
 
 std::vector<uint8_t> FileTree::transferData() const {
     const Header header{transferMagic, recordSize, nodes_.size(), names_.size(), order_.size(), rootPath_.size()};
-    const uint64_t total = sizeof header + recordSize * nodes_.size() + names_.size() +
-                           sizeof(int32_t) * order_.size() + rootPath_.size();
+    const uint64_t total =
+        sizeof header + recordSize * nodes_.size() + names_.size() + sizeof(int32_t) * order_.size() + rootPath_.size();
     std::vector<uint8_t> block(static_cast<size_t>(total));
     uint8_t* out = block.data();
     const auto append = [&out](const void* data, size_t bytes) {

@@ -6,7 +6,9 @@ namespace hollowmere {
 
 namespace {
 
-std::string at(size_t i, const char* what) { return "node " + std::to_string(i) + ": " + what; }
+std::string at(size_t i, const char* what) {
+    return "node " + std::to_string(i) + ": " + what;
+}
 
 } // namespace
 
@@ -45,7 +47,8 @@ std::optional<std::string> FileTree::verify() const {
     for (size_t p = 0; p < n; ++p) {
         const auto first = static_cast<size_t>(nodes_[p].firstChild);
         size_t end = first;
-        while (end < n && nodes_[end].parent == static_cast<int32_t>(p)) ++end;
+        while (end < n && nodes_[end].parent == static_cast<int32_t>(p))
+            ++end;
         runEnd[p] = end;
     }
 

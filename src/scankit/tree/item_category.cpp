@@ -1,7 +1,7 @@
 #include "scankit/tree/item_category.h"
 
-#include "scankit/tree/file_tree.h"
 #include "scankit/base/utf8.h"
+#include "scankit/tree/file_tree.h"
 
 namespace hollowmere {
 
@@ -27,31 +27,62 @@ struct Extension {
 };
 
 constexpr auto extensions = std::to_array<Extension>({
-    {"mp4", ItemCategory::video}, {"m4v", ItemCategory::video}, {"mov", ItemCategory::video},
-    {"mkv", ItemCategory::video}, {"avi", ItemCategory::video}, {"wmv", ItemCategory::video},
-    {"flv", ItemCategory::video}, {"webm", ItemCategory::video}, {"mpg", ItemCategory::video},
-    {"mpeg", ItemCategory::video}, {"mts", ItemCategory::video}, {"m2ts", ItemCategory::video},
-    {"3gp", ItemCategory::video}, {"vob", ItemCategory::video}, {"mxf", ItemCategory::video},
-    {"braw", ItemCategory::video}, {"r3d", ItemCategory::video},
+    {"mp4", ItemCategory::video},
+    {"m4v", ItemCategory::video},
+    {"mov", ItemCategory::video},
+    {"mkv", ItemCategory::video},
+    {"avi", ItemCategory::video},
+    {"wmv", ItemCategory::video},
+    {"flv", ItemCategory::video},
+    {"webm", ItemCategory::video},
+    {"mpg", ItemCategory::video},
+    {"mpeg", ItemCategory::video},
+    {"mts", ItemCategory::video},
+    {"m2ts", ItemCategory::video},
+    {"3gp", ItemCategory::video},
+    {"vob", ItemCategory::video},
+    {"mxf", ItemCategory::video},
+    {"braw", ItemCategory::video},
+    {"r3d", ItemCategory::video},
 
-    {"zip", ItemCategory::archive}, {"rar", ItemCategory::archive}, {"7z", ItemCategory::archive},
-    {"tar", ItemCategory::archive}, {"gz", ItemCategory::archive}, {"tgz", ItemCategory::archive},
-    {"bz2", ItemCategory::archive}, {"tbz", ItemCategory::archive},
-    {"tbz2", ItemCategory::archive}, {"xz", ItemCategory::archive}, {"txz", ItemCategory::archive},
-    {"zst", ItemCategory::archive}, {"lz", ItemCategory::archive}, {"lz4", ItemCategory::archive},
-    {"lzma", ItemCategory::archive}, {"cpio", ItemCategory::archive},
-    {"xar", ItemCategory::archive}, {"xip", ItemCategory::archive}, {"sit", ItemCategory::archive},
-    {"sitx", ItemCategory::archive}, {"cab", ItemCategory::archive},
+    {"zip", ItemCategory::archive},
+    {"rar", ItemCategory::archive},
+    {"7z", ItemCategory::archive},
+    {"tar", ItemCategory::archive},
+    {"gz", ItemCategory::archive},
+    {"tgz", ItemCategory::archive},
+    {"bz2", ItemCategory::archive},
+    {"tbz", ItemCategory::archive},
+    {"tbz2", ItemCategory::archive},
+    {"xz", ItemCategory::archive},
+    {"txz", ItemCategory::archive},
+    {"zst", ItemCategory::archive},
+    {"lz", ItemCategory::archive},
+    {"lz4", ItemCategory::archive},
+    {"lzma", ItemCategory::archive},
+    {"cpio", ItemCategory::archive},
+    {"xar", ItemCategory::archive},
+    {"xip", ItemCategory::archive},
+    {"sit", ItemCategory::archive},
+    {"sitx", ItemCategory::archive},
+    {"cab", ItemCategory::archive},
 
-    {"dmg", ItemCategory::diskImage}, {"iso", ItemCategory::diskImage},
-    {"img", ItemCategory::diskImage}, {"cdr", ItemCategory::diskImage},
-    {"toast", ItemCategory::diskImage}, {"sparseimage", ItemCategory::diskImage},
-    {"sparsebundle", ItemCategory::diskImage}, {"asif", ItemCategory::diskImage},
-    {"vmdk", ItemCategory::diskImage}, {"vdi", ItemCategory::diskImage},
-    {"vhd", ItemCategory::diskImage}, {"vhdx", ItemCategory::diskImage},
+    {"dmg", ItemCategory::diskImage},
+    {"iso", ItemCategory::diskImage},
+    {"img", ItemCategory::diskImage},
+    {"cdr", ItemCategory::diskImage},
+    {"toast", ItemCategory::diskImage},
+    {"sparseimage", ItemCategory::diskImage},
+    {"sparsebundle", ItemCategory::diskImage},
+    {"asif", ItemCategory::diskImage},
+    {"vmdk", ItemCategory::diskImage},
+    {"vdi", ItemCategory::diskImage},
+    {"vhd", ItemCategory::diskImage},
+    {"vhdx", ItemCategory::diskImage},
     {"qcow2", ItemCategory::diskImage},
 
-    {"pkg", ItemCategory::installer}, {"mpkg", ItemCategory::installer},
+    {"pkg", ItemCategory::installer},
+    {"mpkg", ItemCategory::installer},
     {"ipsw", ItemCategory::installer},
 
     {"app", ItemCategory::app},
@@ -84,9 +115,13 @@ std::optional<ItemCategory> lookUp(std::string_view ext) {
 
 } // namespace
 
-std::string_view rawValue(ItemCategory category) { return info(category).raw; }
+std::string_view rawValue(ItemCategory category) {
+    return info(category).raw;
+}
 
-std::string_view title(ItemCategory category) { return info(category).title; }
+std::string_view title(ItemCategory category) {
+    return info(category).title;
+}
 
 std::optional<ItemCategory> itemCategory(std::string_view raw) {
     for (const CategoryInfo& entry : categoryInfo) {

@@ -13,8 +13,7 @@ namespace hollowmere {
 enum class ItemCategory : uint8_t { video, archive, diskImage, installer, app };
 
 inline constexpr std::array<ItemCategory, 5> allItemCategories = {
-    ItemCategory::video, ItemCategory::archive, ItemCategory::diskImage, ItemCategory::installer,
-    ItemCategory::app,
+    ItemCategory::video, ItemCategory::archive, ItemCategory::diskImage, ItemCategory::installer, ItemCategory::app,
 };
 
 // The case's own name ("video", "diskImage", ...), as stored and exchanged.

@@ -15,11 +15,10 @@ constexpr size_t maxExtensionBytes = 14;
 // Sorted, so that lookups are a binary search over constant data.
 constexpr std::array<std::string_view, 28> extensions = [] {
     std::array<std::string_view, 28> list{
-        "app",          "appex",        "bundle",        "framework",  "plugin",   "kext",
-        "xpc",          "qlgenerator",  "mdimporter",    "photoslibrary", "musiclibrary",
-        "tvlibrary",    "photolibrary", "imovielibrary", "fcpbundle",  "xcarchive", "xcodeproj",
-        "xcworkspace",  "playground",   "pages",         "numbers",    "key",      "rtfd",
-        "sparsebundle", "logicx",       "band",          "lrdata",     "lrlibrary"};
+        "app",         "appex",      "bundle",        "framework",    "plugin",     "kext",         "xpc",
+        "qlgenerator", "mdimporter", "photoslibrary", "musiclibrary", "tvlibrary",  "photolibrary", "imovielibrary",
+        "fcpbundle",   "xcarchive",  "xcodeproj",     "xcworkspace",  "playground", "pages",        "numbers",
+        "key",         "rtfd",       "sparsebundle",  "logicx",       "band",       "lrdata",       "lrlibrary"};
     std::sort(list.begin(), list.end());
     return list;
 }();
@@ -33,8 +32,8 @@ bool matches(std::string_view name) {
     if (ext.empty() || ext.size() > maxExtensionBytes) return false;
     std::array<char, maxExtensionBytes> lowered{};
     const std::optional<size_t> length = lowerToAscii(ext, lowered);
-    return length && std::binary_search(extensions.begin(), extensions.end(),
-                                        std::string_view(lowered.data(), *length));
+    return length &&
+           std::binary_search(extensions.begin(), extensions.end(), std::string_view(lowered.data(), *length));
 }
 
 bool pathHasPackageComponent(std::string_view path) {

@@ -4,7 +4,8 @@
 
 namespace hollowmere {
 
-TopItems::TopItems(std::ptrdiff_t limit) : limit_(limit) {
+TopItems::TopItems(std::ptrdiff_t limit)
+    : limit_(limit) {
     if (limit_ > 0) heap_.reserve(std::min(static_cast<size_t>(limit_), maxReserved));
 }
 
@@ -47,7 +48,8 @@ std::vector<NodeID> TopItems::sorted() const {
     });
     std::vector<NodeID> result;
     result.reserve(entries.size());
-    for (const Entry& e : entries) result.push_back(NodeID{e.index});
+    for (const Entry& e : entries)
+        result.push_back(NodeID{e.index});
     return result;
 }
 

@@ -36,8 +36,7 @@ std::string unescape(std::string_view field) {
     return out;
 }
 
-template <typename Int>
-bool parseNumber(std::string_view text, Int& value) {
+template <typename Int> bool parseNumber(std::string_view text, Int& value) {
     if (text.empty()) return false;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size();
@@ -84,7 +83,8 @@ bool listHas(std::string_view list, std::string_view option) {
     size_t start = 0;
     while (start <= list.size()) {
         const size_t comma = list.find(',', start);
-        const std::string_view item = list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        const std::string_view item =
+            list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         if (item == option) return true;
         if (comma == std::string_view::npos) break;
         start = comma + 1;
@@ -93,7 +93,8 @@ bool listHas(std::string_view list, std::string_view option) {
 }
 
 std::string_view withoutTrailingSlashes(std::string_view path) {
-    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
     return path;
 }
 
@@ -139,7 +140,8 @@ std::optional<MountTable> MountTable::read(const char* path) {
 
 bool MountTable::isCovered(const MountEntry& entry) const {
     return std::any_of(entries_.begin(), entries_.end(), [&](const MountEntry& other) {
-        return other.parentId == entry.mountId && other.mountId != entry.mountId && other.mountPoint == entry.mountPoint;
+        return other.parentId == entry.mountId && other.mountId != entry.mountId &&
+               other.mountPoint == entry.mountPoint;
     });
 }
 
@@ -162,10 +164,13 @@ const MountEntry* MountTable::ofDevice(uint32_t major, uint32_t minor) const {
 }
 
 bool isNetworkFileSystem(std::string_view type) {
-    return oneOf(type, {"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "ceph", "9p", "afs", "coda", "lustre",
-                        "gpfs", "beegfs", "glusterfs", "orangefs", "davfs", "fuse.sshfs", "fuse.glusterfs",
-                        "fuse.ceph-fuse", "fuse.rclone", "fuse.s3fs", "fuse.davfs", "fuse.curlftpfs",
-                        "fuse.smbnetfs", "fuse.gcsfuse", "fuse.juicefs"});
+    return oneOf(type, {"nfs",          "nfs4",           "cifs",           "smb3",
+                        "smbfs",        "ncpfs",          "ceph",           "9p",
+                        "afs",          "coda",           "lustre",         "gpfs",
+                        "beegfs",       "glusterfs",      "orangefs",       "davfs",
+                        "fuse.sshfs",   "fuse.glusterfs", "fuse.ceph-fuse", "fuse.rclone",
+                        "fuse.s3fs",    "fuse.davfs",     "fuse.curlftpfs", "fuse.smbnetfs",
+                        "fuse.gcsfuse", "fuse.juicefs"});
 }
 
 bool ignoresOwnership(std::string_view type) {

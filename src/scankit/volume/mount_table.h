@@ -14,9 +14,9 @@ struct MountEntry {
     int32_t parentId = 0;
     uint32_t major = 0;
     uint32_t minor = 0;
-    std::string root;       // the folder of the file system that is mounted ("/" for its root)
+    std::string root; // the folder of the file system that is mounted ("/" for its root)
     std::string mountPoint;
-    std::string options;    // per-mount options
+    std::string options; // per-mount options
     std::string fsType;
     std::string source;
     std::string superOptions;
@@ -31,7 +31,8 @@ struct MountEntry {
 class MountTable {
 public:
     MountTable() = default;
-    explicit MountTable(std::vector<MountEntry> entries) : entries_(std::move(entries)) {}
+    explicit MountTable(std::vector<MountEntry> entries)
+        : entries_(std::move(entries)) {}
 
     // Parses the text of a mountinfo file. Lines that do not have the expected shape are skipped.
     static MountTable parse(std::string_view text);

@@ -10,8 +10,8 @@ namespace hollowmere {
 SpaceBreakdown::SpaceBreakdown(const Volume& volume, uint64_t files, uint64_t trashed)
     : SpaceBreakdown(volume.total, volume.available, volume.availableForImportantUsage, files, trashed) {}
 
-SpaceBreakdown::SpaceBreakdown(int64_t total, int64_t available, int64_t availableForImportantUsage,
-                               uint64_t files, uint64_t trashed)
+SpaceBreakdown::SpaceBreakdown(int64_t total, int64_t available, int64_t availableForImportantUsage, uint64_t files,
+                               uint64_t trashed)
     : total(total)
     , files(Saturating::fromUnsigned(files))
     , trashed(Saturating::fromUnsigned(trashed))

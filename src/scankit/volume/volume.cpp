@@ -23,19 +23,19 @@ bool isAtOrBelow(std::string_view path, std::string_view folder) {
 // as a folder.
 bool isPseudoFileSystem(std::string_view type) {
     static constexpr std::string_view types[] = {
-        "proc",       "sysfs",        "cgroup",         "cgroup2",     "devtmpfs",       "devpts",
-        "tmpfs",      "ramfs",        "rootfs",         "mqueue",      "debugfs",        "tracefs",
-        "securityfs", "pstore",       "bpf",            "configfs",    "fusectl",        "binfmt_misc",
-        "autofs",     "squashfs",     "nsfs",           "efivarfs",    "hugetlbfs",      "rpc_pipefs",
-        "nfsd",       "selinuxfs",    "smackfs",        "sockfs",      "pipefs",         "anon_inodefs",
-        "binder",     "xenfs",        "usbfs",          "fuse.portal", "fuse.gvfsd-fuse", "fuse.lxcfs",
-        "fuse.snapfuse", "fuse.squashfuse",
+        "proc",       "sysfs",         "cgroup",          "cgroup2",     "devtmpfs",  "devpts",      "tmpfs",
+        "ramfs",      "rootfs",        "mqueue",          "debugfs",     "tracefs",   "securityfs",  "pstore",
+        "bpf",        "configfs",      "fusectl",         "binfmt_misc", "autofs",    "squashfs",    "nsfs",
+        "efivarfs",   "hugetlbfs",     "rpc_pipefs",      "nfsd",        "selinuxfs", "smackfs",     "sockfs",
+        "pipefs",     "anon_inodefs",  "binder",          "xenfs",       "usbfs",     "fuse.portal", "fuse.gvfsd-fuse",
+        "fuse.lxcfs", "fuse.snapfuse", "fuse.squashfuse",
     };
     return std::find(std::begin(types), std::end(types), type) != std::end(types);
 }
 
 std::string_view lastComponent(std::string_view path) {
-    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
     const size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
@@ -72,18 +72,22 @@ std::optional<Volume> makeVolume(const MountEntry& mount, const VolumeProbe& pro
 // mount of the folder nearest its root (a btrfs "/@" before "/@home"), then the shortest mount
 // point. Bind mounts of folders inside it fall behind.
 bool representsBetter(const MountEntry& a, const MountEntry& b) {
-    const auto key = [](const MountEntry& m) {
-        return std::tuple(m.root != "/", m.root.size(), m.mountPoint.size());
-    };
+    const auto key = [](const MountEntry& m) { return std::tuple(m.root != "/", m.root.size(), m.mountPoint.size()); };
     return key(a) < key(b);
 }
 
-char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+char fold(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
-int64_t Volume::used() const { return std::max<int64_t>(0, Saturating::subtract(total, available)); }
+int64_t Volume::used() const {
+    return std::max<int64_t>(0, Saturating::subtract(total, available));
+}
 
 int64_t Volume::purgeable() const {
     return std::max<int64_t>(0, Saturating::subtract(availableForImportantUsage, available));
@@ -157,10 +161,14 @@ int Volume::compareNames(std::string_view a, std::string_view b) {
             // the first differing digit decides.
             size_t endA = i;
             size_t endB = j;
-            while (endA < a.size() && isDigit(a[endA])) ++endA;
-            while (endB < b.size() && isDigit(b[endB])) ++endB;
-            while (i + 1 < endA && a[i] == '0') ++i;
-            while (j + 1 < endB && b[j] == '0') ++j;
+            while (endA < a.size() && isDigit(a[endA]))
+                ++endA;
+            while (endB < b.size() && isDigit(b[endB]))
+                ++endB;
+            while (i + 1 < endA && a[i] == '0')
+                ++i;
+            while (j + 1 < endB && b[j] == '0')
+                ++j;
             const std::string_view runA = a.substr(i, endA - i);
             const std::string_view runB = b.substr(j, endB - j);
             if (runA.size() != runB.size()) return runA.size() < runB.size() ? -1 : 1;
@@ -182,25 +190,44 @@ int Volume::compareNames(std::string_view a, std::string_view b) {
 
 std::optional<std::string> Volume::formatDescription(std::string_view type) {
     static constexpr std::pair<std::string_view, std::string_view> names[] = {
-        {"ext2", "ext2"},          {"ext3", "ext3"},
-        {"ext4", "ext4"},          {"btrfs", "Btrfs"},
-        {"xfs", "XFS"},            {"zfs", "ZFS"},
-        {"f2fs", "F2FS"},          {"bcachefs", "bcachefs"},
-        {"jfs", "JFS"},            {"reiserfs", "ReiserFS"},
-        {"nilfs2", "NILFS2"},      {"vfat", "FAT"},
-        {"msdos", "FAT"},          {"umsdos", "FAT"},
-        {"fat", "FAT"},            {"exfat", "exFAT"},
-        {"fuse.exfat", "exFAT"},   {"ntfs", "NTFS"},
-        {"ntfs3", "NTFS"},         {"fuse.ntfs-3g", "NTFS"},
-        {"fuse.ntfs", "NTFS"},     {"fuseblk", "FUSE"},
-        {"hfsplus", "Mac OS Extended"}, {"hfs", "Mac OS Standard"},
-        {"apfs", "APFS"},          {"iso9660", "ISO 9660"},
-        {"udf", "UDF"},            {"nfs", "NFS"},
-        {"nfs4", "NFS"},           {"cifs", "SMB"},
-        {"smb3", "SMB"},           {"smbfs", "SMB"},
-        {"ceph", "Ceph"},          {"9p", "9P"},
-        {"afs", "AFS"},            {"fuse.sshfs", "SSHFS"},
-        {"overlay", "OverlayFS"},  {"virtiofs", "virtiofs"},
+        {"ext2", "ext2"},
+        {"ext3", "ext3"},
+        {"ext4", "ext4"},
+        {"btrfs", "Btrfs"},
+        {"xfs", "XFS"},
+        {"zfs", "ZFS"},
+        {"f2fs", "F2FS"},
+        {"bcachefs", "bcachefs"},
+        {"jfs", "JFS"},
+        {"reiserfs", "ReiserFS"},
+        {"nilfs2", "NILFS2"},
+        {"vfat", "FAT"},
+        {"msdos", "FAT"},
+        {"umsdos", "FAT"},
+        {"fat", "FAT"},
+        {"exfat", "exFAT"},
+        {"fuse.exfat", "exFAT"},
+        {"ntfs", "NTFS"},
+        {"ntfs3", "NTFS"},
+        {"fuse.ntfs-3g", "NTFS"},
+        {"fuse.ntfs", "NTFS"},
+        {"fuseblk", "FUSE"},
+        {"hfsplus", "Mac OS Extended"},
+        {"hfs", "Mac OS Standard"},
+        {"apfs", "APFS"},
+        {"iso9660", "ISO 9660"},
+        {"udf", "UDF"},
+        {"nfs", "NFS"},
+        {"nfs4", "NFS"},
+        {"cifs", "SMB"},
+        {"smb3", "SMB"},
+        {"smbfs", "SMB"},
+        {"ceph", "Ceph"},
+        {"9p", "9P"},
+        {"afs", "AFS"},
+        {"fuse.sshfs", "SSHFS"},
+        {"overlay", "OverlayFS"},
+        {"virtiofs", "virtiofs"},
     };
     if (type.empty()) return std::nullopt;
     for (const auto& [known, description] : names) {
@@ -220,8 +247,7 @@ size_t std::hash<hollowmere::Volume>::operator()(const hollowmere::Volume& volum
     mix(std::hash<int64_t>()(volume.available));
     mix(std::hash<int64_t>()(volume.availableForImportantUsage));
     const unsigned flags = (volume.isStartupDisk ? 1u : 0u) | (volume.isInternal ? 2u : 0u) |
-                           (volume.isEjectable ? 4u : 0u) | (volume.isReadOnly ? 8u : 0u) |
-                           (volume.isLocal ? 16u : 0u);
+                           (volume.isEjectable ? 4u : 0u) | (volume.isReadOnly ? 8u : 0u) | (volume.isLocal ? 16u : 0u);
     mix(flags);
     mix(volume.format ? std::hash<std::string>()(*volume.format) : 0x5bd1e995u);
     return seed;

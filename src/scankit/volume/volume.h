@@ -59,7 +59,6 @@ struct Volume {
 
 } // namespace hollowmere
 
-template <>
-struct std::hash<hollowmere::Volume> {
+template <> struct std::hash<hollowmere::Volume> {
     size_t operator()(const hollowmere::Volume& volume) const noexcept;
 };

@@ -28,7 +28,7 @@ struct FreeDeleter {
 };
 
 bool exists(const std::string& path) {
-    struct stat status{};
+    struct stat status {};
     return ::stat(path.c_str(), &status) == 0;
 }
 
@@ -44,18 +44,20 @@ std::string firstLine(const std::string& path) {
     char buffer[64] = {};
     if (!std::fgets(buffer, sizeof buffer, file.get())) return {};
     std::string line(buffer);
-    while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+    while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
+        line.pop_back();
     return line;
 }
 
 // The block device that holds a mount: its own device number when the kernel has it as a
 // block device, else the device named as its source (btrfs reports an anonymous number).
 std::optional<dev_t> blockDevice(const MountEntry& mount) {
-    if (mount.major != 0 && exists("/sys/dev/block/" + std::to_string(mount.major) + ":" + std::to_string(mount.minor))) {
+    if (mount.major != 0 &&
+        exists("/sys/dev/block/" + std::to_string(mount.major) + ":" + std::to_string(mount.minor))) {
         return makedev(mount.major, mount.minor);
     }
     if (mount.source.starts_with("/dev/")) {
-        struct stat status{};
+        struct stat status {};
         if (::stat(mount.source.c_str(), &status) == 0 && S_ISBLK(status.st_mode)) return status.st_rdev;
     }
     return std::nullopt;
@@ -90,9 +92,9 @@ class SystemVolumeProbe final : public VolumeProbe {
 public:
     std::optional<Capacity> capacity(const MountEntry& mount) const override {
         // A file bind-mounted over a file is no volume.
-        struct stat status{};
+        struct stat status {};
         if (::lstat(mount.mountPoint.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
-        struct statvfs fs{};
+        struct statvfs fs {};
         if (::statvfs(mount.mountPoint.c_str(), &fs) != 0) return std::nullopt;
         return Capacity{Saturating::multiply(fs.f_blocks, fs.f_frsize), Saturating::multiply(fs.f_bavail, fs.f_frsize)};
     }
@@ -118,7 +120,7 @@ public:
         while (const dirent* entry = ::readdir(labels.get())) {
             const std::string name = entry->d_name;
             if (name == "." || name == "..") continue;
-            struct stat status{};
+            struct stat status {};
             if (::stat((std::string(folder) + "/" + name).c_str(), &status) == 0 && S_ISBLK(status.st_mode) &&
                 status.st_rdev == *block) {
                 return decodeDeviceLinkName(name);
