@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
+  cmake ninja-build g++ pkg-config clang clang-format libclang-rt-14-dev
   # Qt 6 and coroutines
   qt6-base-dev qt6-svg-dev qt6-l10n-tools qt6-tools-dev-tools qcoro-qt6-dev
   # platform libraries
