@@ -7,6 +7,7 @@
 
 #include "helperlink/build_string.h"
 #include "model/helper_client.h"
+#include "platform/settings_store.h"
 #include "scankit/base/cancellation.h"
 #include "scankit/scan/disk_scanner.h"
 

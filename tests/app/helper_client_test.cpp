@@ -4,6 +4,7 @@
 #include "helperlink/build_string.h"
 #include "helperlink/failure_words.h"
 #include "model/helper_client.h"
+#include "platform/settings_store.h"
 #include "scankit/base/cancellation.h"
 #include "support/privileges.h"
 #include "support/temp_dir.h"

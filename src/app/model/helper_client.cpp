@@ -117,10 +117,10 @@ QString HelperClient::Failure::description() const {
 
 // HelperClient
 
-HelperClient::HelperClient(std::unique_ptr<HelperRegistration> registration, SettingsStore& settings, QObject* parent)
+HelperClient::HelperClient(std::unique_ptr<HelperRegistration> registration, Settings& settings, QObject* parent)
     : HelperClient(std::move(registration), settings, Options{}, parent) {}
 
-HelperClient::HelperClient(std::unique_ptr<HelperRegistration> registration, SettingsStore& settings, Options options,
+HelperClient::HelperClient(std::unique_ptr<HelperRegistration> registration, Settings& settings, Options options,
                            QObject* parent)
     : QObject(parent)
     , registration_(std::move(registration))

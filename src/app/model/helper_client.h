@@ -5,8 +5,8 @@
 #include "helperlink/helper_connection.h"
 #include "helperlink/helper_message.h"
 #include "helperlink/service_names.h"
-#include "platform/helper_registration.h"
-#include "platform/settings_store.h"
+#include "model/helper_registration.h"
+#include "model/settings.h"
 #include "scankit/scan/disk_scanner.h"
 #include "scankit/trash/file_identity.h"
 #include "scankit/tree/file_tree.h"
@@ -111,9 +111,9 @@ public:
 
     static constexpr const char* fullDiskAccessKey = "helperHadFullDiskAccess";
 
-    HelperClient(std::unique_ptr<HelperRegistration> registration, SettingsStore& settings, Options options,
+    HelperClient(std::unique_ptr<HelperRegistration> registration, Settings& settings, Options options,
                  QObject* parent = nullptr);
-    HelperClient(std::unique_ptr<HelperRegistration> registration, SettingsStore& settings, QObject* parent = nullptr);
+    HelperClient(std::unique_ptr<HelperRegistration> registration, Settings& settings, QObject* parent = nullptr);
     ~HelperClient() override;
 
     State state() const { return state_; }
@@ -167,7 +167,7 @@ private:
     void setHelperHasFullDiskAccess(std::optional<bool> value);
 
     std::unique_ptr<HelperRegistration> registration_;
-    SettingsStore& settings_;
+    Settings& settings_;
     Options options_;
 
     State state_ = State::unavailable;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/settings.h"
+
 #include <QSettings>
 #include <QString>
 #include <QVariant>
@@ -9,25 +11,20 @@
 
 namespace hollowmere {
 
-// The user's settings, kept between runs under the keys the app has always used. The default
-// store is the desktop's per-user configuration (~/.config/Hollowmere/Hollowmere.conf); tests
-// give a file of their own.
-class SettingsStore {
+// The settings kept between runs in the desktop's per-user configuration
+// (~/.config/Hollowmere/Hollowmere.conf), or in a file of the caller's choosing.
+class SettingsStore final : public Settings {
 public:
     SettingsStore();
     explicit SettingsStore(const QString& file);
 
-    // The value under `key`: absent when there is none or it is not a boolean ("true" and
-    // "false" count, as the file format keeps them).
-    std::optional<bool> boolean(const QString& key) const;
-    // Stores the value; absent removes the key.
-    void setBoolean(const QString& key, std::optional<bool> value);
+    std::optional<bool> boolean(const QString& key) const override;
+    void setBoolean(const QString& key, std::optional<bool> value) override;
 
-    QVariant value(const QString& key) const;
-    void setValue(const QString& key, const QVariant& value);
-    void remove(const QString& key);
-    // Writes what changed to disk now instead of at the next quiet moment.
-    void sync();
+    QVariant value(const QString& key) const override;
+    void setValue(const QString& key, const QVariant& value) override;
+    void remove(const QString& key) override;
+    void sync() override;
 
 private:
     std::unique_ptr<QSettings> settings_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "helper_registration.h"
+#include "model/helper_registration.h"
 
 #include <QStringList>
 
