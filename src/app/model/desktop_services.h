@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace hollowmere {
+
+// The desktop services the models call. platform/ implements them for a Linux desktop; tests
+// hand fakes. None of them ever reports a missing service to the user as an error: where the
+// desktop has nothing to offer, they do the documented fallback or nothing.
+
+// Posts a notification (org.freedesktop.Notifications).
+class Notifications {
+public:
+    virtual ~Notifications() = default;
+    virtual void post(const QString& title, const QString& body) = 0;
+};
+
+// Shows items in the desktop's file manager, selected where it can (FileManager1.ShowItems),
+// else opens their enclosing folder.
+class FileManager {
+public:
+    virtual ~FileManager() = default;
+    virtual void reveal(const QStringList& paths) = 0;
+};
+
+// Opens the desktop's terminal in a folder; false when no terminal could be started.
+class TerminalOpener {
+public:
+    virtual ~TerminalOpener() = default;
+    virtual bool open(const QString& folder) = 0;
+};
+
+// Unmounts and ejects the device of a mount point (UDisks2); the reason when it did not happen.
+class Ejector {
+public:
+    virtual ~Ejector() = default;
+    virtual QCoro::Task<std::optional<QString>> eject(QString mountPoint) = 0;
+};
+
+// Opens web pages and mail drafts (http, https and mailto URLs); false when nothing took it.
+class UrlOpener {
+public:
+    virtual ~UrlOpener() = default;
+    virtual bool open(const QUrl& url) = 0;
+};
+
+// The desktop's clipboard, for plain text.
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+    virtual void setText(const QString& text) = 0;
+};
+
+// Tells when file systems are mounted, unmounted or renamed, at most once per burst.
+class MountWatcher : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+Q_SIGNALS:
+    void mountsChanged();
+};
+
+} // namespace hollowmere
