@@ -58,7 +58,8 @@ public:
         : record_(std::move(record)) {}
     QCoro::Task<Status> status() override {
         if (!record_->hold) co_return record_->status;
-        co_return co_await Answer{record_->held.emplace_back(std::make_shared<Held>())};
+        Answer answer{record_->held.emplace_back(std::make_shared<Held>())};
+        co_return co_await answer;
     }
     QCoro::Task<std::optional<QString>> enable() override {
         ++record_->enables;
@@ -218,18 +219,19 @@ QCoro::Task<> progressThenDestroy(std::unique_ptr<HelperClient>* client) {
     client->reset();
 }
 
-TEST_F(HelperClientTest, EveryWaitingCallerResumesOnceWhenTheClientGoes) {
+TEST_F(HelperClientTest, CallersStillWaitingFailWhenTheClientGoes) {
     REQUIRE_ROOT("only a root-owned app may use the helper");
-    // Callers left waiting when the client is destroyed fail.
-    {
-        FakeHelper silent([](uint32_t, const HelperRequest&) { return FakeHelper::Action{}; });
-        auto client = makeClient(&silent);
-        QCoro::Task<HelperClient::Hello> hello = client->hello();
-        QCoro::Task<FileTree> scan = client->scan("/x");
-        client.reset();
-        EXPECT_EQ(failureOf(std::move(hello)), Failure::connection("the connection was closed"));
-        EXPECT_EQ(failureOf(std::move(scan)), Failure::connection("the connection was closed"));
-    }
+    FakeHelper silent([](uint32_t, const HelperRequest&) { return FakeHelper::Action{}; });
+    auto client = makeClient(&silent);
+    QCoro::Task<HelperClient::Hello> hello = client->hello();
+    QCoro::Task<FileTree> scan = client->scan("/x");
+    client.reset();
+    EXPECT_EQ(failureOf(std::move(hello)), Failure::connection("the connection was closed"));
+    EXPECT_EQ(failureOf(std::move(scan)), Failure::connection("the connection was closed"));
+}
+
+TEST_F(HelperClientTest, ACallerMayDestroyTheClientWhenItResumes) {
+    REQUIRE_ROOT("only a root-owned app may use the helper");
     // Two replies read at once: the first caller destroys the client, and with it the
     // connection, while the second reply is still to be handed out.
     std::optional<uint32_t> held;

@@ -159,6 +159,10 @@ private:
     // Every message but cancelScan: the state check and the connection, then the request on
     // its way; awaiting the result yields the reply. Not a coroutine of its own: a failure
     // before sending throws straight into the calling operation.
+    //
+    // gcc 12 destroys the members of an aggregate awaitable that is brace-initialised inside
+    // the co_await (`co_await Awaiter{...}`) twice (tests/app/coroutine_compiler_test.cpp):
+    // awaitables are named first and awaited in a statement of their own throughout the app.
     HelperChannel::Reply send(const HelperRequest& request);
     HelperChannel& connection();
     void dropConnection();

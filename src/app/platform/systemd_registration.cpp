@@ -2,7 +2,13 @@
 
 #include "helperlink/service_names.h"
 
+#include <QCoreApplication>
 #include <QProcess>
+#include <QTimer>
+
+#include <coroutine>
+#include <memory>
+#include <utility>
 
 #include <qcoro/qcorosignal.h>
 
@@ -15,6 +21,41 @@ constexpr std::chrono::milliseconds statusTimeout{5000}; // systemctl answers at
 // pkexec's own exit statuses.
 constexpr int dismissed = 126;
 constexpr int notAuthorised = 127;
+
+// Waits until the process has exited or failed to start, or `limit` has passed. The caller
+// is resumed from the event loop, not from the process's signal: it may destroy the process.
+class ProcessEnd {
+public:
+    ProcessEnd(QProcess& process, std::chrono::milliseconds limit)
+        : process_(&process)
+        , limit_(limit) {}
+
+    bool await_ready() const { return process_->state() == QProcess::NotRunning; }
+    void await_suspend(std::coroutine_handle<> caller) const {
+        // The timer is the context of every connection: they end with it.
+        auto* timer = new QTimer;
+        timer->setSingleShot(true);
+        const auto done = std::make_shared<bool>(false);
+        const auto resume = [timer, caller, done] {
+            if (std::exchange(*done, true)) return;
+            timer->stop();
+            timer->deleteLater();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [caller] { caller.resume(); }, Qt::QueuedConnection);
+        };
+        QObject::connect(process_, &QProcess::finished, timer, resume);
+        QObject::connect(process_, &QProcess::errorOccurred, timer, [resume](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart) resume();
+        });
+        QObject::connect(timer, &QTimer::timeout, timer, resume);
+        timer->start(limit_);
+    }
+    void await_resume() const noexcept {}
+
+private:
+    QProcess* process_;
+    std::chrono::milliseconds limit_;
+};
 
 } // namespace
 
@@ -51,16 +92,11 @@ QCoro::Task<HelperRegistration::Status> SystemdRegistration::status() {
     // after the first suspension, so the registration may go while systemctl runs.
     QProcess process;
     process.start(commands_.systemctl, {QStringLiteral("is-enabled"), unit_});
-    // Ends in NotRunning whether it exits or cannot be started at all.
-    const auto deadline = std::chrono::steady_clock::now() + statusTimeout;
-    while (process.state() != QProcess::NotRunning) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            process.kill();
-            process.waitForFinished(); // at once: the process was just killed
-            co_return Status::notRegistered;
-        }
-        co_await qCoro(&process, &QProcess::stateChanged, left);
+    co_await ProcessEnd(process, statusTimeout);
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(); // at once: the process was just killed
+        co_return Status::notRegistered;
     }
     if (process.exitStatus() != QProcess::NormalExit) co_return Status::notRegistered;
     co_return statusOf(QString::fromUtf8(process.readAllStandardOutput()));
