@@ -8,9 +8,8 @@
 
 #include <coroutine>
 #include <memory>
+#include <optional>
 #include <utility>
-
-#include <qcoro/qcorosignal.h>
 
 namespace hollowmere {
 
@@ -22,11 +21,12 @@ constexpr std::chrono::milliseconds statusTimeout{5000}; // systemctl answers at
 constexpr int dismissed = 126;
 constexpr int notAuthorised = 127;
 
-// Waits until the process has exited or failed to start, or `limit` has passed. The caller
-// is resumed from the event loop, not from the process's signal: it may destroy the process.
+// Waits until the process has exited or failed to start, or `limit` has passed (none: no
+// limit). The caller is resumed from the event loop, not from the process's signal: it may
+// destroy the process.
 class ProcessEnd {
 public:
-    ProcessEnd(QProcess& process, std::chrono::milliseconds limit)
+    ProcessEnd(QProcess& process, std::optional<std::chrono::milliseconds> limit)
         : process_(&process)
         , limit_(limit) {}
 
@@ -48,13 +48,13 @@ public:
             if (error == QProcess::FailedToStart) resume();
         });
         QObject::connect(timer, &QTimer::timeout, timer, resume);
-        timer->start(limit_);
+        if (limit_) timer->start(*limit_);
     }
     void await_resume() const noexcept {}
 
 private:
     QProcess* process_;
-    std::chrono::milliseconds limit_;
+    std::optional<std::chrono::milliseconds> limit_;
 };
 
 } // namespace
@@ -103,12 +103,14 @@ QCoro::Task<HelperRegistration::Status> SystemdRegistration::status() {
 }
 
 QCoro::Task<std::optional<QString>> SystemdRegistration::enable() {
+    // Copied: the registration may be gone when the task resumes.
+    const QString pkexec = commands_.pkexec;
     QProcess process;
-    process.start(commands_.pkexec, {commands_.systemctl, QStringLiteral("enable"), QStringLiteral("--now"), unit_});
-    if (!process.waitForStarted()) co_return process.errorString();
+    process.start(pkexec, {commands_.systemctl, QStringLiteral("enable"), QStringLiteral("--now"), unit_});
     // The administrator may take a while to type the password: no time limit.
-    if (process.state() != QProcess::NotRunning) co_await qCoro(&process, &QProcess::finished);
-    if (process.exitStatus() != QProcess::NormalExit) co_return QStringLiteral("%1 crashed").arg(commands_.pkexec);
+    co_await ProcessEnd(process, std::nullopt);
+    if (process.error() == QProcess::FailedToStart) co_return process.errorString();
+    if (process.exitStatus() != QProcess::NormalExit) co_return QStringLiteral("%1 crashed").arg(pkexec);
     switch (process.exitCode()) {
     case 0:
         co_return std::nullopt;
@@ -118,9 +120,8 @@ QCoro::Task<std::optional<QString>> SystemdRegistration::enable() {
         co_return QStringLiteral("not authorised");
     default:
         const QString said = QString::fromUtf8(process.readAllStandardError()).trimmed();
-        co_return said.isEmpty()
-            ? QStringLiteral("%1 exited with status %2").arg(commands_.pkexec).arg(process.exitCode())
-            : said;
+        co_return said.isEmpty() ? QStringLiteral("%1 exited with status %2").arg(pkexec).arg(process.exitCode())
+                                 : said;
     }
 }
 
