@@ -212,6 +212,30 @@ TEST_F(HelperClientTest, AsksForTheStateWithoutWaitingForTheAnswer) {
     runTask(std::move(late));
 }
 
+TEST_F(HelperClientTest, ACallWaitsForTheFirstAnswerAboutTheState) {
+    REQUIRE_ROOT("only a root-owned app may use the helper");
+    FakeHelper helper([](uint32_t id, const HelperRequest&) { return reply(id, HelloReply{"b", true, false}); });
+    registration->hold = true;
+    auto client = makeClient(&helper);
+    QCoro::Task<HelperClient::Hello> hello = client->hello();
+    QCoro::Task<> registering = client->registerHelper();
+    EXPECT_FALSE(hello.isReady()) << "not failed as unavailable";
+    registration->hold = false; // the refresh after registering answers at once
+    registration->held[0]->answerWith(Status::enabled);
+    EXPECT_EQ(runTask(std::move(hello)).build, "b");
+    runTask(std::move(registering));
+    EXPECT_EQ(registration->enables, 1);
+
+    // A client that goes first fails the call that waits.
+    registration->hold = true;
+    auto gone = makeClient(&helper);
+    QCoro::Task<DiskScanner::Progress> progress = gone->progress();
+    gone.reset();
+    EXPECT_EQ(failureOf(std::move(progress)).kind(), Failure::Case::connection);
+    ASSERT_EQ(registration->held.size(), 2u);
+    registration->held[1]->answerWith(Status::enabled); // and its refresh ends quietly
+}
+
 // Resumes after the first call and destroys the client there.
 QCoro::Task<> progressThenDestroy(std::unique_ptr<HelperClient>* client) {
     QCoro::Task<DiskScanner::Progress> progress = (*client)->progress();
