@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <coroutine>
 #include <fstream>
 
 namespace hollowmere {
@@ -31,14 +32,35 @@ using test::runTask;
 
 class FakeRegistration : public HelperRegistration {
 public:
+    // A status query the test answers when it likes.
+    struct Held {
+        std::coroutine_handle<> asker;
+        Status answer = Status::notRegistered;
+        void answerWith(Status status) {
+            answer = status;
+            std::exchange(asker, nullptr).resume();
+        }
+    };
+    struct Answer {
+        std::shared_ptr<Held> held;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) { held->asker = waiting; }
+        Status await_resume() const { return held->answer; }
+    };
     struct Record {
         Status status = Status::enabled;
         std::optional<QString> enableError; // else enabling makes the status enabled
         int enables = 0;
+        bool hold = false; // status queries wait in `held` until answered
+        std::vector<std::shared_ptr<Held>> held;
     };
     explicit FakeRegistration(std::shared_ptr<Record> record)
         : record_(std::move(record)) {}
-    Status status() override { return record_->status; }
+    QCoro::Task<Status> status() override {
+        if (!record_->hold) co_return record_->status;
+        Answer answer{record_->held.emplace_back(std::make_shared<Held>())};
+        co_return co_await answer;
+    }
     QCoro::Task<std::optional<QString>> enable() override {
         ++record_->enables;
         if (!record_->enableError) record_->status = Status::enabled;
@@ -144,8 +166,8 @@ TEST_F(HelperClientTest, StateFollowsTheRegistration) {
     QSignalSpy changes(client.get(), &HelperClient::stateChanged);
 
     registration->status = Status::requiresApproval;
-    client->refreshState();
-    client->refreshState();
+    runTask(client->refreshState());
+    runTask(client->refreshState());
     EXPECT_EQ(client->state(), State::requiresApproval);
     EXPECT_EQ(changes.count(), 1) << "notifies only a real change";
     const Failure failure = failureOf(client->trashOwner("/x"));
@@ -164,6 +186,92 @@ TEST_F(HelperClientTest, StateFollowsTheRegistration) {
     EXPECT_EQ(changes.count(), 2);
     EXPECT_EQ(runTask(client->hello()), (HelperClient::Hello{"b", true, true}));
     EXPECT_EQ(helper.connections(), 1);
+}
+
+TEST_F(HelperClientTest, AsksForTheStateWithoutWaitingForTheAnswer) {
+    REQUIRE_ROOT("only a root-owned app may use the helper");
+    registration->hold = true;
+    auto client = makeClient();
+    QSignalSpy changes(client.get(), &HelperClient::stateChanged);
+    ASSERT_EQ(registration->held.size(), 1u) << "the construction asked";
+    EXPECT_EQ(client->state(), State::unavailable) << "not known yet";
+
+    // Two refreshes under way: the answer to the older one, arriving last, is dropped.
+    QCoro::Task<> refresh = client->refreshState();
+    ASSERT_EQ(registration->held.size(), 2u);
+    registration->held[1]->answerWith(Status::requiresApproval);
+    registration->held[0]->answerWith(Status::enabled);
+    runTask(std::move(refresh));
+    EXPECT_EQ(client->state(), State::requiresApproval);
+    EXPECT_EQ(changes.count(), 1);
+
+    // An answer that comes after the client has gone touches nothing.
+    QCoro::Task<> late = client->refreshState();
+    client.reset();
+    registration->held[2]->answerWith(Status::enabled);
+    runTask(std::move(late));
+}
+
+TEST_F(HelperClientTest, ACallWaitsForTheFirstAnswerAboutTheState) {
+    REQUIRE_ROOT("only a root-owned app may use the helper");
+    FakeHelper helper([](uint32_t id, const HelperRequest&) { return reply(id, HelloReply{"b", true, false}); });
+    registration->hold = true;
+    auto client = makeClient(&helper);
+    QCoro::Task<HelperClient::Hello> hello = client->hello();
+    QCoro::Task<> registering = client->registerHelper();
+    EXPECT_FALSE(hello.isReady()) << "not failed as unavailable";
+    registration->hold = false; // the refresh after registering answers at once
+    registration->held[0]->answerWith(Status::enabled);
+    EXPECT_EQ(runTask(std::move(hello)).build, "b");
+    runTask(std::move(registering));
+    EXPECT_EQ(registration->enables, 1);
+
+    // A client that goes first fails the call that waits.
+    registration->hold = true;
+    auto gone = makeClient(&helper);
+    QCoro::Task<DiskScanner::Progress> progress = gone->progress();
+    gone.reset();
+    EXPECT_EQ(failureOf(std::move(progress)).kind(), Failure::Case::connection);
+    ASSERT_EQ(registration->held.size(), 2u);
+    registration->held[1]->answerWith(Status::enabled); // and its refresh ends quietly
+}
+
+// Resumes after the first call and destroys the client there.
+QCoro::Task<> progressThenDestroy(std::unique_ptr<HelperClient>* client) {
+    QCoro::Task<DiskScanner::Progress> progress = (*client)->progress();
+    co_await progress;
+    client->reset();
+}
+
+TEST_F(HelperClientTest, CallersStillWaitingFailWhenTheClientGoes) {
+    REQUIRE_ROOT("only a root-owned app may use the helper");
+    FakeHelper silent([](uint32_t, const HelperRequest&) { return FakeHelper::Action{}; });
+    auto client = makeClient(&silent);
+    QCoro::Task<HelperClient::Hello> hello = client->hello();
+    QCoro::Task<FileTree> scan = client->scan("/x");
+    client.reset();
+    EXPECT_EQ(failureOf(std::move(hello)), Failure::connection("the connection was closed"));
+    EXPECT_EQ(failureOf(std::move(scan)), Failure::connection("the connection was closed"));
+}
+
+TEST_F(HelperClientTest, ACallerMayDestroyTheClientWhenItResumes) {
+    REQUIRE_ROOT("only a root-owned app may use the helper");
+    // Two replies read at once: the first caller destroys the client, and with it the
+    // connection, while the second reply is still to be handed out.
+    std::optional<uint32_t> held;
+    FakeHelper helper([&held](uint32_t id, const HelperRequest&) -> FakeHelper::Action {
+        if (!held) {
+            held = id;
+            return {};
+        }
+        return {{{*held, ScanProgressReply{1, 0, "/a"}}, {id, ScanProgressReply{2, 0, "/b"}}}, false};
+    });
+    auto client = makeClient(&helper);
+    QCoro::Task<> first = progressThenDestroy(&client);
+    QCoro::Task<DiskScanner::Progress> second = client->progress();
+    runTask(std::move(first));
+    EXPECT_FALSE(client);
+    EXPECT_EQ(runTask(std::move(second)), (DiskScanner::Progress{2, 0, "/b"})) << "its reply had come";
 }
 
 TEST_F(HelperClientTest, TurnsEveryWordIntoItsSentence) {

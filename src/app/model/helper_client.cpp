@@ -10,8 +10,12 @@
 #include "helperlink/install_layout.h"
 #include "scankit/base/cancellation.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QScopeGuard>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,6 +71,42 @@ HelperClient::State stateOf(HelperRegistration::Status status) {
         break;
     }
     return HelperClient::State::notRegistered;
+}
+
+// A scan's tree, decoded and checked on a worker: it may take a while for a large tree.
+struct Decoded {
+    std::optional<FileTree> tree;
+    std::exception_ptr error;
+};
+
+std::shared_ptr<Decoded> decode(std::vector<uint8_t> bytes) {
+    auto decoded = std::make_shared<Decoded>();
+    try {
+        decoded->tree.emplace(std::span<const uint8_t>(bytes));
+    } catch (...) {
+        decoded->error = std::current_exception();
+    }
+    return decoded;
+}
+
+// Suspends a call until the client's first state refresh has answered.
+class FirstAnswer {
+public:
+    FirstAnswer(bool known, std::vector<std::coroutine_handle<>>& waiters)
+        : known_(known)
+        , waiters_(&waiters) {}
+    bool await_ready() const noexcept { return known_; }
+    void await_suspend(std::coroutine_handle<> caller) const { waiters_->push_back(caller); }
+    void await_resume() const noexcept {}
+
+private:
+    bool known_;
+    std::vector<std::coroutine_handle<>>* waiters_;
+};
+
+// What a call whose client went away while it waited throws.
+HelperClient::Failure clientGone() {
+    return HelperClient::Failure::connection("the app is closing its helper connection");
 }
 
 // The reply to a request sent, or the connection's failure.
@@ -139,28 +179,73 @@ HelperClient::HelperClient(std::unique_ptr<HelperRegistration> registration, Set
         const std::string helper = InstallLayout::helperOf(app);
         if (isRegularFile(helper)) embeddedHelper_ = helper;
     }
+    // A copy that cannot have a helper is unavailable for good: nothing to wait for.
+    stateKnown_ = !team_ || !embeddedHelper_;
+    // Not awaited: the answer lands in state when it comes.
     refreshState();
 }
 
-HelperClient::~HelperClient() = default;
+HelperClient::~HelperClient() {
+    releaseStateWaiters();
+}
+
+void HelperClient::releaseStateWaiters() {
+    stateKnown_ = true;
+    // From the event loop: a resumed call may destroy this client.
+    for (const std::coroutine_handle<> caller : std::exchange(stateWaiters_, {})) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [caller] { caller.resume(); }, Qt::QueuedConnection);
+    }
+}
+
+QCoro::Task<> HelperClient::stateSettled() {
+    if (stateKnown_) co_return;
+    const QPointer<HelperClient> self(this);
+    FirstAnswer first(stateKnown_, stateWaiters_);
+    co_await first;
+    if (!self) throw clientGone();
+}
 
 bool HelperClient::isConnected() const {
     return connection_ && connection_->isOpen();
 }
 
-void HelperClient::refreshState() {
-    const State state = team_ && embeddedHelper_ ? stateOf(registration_->status()) : State::unavailable;
-    if (state == state_) return;
-    state_ = state;
-    Q_EMIT stateChanged(state_);
+QCoro::Task<> HelperClient::refreshState() {
+    // A copy of the app that cannot have a helper never asks the system.
+    if (!team_ || !embeddedHelper_) co_return;
+    const uint64_t refresh = ++refreshes_;
+    const QPointer<HelperClient> self(this);
+    HelperRegistration::Status status = HelperRegistration::Status::notRegistered;
+    try {
+        QCoro::Task<HelperRegistration::Status> asked = registration_->status();
+        status = co_await asked;
+    } catch (const std::exception& error) {
+        qCInfo(helperTrace).noquote() << "helper: status query failed:" << error.what();
+    }
+    if (!self || refresh != refreshes_) co_return;
+    const State state = stateOf(status);
+    if (state != state_) {
+        state_ = state;
+        Q_EMIT stateChanged(state_);
+    }
+    releaseStateWaiters();
 }
 
 QCoro::Task<> HelperClient::registerHelper() {
+    const QPointer<HelperClient> self(this);
+    try {
+        QCoro::Task<> settled = stateSettled();
+        co_await settled;
+    } catch (const Failure&) {
+        co_return; // the client is gone
+    }
     if (state_ == State::unavailable) co_return;
-    if (const std::optional<QString> error = co_await registration_->enable()) {
+    QCoro::Task<std::optional<QString>> enabling = registration_->enable();
+    if (const std::optional<QString> error = co_await enabling) {
         qCInfo(helperTrace).noquote() << "helper: register said" << *error;
     }
-    refreshState();
+    if (!self) co_return;
+    co_await refreshState();
 }
 
 QString HelperClient::helperName() const {
@@ -199,6 +284,8 @@ HelperChannel::Reply HelperClient::send(const HelperRequest& request) {
 }
 
 QCoro::Task<HelperClient::Hello> HelperClient::hello() {
+    QCoro::Task<> settled = stateSettled();
+    co_await settled;
     HelperChannel::Reply pending = send(HelloRequest{});
     HelperChannel::Outcome outcome = co_await pending;
     const auto reply = replyAs<HelloReply>(std::move(outcome));
@@ -206,32 +293,40 @@ QCoro::Task<HelperClient::Hello> HelperClient::hello() {
 }
 
 QCoro::Task<> HelperClient::quit() {
+    const QPointer<HelperClient> self(this);
     try {
+        QCoro::Task<> settled = stateSettled();
+        co_await settled;
         HelperChannel::Reply pending = send(QuitRequest{});
         co_await pending;
     } catch (const Failure&) {
         // The helper is gone or was never there: either way it is not running now.
     }
     // The next call starts a fresh helper.
-    dropConnection();
+    if (self) dropConnection();
 }
 
 QCoro::Task<HelperClient::Hello> HelperClient::checkHelper(std::stop_token stop) {
+    const QPointer<HelperClient> self(this);
     QCoro::Task<Hello> first = hello();
     Hello answer = co_await first;
+    if (!self) throw clientGone();
     if (embeddedHelper_) {
         std::string expected = BuildString::of(*embeddedHelper_);
         if (answer.build != expected) {
             qCInfo(helperTrace).noquote()
                 << "helper: build" << QString::fromStdString(answer.build) << "is stale, asking it to quit";
             co_await quit();
+            if (!self) throw clientGone();
             expected = BuildString::of(*embeddedHelper_);
             QCoro::Task<Hello> afterQuit = hello();
             answer = co_await afterQuit;
+            if (!self) throw clientGone();
             // The old helper may still be answering while it winds down: ask again on fresh
             // connections until the new one does.
             for (int attempt = 0; attempt < options_.restartAttempts && answer.build != expected; ++attempt) {
                 co_await pause(options_.restartPause, stop);
+                if (!self) throw clientGone();
                 dropConnection();
                 try {
                     QCoro::Task<Hello> again = hello();
@@ -239,6 +334,7 @@ QCoro::Task<HelperClient::Hello> HelperClient::checkHelper(std::stop_token stop)
                 } catch (const Failure&) {
                     // Keep the last answer.
                 }
+                if (!self) throw clientGone();
             }
             if (answer.build != expected) {
                 qCInfo(helperTrace).noquote()
@@ -251,16 +347,19 @@ QCoro::Task<HelperClient::Hello> HelperClient::checkHelper(std::stop_token stop)
 }
 
 QCoro::Task<FileTree> HelperClient::scan(std::string path, std::stop_token stop) {
+    QCoro::Task<> settled = stateSettled();
+    co_await settled;
     const Date requested = Clock::now();
     // A stop request may come from any thread; cancelScan runs here, after the scan was sent,
     // and only while this scan is still waiting: a late one must not stop the next scan.
+    // The client is looked for on the main thread: it may be gone by then.
     const auto waiting = std::make_shared<bool>(true);
     const auto done = qScopeGuard([waiting] { *waiting = false; });
-    std::stop_callback forward(stop, [this, waiting] {
+    std::stop_callback forward(stop, [self = QPointer<HelperClient>(this), waiting] {
         QMetaObject::invokeMethod(
-            this,
-            [this, waiting] {
-                if (*waiting) cancelScan();
+            QCoreApplication::instance(),
+            [self, waiting] {
+                if (self && *waiting) self->cancelScan();
             },
             Qt::QueuedConnection);
     });
@@ -271,12 +370,16 @@ QCoro::Task<FileTree> HelperClient::scan(std::string path, std::stop_token stop)
         if (reply.error == FailureWords::cancelled) throw CancellationError();
         throw Failure::refused(reply.error.value_or(std::string()));
     }
-    FileTree tree{std::span<const uint8_t>(*reply.tree)};
-    tree.setScannedAt(requested);
-    co_return tree;
+    QFuture<std::shared_ptr<Decoded>> decoding = QtConcurrent::run(decode, std::move(*reply.tree));
+    const std::shared_ptr<Decoded> decoded = co_await decoding;
+    if (decoded->error) std::rethrow_exception(decoded->error);
+    decoded->tree->setScannedAt(requested);
+    co_return std::move(*decoded->tree);
 }
 
 QCoro::Task<DiskScanner::Progress> HelperClient::progress() {
+    QCoro::Task<> settled = stateSettled();
+    co_await settled;
     HelperChannel::Reply pending = send(ScanProgressRequest{});
     HelperChannel::Outcome outcome = co_await pending;
     auto reply = replyAs<ScanProgressReply>(std::move(outcome));
@@ -288,6 +391,8 @@ void HelperClient::cancelScan() {
 }
 
 QCoro::Task<HelperClient::TrashOwner> HelperClient::trashOwner(std::string path) {
+    QCoro::Task<> settled = stateSettled();
+    co_await settled;
     HelperChannel::Reply pending = send(TrashOwnerRequest{std::move(path)});
     HelperChannel::Outcome outcome = co_await pending;
     auto reply = replyAs<TrashOwnerReply>(std::move(outcome));
@@ -296,6 +401,8 @@ QCoro::Task<HelperClient::TrashOwner> HelperClient::trashOwner(std::string path)
 }
 
 QCoro::Task<HelperClient::Moved> HelperClient::moveToTrash(std::string path, Date scanDate) {
+    QCoro::Task<> settled = stateSettled();
+    co_await settled;
     // Whole seconds and the fraction apart: a count of nanoseconds since 1970 has more digits
     // than a double keeps.
     const auto whole = std::chrono::floor<std::chrono::seconds>(scanDate.time_since_epoch());
@@ -310,6 +417,8 @@ QCoro::Task<HelperClient::Moved> HelperClient::moveToTrash(std::string path, Dat
 }
 
 QCoro::Task<> HelperClient::putBack(std::string inTrash, std::string original, FileIdentity identity) {
+    QCoro::Task<> settled = stateSettled();
+    co_await settled;
     HelperChannel::Reply pending =
         send(PutBackRequest{std::move(inTrash), std::move(original), identity.device, identity.inode});
     HelperChannel::Outcome outcome = co_await pending;
