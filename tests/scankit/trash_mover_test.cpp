@@ -1,4 +1,5 @@
 #include "scankit/base/unique_fd.h"
+#include "scankit/scan/directory_reader.h"
 #include "scankit/trash/trash_info.h"
 #include "scankit/trash/trash_mover.h"
 #include "scankit/volume/mount_table.h"
@@ -659,4 +660,33 @@ TEST(TrashMover, AFolderAboveTheMountSwappedForALinkNeverGetsATrash) {
     EXPECT_TRUE(namesIn(outerPath + "/decoy/vol").empty());
     EXPECT_EQ(namesIn(outerPath), (std::set<std::string>{"decoy", "link", "x"}));
     EXPECT_GT(moved, 0);
+}
+
+TEST(TrashMover, MovesAnItemOfAVolumeMountedDeeperThanPathMax) {
+    World world;
+    const std::string bottom = world.dir.chain("work", 600, 0);
+    const UniqueFd above(::open(world.dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd deep(DirectoryReader::openFolder(bottom.c_str()));
+    ASSERT_TRUE(above && deep);
+    ASSERT_EQ(::mkdirat(deep.get(), "vol", 0755), 0);
+    // The mount point has no path short enough to name it: mount it from inside its parent.
+    struct WorkingFolder {
+        int back;
+        ~WorkingFolder() { (void)::fchdir(back); }
+    } restore{above.get()};
+    ASSERT_EQ(::fchdir(deep.get()), 0);
+    const ScratchVolume volume("vol");
+    if (!volume.unavailable().empty()) GTEST_SKIP() << volume.unavailable();
+    const UniqueFd top(::openat(AT_FDCWD, "vol", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(top);
+    ASSERT_EQ(UniqueFd(::openat(top.get(), "item", O_WRONLY | O_CREAT | O_CLOEXEC, 0644)).valid(), true);
+    world.addUser(alice, alice, "alice");
+    const TrashMover mover = world.mover(alice);
+
+    const TrashMover::Moved moved = mover.moveToTrash(bottom + "/vol/item", std::nullopt);
+    EXPECT_EQ(moved.landed, bottom + "/vol/.Trash-1500/files/item");
+    struct stat status {};
+    EXPECT_EQ(::fstatat(top.get(), ".Trash-1500/files/item", &status, AT_SYMLINK_NOFOLLOW), 0);
+    mover.putBack(moved.landed, bottom + "/vol/item", moved.identity);
+    EXPECT_EQ(::fstatat(top.get(), "item", &status, AT_SYMLINK_NOFOLLOW), 0);
 }

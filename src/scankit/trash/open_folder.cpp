@@ -104,21 +104,26 @@ int descriptorPath(int fd, std::string& path) {
     return 0;
 }
 
-// The name under which `parent` holds the folder `child`, matched by device and inode.
+// The name under which `parent` holds the folder `child`, matched by device and inode. The
+// listed inode is usually the child's, so a first pass reads only those entries; a mount root
+// (and some stacked file systems) list another inode, so a second pass reads every folder.
 std::optional<std::string> nameIn(int parent, const struct stat& child) {
     UniqueFd fresh(::openat(parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fresh) return std::nullopt;
     const std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fresh.get()));
     if (!dir) return std::nullopt;
     fresh.release();
-    while (const struct dirent* entry = ::readdir(dir.get())) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == ".." || (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)) continue;
-        // A mount root's inode differs from the folder it covers, so only a status read decides.
-        struct stat st {};
-        if (::fstatat(parent, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == child.st_dev &&
-            st.st_ino == child.st_ino) {
-            return std::string(name);
+    for (const bool byListedInode : {true, false}) {
+        ::rewinddir(dir.get());
+        while (const struct dirent* entry = ::readdir(dir.get())) {
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == ".." || (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)) continue;
+            if (byListedInode && entry->d_ino != child.st_ino) continue;
+            struct stat st {};
+            if (::fstatat(parent, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == child.st_dev &&
+                st.st_ino == child.st_ino) {
+                return std::string(name);
+            }
         }
     }
     return std::nullopt;
