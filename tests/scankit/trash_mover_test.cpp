@@ -690,3 +690,24 @@ TEST(TrashMover, MovesAnItemOfAVolumeMountedDeeperThanPathMax) {
     mover.putBack(moved.landed, bottom + "/vol/item", moved.identity);
     EXPECT_EQ(::fstatat(top.get(), "item", &status, AT_SYMLINK_NOFOLLOW), 0);
 }
+
+TEST(TrashMover, FindsTheHomeHoldingAnItemAnyNumberOfLevelsDown) {
+    World world;
+    world.dir.mkdir("volume"); // a tmpfs, so that 5,000 levels go away with it
+    const ScratchVolume volume(world.dir / "volume");
+    if (!volume.unavailable().empty()) GTEST_SKIP() << volume.unavailable();
+    world.addUser(alice, alice, "alice");
+    world.dir.mkdir("volume/bob");
+    chownPath(world.dir / "volume/bob", bob, bob);
+    world.accounts[bob] = TrashMover::Account("bob", world.dir / "volume/bob", bob);
+    const std::string bottom = world.dir.chain("volume/bob", 5000, 10);
+    const UniqueFd deep(DirectoryReader::openFolder(bottom.c_str()));
+    ASSERT_TRUE(deep);
+    ASSERT_EQ(::fchownat(deep.get(), "bottom", bob, bob, AT_SYMLINK_NOFOLLOW), 0);
+
+    const TrashMover mover = world.mover(alice);
+    EXPECT_EQ(mover.owner(bottom + "/bottom").uid, bob);
+    const TrashMover::Moved moved = mover.moveToTrash(bottom + "/bottom", std::nullopt);
+    EXPECT_EQ(moved.uid, bob);
+    EXPECT_EQ(moved.landed, world.dir / "volume/bob/.local/share/Trash/files/bottom");
+}

@@ -25,9 +25,8 @@ using Kind = Failure::Kind;
 
 constexpr mode_t trashFolderMode = 0700;
 constexpr mode_t trashInfoMode = 0600;
-constexpr int homeSearchLevels = 4096;
-// Far deeper than any real folder; the climb to a volume's top gives up after that.
-constexpr int topSearchLevels = 1 << 20;
+// Far deeper than any real folder: climbs to a home or a volume's top give up after that.
+constexpr int folderSearchLevels = 1 << 20;
 // Other movers may reserve the same free name at the same moment; each loser picks again.
 constexpr int reserveAttempts = 16;
 
@@ -72,20 +71,26 @@ bool sameObject(const struct stat& a, const struct stat& b) {
 }
 
 // The user whose home folder holds `folder`: walks up through ".." until a folder is the real
-// home of its (ordinary) owner, or the root is reached.
+// home of its (ordinary) owner, or the root is reached. An owner's home is looked up once.
 std::optional<uint32_t> homeOwner(const TrashMover& mover, const OpenFolder& folder) {
     const OpenFolder* current = &folder;
     OpenFolder above;
-    for (int level = 0; level < homeSearchLevels; ++level) {
+    // The last owner looked up, and their home's status when it could be read.
+    bool lookedUp = false, homeKnown = false;
+    uint32_t lookedUpUid = 0;
+    struct stat home {};
+    for (int level = 0; level < folderSearchLevels; ++level) {
         const std::optional<struct stat> here = current->status();
         if (!here) return std::nullopt;
         const uint32_t uid = here->st_uid;
         if (uid >= TrashRoute::firstPersonUID && mover.account) {
-            if (const std::optional<TrashMover::Account> account = mover.account(uid)) {
-                struct stat home {};
-                const std::string homePath = OpenFolder::realPath(account->home);
-                if (::lstat(homePath.c_str(), &home) == 0 && sameObject(home, *here)) return uid;
+            if (!lookedUp || lookedUpUid != uid) {
+                lookedUp = true;
+                lookedUpUid = uid;
+                const std::optional<TrashMover::Account> account = mover.account(uid);
+                homeKnown = account && ::lstat(OpenFolder::realPath(account->home).c_str(), &home) == 0;
             }
+            if (homeKnown && sameObject(home, *here)) return uid;
         }
         UniqueFd up(::openat(current->descriptor(), "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!up) return std::nullopt;
@@ -235,7 +240,7 @@ OpenFolder volumeTop(const OpenFolder& folder, const OpenFolder::Volume& volume)
     struct statx here {};
     if (!current || !statusOf(current.get(), here)) throw Failure::system("statfs", errno);
     for (int level = 0;; ++level) {
-        if (level == topSearchLevels) throw Failure(Kind::unsafeTrash);
+        if (level == folderSearchLevels) throw Failure(Kind::unsafeTrash);
         if ((here.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (here.stx_attributes & STATX_ATTR_MOUNT_ROOT)) {
             break;
         }
