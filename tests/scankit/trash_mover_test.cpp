@@ -616,6 +616,26 @@ TEST(TrashMover, UsesOnlyTrashFoldersNoOtherUserControls) {
     }
 }
 
+TEST(TrashMover, ATrashFolderTheUserMayNotEnterIsUnsafeNotPermissionDenied) {
+    World world;
+    world.dir.mkdir("volume");
+    const ScratchVolume volume(world.dir / "volume");
+    if (!volume.unavailable().empty()) GTEST_SKIP() << volume.unavailable();
+    const std::string top = world.dir / "volume";
+    ASSERT_EQ(::chmod(world.dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(top.c_str(), 0777), 0);
+    world.dir.mkdir("volume/.Trash-65534", 0700); // made by someone else (root)
+    world.dir.write("volume/item", 10);
+
+    // The app's own move, as the unprivileged user 65534, whose home trash is elsewhere.
+    const bool refused = test::runUnprivileged([&] {
+        const TrashMover mover = TrashMover::forOwnItems(TrashMover::Account("nobody", "/nonexistent", 65534));
+        return failureOf([&] { mover.moveToTrash(top + "/item", std::nullopt); }) == Failure(Kind::unsafeTrash);
+    });
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(present(top + "/item"));
+}
+
 TEST(TrashMover, AFolderAboveTheMountSwappedForALinkNeverGetsATrash) {
     World world;
     world.dir.mkdir("outer");
