@@ -6,10 +6,13 @@
 #include <ctime>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace hollowmere {
+
+class MountTable;
 
 // Moves any user's item into the right freedesktop.org Trash and puts it back, for the
 // privileged helper (and, with `forOwnItems`, for the app's own moves). It works on paths that
@@ -115,6 +118,9 @@ public:
     // True for the app's own moves: every item goes to the caller's own Trash and folders are
     // made without giving them to anyone. False: TrashRoute::recipient decides (the helper).
     bool ownItems = false;
+    // The mounts that volumes are looked up in, read once for a batch of moves; absent: read for
+    // each operation. A mount missing from it is looked up afresh.
+    std::shared_ptr<const MountTable> mounts;
 
     // The helper's mover: the user database and a step that does nothing.
     explicit TrashMover(uint32_t caller);
