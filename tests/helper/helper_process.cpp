@@ -67,7 +67,9 @@ void install(const std::string& from, const std::string& to, mode_t mode) {
 }
 
 HelperProcess::HelperProcess(const HelperStart& start)
-    : start_(start) {
+    : start_(start)
+    , ownAuthority_(start.authority ? nullptr : std::make_unique<FakeAuthority>())
+    , authority_(start.authority ? start.authority : ownAuthority_.get()) {
     // Other users must reach the socket and the app (the non-administrator tests).
     check(::chmod(dir_.path().c_str(), 0755) == 0, "chmod");
     helper_ = dir_ / "libexec/hollowmere-helper";
@@ -98,6 +100,7 @@ void HelperProcess::launch() {
     // Everything the child needs is prepared here: after fork it may only make system calls.
     const std::string fdsVariable = "LISTEN_FDS=1";
     const std::string namesVariable = "LISTEN_FDNAMES=" + start_.identity;
+    const std::string busVariable = "DBUS_SYSTEM_BUS_ADDRESS=" + authority_->address();
     char pidVariable[48] = "LISTEN_PID=";
     std::vector<char*> environment;
     if (start_.handsOverSocket) {
@@ -105,6 +108,7 @@ void HelperProcess::launch() {
         environment.push_back(pidVariable);
         if (!start_.identity.empty()) environment.push_back(const_cast<char*>(namesVariable.c_str()));
     }
+    environment.push_back(const_cast<char*>(busVariable.c_str()));
     // Sanitizer settings of the test build reach the helper built with them.
     std::vector<std::string> kept;
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "PATH"}) {
@@ -177,6 +181,7 @@ HelperProcess::Outcome HelperProcess::connectThrough(const std::string& program,
     theirs.reset();
 
     Outcome outcome;
+    outcome.pid = child;
     const auto deadline = std::chrono::steady_clock::now() + clientTimeout;
     bool answered = false;
     if (start_.restartsOnDemand && waitForExit(std::chrono::milliseconds(0))) launch();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fake_authority.h"
+
 #include "helperlink/helper_connection.h"
 #include "helperlink/service_names.h"
 #include "scankit/base/unique_fd.h"
@@ -8,6 +10,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,11 +26,14 @@ struct HelperStart {
     bool listens = true;         // else the socket handed over is bound but not listening
     // Started again when it has ended and a client connects, as systemd does.
     bool restartsOnDemand = false;
+    // The polkit authority the helper asks; absent: one of the helper's own that says yes.
+    FakeAuthority* authority = nullptr;
 };
 
 // A test installation in a temporary folder and the real helper running from it: the helper
 // at libexec/hollowmere-helper, the test client installed as its app, and a socket handed to
-// the helper exactly as systemd does (descriptor 3, LISTEN_FDS, LISTEN_PID, LISTEN_FDNAMES).
+// the helper exactly as systemd does (descriptor 3, LISTEN_FDS, LISTEN_PID, LISTEN_FDNAMES), and
+// a fake polkit authority on a private system bus (DBUS_SYSTEM_BUS_ADDRESS).
 // The helper's standard error goes to a file the test can read. A helper still running at
 // the end is killed.
 class HelperProcess {
@@ -38,6 +44,7 @@ public:
     HelperProcess& operator=(const HelperProcess&) = delete;
 
     const TempDir& dir() const { return dir_; }
+    FakeAuthority& authority() const { return *authority_; }
     const std::string& helperPath() const { return helper_; }
     const std::string& appPath() const { return app_; }
     const std::string& socketPath() const { return socket_; }
@@ -47,6 +54,7 @@ public:
     struct Outcome {
         char status = 0;                // 'A' answered, 'R' closed without an answer, 'E' no connection
         std::optional<UniqueFd> socket; // with 'A'
+        pid_t pid = 0;                  // of the process that connected (ended by now)
     };
     // How many times the helper was started.
     int launches() const { return launches_; }
@@ -70,6 +78,8 @@ private:
     void launch();
 
     HelperStart start_;
+    std::unique_ptr<FakeAuthority> ownAuthority_;
+    FakeAuthority* authority_;
     TempDir dir_;
     std::string helper_;
     std::string app_;

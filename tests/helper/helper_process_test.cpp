@@ -1,6 +1,7 @@
 // The real helper, started the way systemd starts it, serving its test installation's app.
 #include "helper_process.h"
 
+#include "fake_authority.h"
 #include "helperlink/build_string.h"
 #include "helperlink/failure_words.h"
 #include "helperlink/helper_connection.h"
@@ -206,9 +207,11 @@ TEST(HelperProcess, ServesAnAdministratorEveryMessage) {
     EXPECT_FALSE(connection.receive(100ms));
 }
 
-TEST(HelperProcess, AnswersOnlyTheOpenMessagesToOtherUsers) {
+TEST(HelperProcess, AnswersOnlyTheOpenMessagesToCallersPolkitRefuses) {
     REQUIRE_ROOT("the helper admits only a root-owned app");
-    HelperProcess helper;
+    test::FakeAuthority authority;
+    authority.answer(nobody, test::FakeAuthority::Answer::no);
+    HelperProcess helper({.authority = &authority});
     HelperConnection administrator = helper.connectAsApp();
     HelperConnection user = helper.connectAsApp(nobody);
     EXPECT_TRUE(contains(helper.log(), "connection from uid 65534, administrator false")) << helper.log();
@@ -225,15 +228,83 @@ TEST(HelperProcess, AnswersOnlyTheOpenMessagesToOtherUsers) {
     EXPECT_EQ(call<ScanProgressReply>(user, ScanProgressRequest{}), ScanProgressReply{});
     EXPECT_TRUE(std::filesystem::exists(helper.appPath())) << "nothing was moved";
 
-    // quit is open to everyone and ends the helper 0.2 s after the reply, although the
-    // administrator's connection is still open.
-    const auto asked = std::chrono::steady_clock::now();
+    // quit from a caller polkit refuses, while an administrator scans: only the caller's
+    // connection closes, and the scan runs on.
+    const uint32_t scan = administrator.send(ScanRequest{largeFolder});
+    waitUntilScanning(administrator);
     EXPECT_EQ(call<QuitReply>(user, QuitRequest{}), QuitReply{});
-    EXPECT_EQ(helper.waitForExit(exitTimeout), 0);
-    const auto elapsed = std::chrono::steady_clock::now() - asked;
-    EXPECT_GE(elapsed, 200ms);
-    EXPECT_LT(elapsed, 10s);
     EXPECT_TRUE(contains(helper.log(), "asked to quit by uid 65534")) << helper.log();
+    expectClosedWithoutReply(user);
+    EXPECT_FALSE(helper.waitForExit(1s));
+    EXPECT_GT(call<ScanProgressReply>(administrator, ScanProgressRequest{}).items, 0) << "the scan runs on";
+    administrator.send(CancelScanRequest{});
+    EXPECT_EQ(administrator.waitFor(scan, replyTimeout),
+              HelperReply(ScanReply{std::nullopt, std::string(FailureWords::cancelled)}));
+
+    // Alone, the same caller ends the helper 0.2 s after the reply.
+    HelperConnection alone = helper.connectAsApp(nobody);
+    { HelperConnection leaving = std::move(administrator); }
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(call<QuitReply>(alone, QuitRequest{}), QuitReply{});
+    EXPECT_EQ(helper.waitForExit(exitTimeout), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, 200ms);
+}
+
+TEST(HelperProcess, AsksPolkitAboutThePeerProcessForEveryPrivilegedRequest) {
+    REQUIRE_ROOT("the helper admits only a root-owned app");
+    using Answer = test::FakeAuthority::Answer;
+    test::TempDir data;
+    data.write("item", 10);
+    const std::string item = data / "item";
+    test::FakeAuthority authority(Answer::no);
+    HelperProcess helper({.authority = &authority});
+    // The app connects and hands its socket to this test, another program; the peer the
+    // helper asks about is the process that connected, not whoever holds the socket now.
+    HelperProcess::Outcome outcome = helper.connectThrough(helper.appPath());
+    ASSERT_EQ(outcome.status, 'A');
+    HelperConnection connection(std::move(*outcome.socket));
+
+    const std::string word(FailureWords::notAnAdministrator);
+    struct Case {
+        Answer answer;
+        bool administrator; // what hello reports
+        bool served;        // privileged requests
+    };
+    const Case cases[] = {
+        {Answer::no, false, false},
+        {Answer::challenge, true, false}, // could be after a password, but polkit has not said yes
+        {Answer::yes, true, true},
+    };
+    for (const Case& c : cases) {
+        authority.answer(c.answer);
+        authority.forget();
+        EXPECT_EQ(call<HelloReply>(connection, HelloRequest{}).callerIsAdministrator, c.administrator);
+        const auto scanned = call<ScanReply>(connection, ScanRequest{data.path()});
+        EXPECT_EQ(scanned.tree.has_value(), c.served);
+        EXPECT_EQ(scanned.error == word, !c.served);
+        const auto owner = call<TrashOwnerReply>(connection, TrashOwnerRequest{item});
+        EXPECT_EQ(owner.error == word, !c.served);
+        if (!c.served) {
+            EXPECT_EQ(call<MoveToTrashReply>(connection, MoveToTrashRequest{item, 1e12}).error, word);
+            EXPECT_EQ(call<PutBackReply>(connection, PutBackRequest{item, item + "2", 1, 2}).error, word);
+            EXPECT_TRUE(std::filesystem::exists(item)) << "nothing was moved";
+        }
+
+        // One question per request, about the process that connected.
+        const std::vector<test::FakeAuthority::Question> questions = authority.questions();
+        ASSERT_EQ(questions.size(), c.served ? 3u : 5u);
+        for (size_t i = 0; i < questions.size(); ++i) {
+            const test::FakeAuthority::Question& q = questions[i];
+            EXPECT_EQ(q.kind, "unix-process");
+            EXPECT_EQ(q.action, "org.hollowmere.Hollowmere.helper.administrate");
+            EXPECT_EQ(q.flags, i == 0 ? 0u : 1u) << "interaction only for privileged requests";
+            EXPECT_EQ(q.pid, static_cast<uint32_t>(outcome.pid));
+            EXPECT_EQ(q.uid, 0);
+            EXPECT_GT(q.startTime.value_or(0), 0u);
+            // The kernel's pidfd of the peer: it ended after handing the socket on.
+            EXPECT_EQ(q.pidfdPid, -1);
+        }
+    }
 }
 
 TEST(HelperProcess, RefusesEveryClientButItsApp) {

@@ -80,7 +80,13 @@ private:
 
 struct Service {
     explicit Service(bool administrator) {
-        service.emplace(4242, administrator, "12-34.5-6", replies.sink(), log, [this] { ++quits; });
+        auto authorise = [this, administrator](bool interactive) {
+            std::lock_guard lock(asked);
+            questions.push_back(interactive);
+            return administrator;
+        };
+        service.emplace(4242, std::move(authorise), "12-34.5-6", replies.sink(), log,
+                        [this](bool authorised) { quits.push_back(authorised); });
     }
 
     // Handles one request and returns its one reply.
@@ -94,7 +100,9 @@ struct Service {
     LogLines lines;
     HelperLog log{"test", lines.stream()};
     Replies replies;
-    int quits = 0;
+    std::mutex asked;
+    std::vector<bool> questions; // each authorisation asked for: interactive or not
+    std::vector<bool> quits;     // each quit: whether its caller was authorised
     uint32_t lastId = 0;
     std::optional<HelperService> service; // last: its scan thread uses the members above
 };
@@ -119,7 +127,35 @@ TEST(HelperService, AnswersOtherUsersOnlyTheOpenMessages) {
     user.service->handle(99, CancelScanRequest{});
     EXPECT_EQ(user.replies.waiting(), 0u) << "cancelScan has no reply";
     EXPECT_EQ(user.ask(QuitRequest{}), HelperReply(QuitReply{}));
-    EXPECT_EQ(user.quits, 1);
+    EXPECT_EQ(user.quits, std::vector<bool>{false});
+}
+
+TEST(HelperService, AuthorisesEveryPrivilegedRequestAndAsksQuietlyForTheRest) {
+    // Each privileged request asks again, with a password dialog allowed; hello and quit only
+    // ask whether the caller could be an administrator; the open messages do not ask.
+    struct Case {
+        HelperRequest request;
+        std::vector<bool> questions;
+    };
+    const Case cases[] = {
+        {HelloRequest{}, {false}},
+        {QuitRequest{}, {false}},
+        {ScanRequest{"relative"}, {true}},
+        {TrashOwnerRequest{"relative"}, {true}},
+        {MoveToTrashRequest{"relative", 0}, {true}},
+        {PutBackRequest{"relative", "relative", 1, 2}, {true}},
+        {ScanProgressRequest{}, {}},
+    };
+    for (const bool administrator : {false, true}) {
+        for (const Case& c : cases) {
+            Service service(administrator);
+            service.ask(c.request);
+            EXPECT_EQ(service.questions, c.questions) << c.request.index() << " " << administrator;
+        }
+    }
+    Service administrator(true);
+    administrator.ask(QuitRequest{});
+    EXPECT_EQ(administrator.quits, std::vector<bool>{true});
 }
 
 TEST(HelperService, ChecksScanPathsAndReportsScanFailures) {
