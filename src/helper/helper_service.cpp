@@ -109,9 +109,10 @@ void HelperService::hello(uint32_t id) {
 
 void HelperService::quit(uint32_t id) {
     log_.notice({"asked to quit by uid ", std::to_string(callerUID_)});
-    const bool authorised = authorise_(false);
+    // Decided before the reply, so that a client that connects once it has the reply is
+    // already left to the next helper.
+    quit_(authorise_(false));
     send_(id, QuitReply{});
-    quit_(authorised);
 }
 
 void HelperService::scan(uint32_t id, const std::string& path) {

@@ -30,7 +30,8 @@ public:
     // user for a password (privileged requests); without it, true also when the caller could be
     // after authenticating (hello). Called on the handling thread, and may block there.
     using Authorise = std::function<bool(bool interactive)>;
-    // Called after the reply to quit, with whether the caller may act as an administrator.
+    // Called for quit just before its reply, with whether the caller may act as an
+    // administrator.
     using Quit = std::function<void(bool authorised)>;
 
     HelperService(uint32_t callerUID, Authorise authorise, std::string build, Send send, HelperLog& log, Quit quit);

@@ -102,7 +102,18 @@ void Listener::run(const UniqueFd& listening) {
 }
 
 void Listener::acceptOne(const UniqueFd& listening) {
-    UniqueFd connection(::accept4(listening.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    UniqueFd connection;
+    {
+        // Under the lock that quit takes before its reply: a client that connects once it has
+        // that reply is never accepted here.
+        std::lock_guard lock(queue_);
+        if (quitting_ || !pending(listening)) return;
+        connection.reset(::accept4(listening.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (connection) {
+            ++open_;
+            drained_ = false;
+        }
+    }
     if (!connection) {
         const int error = errno;
         if (error == EINTR || error == ECONNABORTED || error == EAGAIN) return;
@@ -120,11 +131,6 @@ void Listener::acceptOne(const UniqueFd& listening) {
             log_.error({"accept: ", FailureWords::errorText(error), " (", std::to_string(*skipped), " more before)"});
         }
         return;
-    }
-    {
-        std::lock_guard lock(queue_);
-        ++open_;
-        drained_ = false;
     }
     admit(std::move(connection));
 }
@@ -170,7 +176,8 @@ void Listener::admit(UniqueFd connection) {
     };
     auto quit = [this, channel](bool authorised) {
         if (authorised || mayQuitFor()) return quitSoon();
-        channel->shutDown();
+        // The reply still goes out; then the connection ends.
+        channel->stopReading();
     };
     auto service = std::make_shared<HelperService>(
         uid, std::move(authorise), build_,

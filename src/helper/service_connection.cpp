@@ -103,6 +103,10 @@ bool ServiceConnection::writeAll(std::span<const uint8_t> head, std::span<const 
     return true;
 }
 
+void ServiceConnection::stopReading() {
+    ::shutdown(socket_.get(), SHUT_RD);
+}
+
 void ServiceConnection::shutDown() {
     ::shutdown(socket_.get(), SHUT_RDWR);
 }

@@ -37,6 +37,10 @@ public:
     // Ends the connection in both directions; replies still due go nowhere.
     void shutDown();
 
+    // Ends the requests: serve() returns once those already read are handled. Replies still
+    // go out.
+    void stopReading();
+
 private:
     // Writes both parts whole; false when the connection failed or stalled.
     bool writeAll(std::span<const uint8_t> head, std::span<const uint8_t> body);

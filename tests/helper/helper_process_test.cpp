@@ -2,6 +2,7 @@
 #include "helper_process.h"
 
 #include "fake_authority.h"
+#include "helper/listener.h"
 #include "helperlink/build_string.h"
 #include "helperlink/failure_words.h"
 #include "helperlink/helper_connection.h"
@@ -17,12 +18,15 @@
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 using hollowmere::test::ScratchVolume;
@@ -307,6 +311,59 @@ TEST(HelperProcess, AsksPolkitAboutThePeerProcessForEveryPrivilegedRequest) {
     }
 }
 
+TEST(HelperProcess, PutsBackOnlyWhatItMovedToWhereItCameFrom) {
+    REQUIRE_ROOT("the helper admits only a root-owned app");
+    test::TempDir data;
+    data.mkdir("volume");
+    ScratchVolume volume(data / "volume");
+    if (!volume.unavailable().empty()) GTEST_SKIP() << volume.unavailable();
+    HelperProcess helper;
+    HelperConnection connection = helper.connectAsApp();
+    data.mkdir("volume/work");
+    data.write("volume/work/item", 100);
+    const std::string item = data / "volume/work/item";
+    ASSERT_EQ(::chown(item.c_str(), nobody, nobody), 0);
+    const auto moved = call<MoveToTrashReply>(connection, MoveToTrashRequest{item, 1e12});
+    ASSERT_TRUE(moved.path) << moved.error.value_or("");
+    const std::string landed = *moved.path;
+    auto markOf = [](const std::string& path) {
+        char value[4096];
+        const ssize_t n = ::lgetxattr(path.c_str(), "trusted.org.hollowmere.original", value, sizeof value);
+        return n < 0 ? std::string() : std::string(value, static_cast<size_t>(n));
+    };
+    EXPECT_EQ(markOf(landed), item);
+
+    // An item the helper did not move, laid into the same Trash by hand.
+    data.write("volume/.Trash-0/files/planted", 100);
+    const std::string planted = data / "volume/.Trash-0/files/planted";
+    const std::optional<FileIdentity> plantedIdentity = FileIdentity::fromPath(planted);
+    ASSERT_TRUE(plantedIdentity);
+    const std::string refused(FailureWords::replaced);
+    struct Case {
+        const char* what;
+        std::string inTrash;
+        std::string original;
+        FileIdentity identity;
+    };
+    const Case cases[] = {
+        {"another original", landed, data / "volume/work/elsewhere", FileIdentity(moved.device, moved.inode)},
+        {"an item it did not move", planted, data / "volume/work/planted", *plantedIdentity},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(
+            call<PutBackReply>(connection, PutBackRequest{c.inTrash, c.original, c.identity.device, c.identity.inode}),
+            PutBackReply{refused})
+            << c.what;
+        EXPECT_TRUE(std::filesystem::exists(c.inTrash)) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(c.original)) << c.what;
+    }
+
+    // The moved item goes back where it was, without the mark.
+    EXPECT_EQ(call<PutBackReply>(connection, PutBackRequest{landed, item, moved.device, moved.inode}), PutBackReply{});
+    EXPECT_EQ(FileIdentity::fromPath(item), FileIdentity(moved.device, moved.inode));
+    EXPECT_EQ(markOf(item), "");
+}
+
 TEST(HelperProcess, RefusesEveryClientButItsApp) {
     REQUIRE_ROOT("the helper admits only a root-owned app");
     HelperProcess helper;
@@ -346,14 +403,19 @@ TEST(HelperProcess, RefusesEveryClientButItsApp) {
 TEST(HelperProcess, EndsWhenNoConnectionItAdmitsComes) {
     REQUIRE_ROOT("the helper admits only a root-owned app");
     HelperProcess helper;
-    {
+    // Strangers come every two seconds; each is refused, and none restarts the idle wait.
+    const auto started = std::chrono::steady_clock::now();
+    std::optional<int> status;
+    while (!(status = helper.waitForExit(2s)) && std::chrono::steady_clock::now() - started < 40s) {
         HelperConnection stranger = HelperConnection::connect(helper.socketPath());
         stranger.send(HelloRequest{});
-        expectClosedWithoutReply(stranger);
     }
-    EXPECT_FALSE(helper.waitForExit(5s)) << "it waits a while for its app";
-    EXPECT_EQ(helper.waitForExit(15s), 0);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(status, 0);
+    EXPECT_GE(elapsed, 9s) << "it waits a while for its app";
+    EXPECT_LT(elapsed, 20s);
     EXPECT_TRUE(contains(helper.log(), "no connection for 10 seconds: exiting")) << helper.log();
+    EXPECT_TRUE(contains(helper.log(), "refused a connection from uid 0")) << helper.log();
 }
 
 TEST(HelperProcess, EndsWhenTheLastConnectionCloses) {
@@ -457,4 +519,80 @@ TEST(HelperProcess, StopsTheScanOfAClientThatLeaves) {
     EXPECT_TRUE(call<HelloReply>(staying, HelloRequest{}).callerIsAdministrator);
     { HelperConnection last = std::move(staying); }
     EXPECT_EQ(helper.waitForExit(exitTimeout), 0);
+}
+
+TEST(HelperProcess, KeepsOneUsersCrowdFromLockingOthersOut) {
+    REQUIRE_ROOT("the helper admits only a root-owned app");
+    HelperProcess helper;
+    HelperConnection administrator = helper.connectAsApp();
+    // One user opens a thousand connections through the app and begins a frame on each.
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<UniqueFd> held;
+    int refused = 0;
+    for (int i = 0; i < 1000; ++i) {
+        HelperProcess::Outcome outcome = helper.connectThrough(helper.appPath(), nobody);
+        if (outcome.status != 'A') {
+            ++refused;
+            continue;
+        }
+        const uint8_t begun[] = {40, 0, 0, 0, 1};
+        ASSERT_EQ(::send(outcome.socket->get(), begun, sizeof begun, MSG_NOSIGNAL), 5);
+        held.push_back(std::move(*outcome.socket));
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    ASSERT_LT(elapsed, 25s) << "the begun frames would time out and make room";
+    EXPECT_EQ(held.size(), static_cast<size_t>(hollowmere::Listener::connectionsPerUser));
+    EXPECT_EQ(refused, 1000 - hollowmere::Listener::connectionsPerUser);
+
+    // Another user and the administrator are served all the same.
+    HelperConnection other = helper.connectAsApp(nobody - 1);
+    EXPECT_EQ(call<HelloReply>(other, HelloRequest{}).build, BuildString::of(helper.helperPath()));
+    EXPECT_TRUE(call<HelloReply>(administrator, HelloRequest{}).callerIsAdministrator);
+
+    // Threads and memory stay small, and the refusals take a few log lines, not a thousand.
+    EXPECT_LE(helper.threadNames().size(), 12u);
+    std::ifstream status("/proc/" + std::to_string(helper.pid()) + "/status");
+    long residentKB = 0;
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:")) residentKB = std::stol(line.substr(6));
+    }
+    EXPECT_GT(residentKB, 0);
+    EXPECT_LT(residentKB, 32 * 1024);
+    const std::string log = helper.log();
+    size_t lines = 0;
+    for (size_t at = log.find("too many connections"); at != std::string::npos;
+         at = log.find("too many connections", at + 1)) {
+        ++lines;
+    }
+    EXPECT_GE(lines, 1u);
+    EXPECT_LE(lines, 1 + static_cast<size_t>(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count() / 10));
+    std::printf("1000 connections of one user in %.1f s: %zu admitted, helper %zu threads, %ld KB resident\n",
+                std::chrono::duration<double>(elapsed).count(), held.size(), helper.threadNames().size(), residentKB);
+}
+
+TEST(HelperProcess, ServesAClientThatConnectsAsTheLastOneLeaves) {
+    REQUIRE_ROOT("the helper admits only a root-owned app");
+    HelperProcess helper({.restartsOnDemand = true});
+    for (int round = 0; round < 20; ++round) {
+        std::optional<HelperConnection> leaving = helper.connectAsApp();
+        std::thread closer([&leaving, round] {
+            std::this_thread::sleep_for(std::chrono::microseconds(100 * round));
+            leaving.reset();
+        });
+        const HelperProcess::Outcome next = helper.connectThrough(helper.appPath());
+        closer.join();
+        EXPECT_EQ(next.status, 'A') << "round " << round << ":\n" << helper.log();
+    }
+}
+
+TEST(HelperProcess, LeavesClientsThatComeAfterAQuitToTheNextHelper) {
+    REQUIRE_ROOT("the helper admits only a root-owned app");
+    HelperProcess helper({.restartsOnDemand = true});
+    HelperConnection stale = helper.connectAsApp();
+    EXPECT_EQ(call<QuitReply>(stale, QuitRequest{}), QuitReply{});
+    // The app reconnects at once, as it does to replace a stale helper.
+    HelperConnection fresh = helper.connectAsApp();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(call<HelloReply>(fresh, HelloRequest{}).callerIsAdministrator) << "served past the old one's end";
+    EXPECT_EQ(helper.launches(), 2);
 }

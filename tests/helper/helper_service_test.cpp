@@ -1,5 +1,6 @@
 // HelperService in process: the replies of every message, without a socket or root.
 #include "helper/helper_service.h"
+#include "helper/polkit_authority.h"
 #include "helper/scan_time.h"
 
 #include "helperlink/failure_words.h"
@@ -14,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <mutex>
 
@@ -279,6 +282,17 @@ TEST(HelperService, AnswersTrashRequestsWithTheMoversFailures) {
     EXPECT_NE(log.find("refused to move <private>: a link where its folder was"), std::string::npos) << log;
     EXPECT_NE(log.find("refused to put back <private>: its folder is gone"), std::string::npos) << log;
     EXPECT_EQ(log.find(dir.path()), std::string::npos) << log;
+}
+
+TEST(PolkitAuthority, TheInstalledActionIsTheOneTheHelperAsksAbout) {
+    std::ifstream in(HOLLOWMERE_POLKIT_POLICY);
+    const std::string policy((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(policy.empty());
+    EXPECT_NE(policy.find("<action id=\"" + std::string(PolkitAuthority::action) + "\">"), std::string::npos);
+    // A password for active local sessions, kept a few minutes; nothing for the others.
+    EXPECT_NE(policy.find("<allow_active>auth_admin_keep</allow_active>"), std::string::npos);
+    EXPECT_NE(policy.find("<allow_inactive>no</allow_inactive>"), std::string::npos);
+    EXPECT_NE(policy.find("<allow_any>no</allow_any>"), std::string::npos);
 }
 
 TEST(ScanTime, SplitsSecondsAsTheMoverComparesThem) {
