@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace hollowmere::test {
 
@@ -52,6 +53,32 @@ void writeNumber(char* out, long value) {
     while (n > 0)
         *out++ = digits[--n];
     *out = '\0';
+}
+
+// The status byte and, with it, the connected socket a client program hands over.
+HelperProcess::Outcome receiveOutcome(const UniqueFd& control) {
+    HelperProcess::Outcome outcome;
+    char status = 0;
+    struct iovec byte {
+        &status, 1
+    };
+    alignas(struct cmsghdr) char space[CMSG_SPACE(sizeof(int))] = {};
+    struct msghdr message {};
+    message.msg_iov = &byte;
+    message.msg_iovlen = 1;
+    message.msg_control = space;
+    message.msg_controllen = sizeof space;
+    if (::recvmsg(control.get(), &message, MSG_CMSG_CLOEXEC) == 1) {
+        outcome.status = status;
+        for (struct cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+            if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS) {
+                int fd = -1;
+                std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
+                outcome.socket = UniqueFd(fd);
+            }
+        }
+    }
+    return outcome;
 }
 
 } // namespace
@@ -204,29 +231,57 @@ HelperProcess::Outcome HelperProcess::connectThrough(const std::string& program,
         }
     }
     if (answered) {
-        char status = 0;
-        struct iovec byte {
-            &status, 1
-        };
-        alignas(struct cmsghdr) char space[CMSG_SPACE(sizeof(int))] = {};
-        struct msghdr message {};
-        message.msg_iov = &byte;
-        message.msg_iovlen = 1;
-        message.msg_control = space;
-        message.msg_controllen = sizeof space;
-        if (::recvmsg(ours.get(), &message, MSG_CMSG_CLOEXEC) == 1) {
-            outcome.status = status;
-            for (struct cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
-                if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS) {
-                    int fd = -1;
-                    std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
-                    outcome.socket = UniqueFd(fd);
-                }
-            }
-        }
+        outcome = receiveOutcome(ours);
+        outcome.pid = child;
     } else {
         ::kill(child, SIGKILL);
     }
+    int childStatus = 0;
+    ::waitpid(child, &childStatus, 0);
+    return outcome;
+}
+
+HelperProcess::Outcome HelperProcess::connectThenBecomeApp() {
+    int pair[2];
+    check(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) == 0, "socketpair");
+    UniqueFd ours(pair[0]);
+    UniqueFd theirs(pair[1]);
+    UniqueFd connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    check(connection.valid(), "socket");
+    struct sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socket_.c_str(), socket_.size() + 1);
+    std::string appCopy = app_;
+    std::string socketCopy = socket_;
+    std::string connected = "--connected";
+    char* const arguments[] = {appCopy.data(), socketCopy.data(), connected.data(), nullptr};
+    char* const environment[] = {nullptr};
+
+    check(::kill(pid_, SIGSTOP) == 0, "stop the helper");
+    const pid_t child = ::fork();
+    if (child < 0) ::kill(pid_, SIGCONT);
+    check(child >= 0, "fork");
+    if (child == 0) {
+        if (::connect(connection.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) ::_exit(126);
+        if (!placeAt(theirs.get(), 3) || !placeAt(connection.get(), 4)) ::_exit(126);
+        ::execve(appCopy.c_str(), arguments, environment);
+        ::_exit(127);
+    }
+    theirs.reset();
+    connection.reset();
+    // The helper goes on once the child runs the app.
+    struct stat app {};
+    check(::stat(app_.c_str(), &app) == 0, "stat app");
+    const std::string image = "/proc/" + std::to_string(child) + "/exe";
+    const auto deadline = std::chrono::steady_clock::now() + clientTimeout;
+    for (struct stat running{}; std::chrono::steady_clock::now() < deadline;) {
+        if (::stat(image.c_str(), &running) == 0 && running.st_ino == app.st_ino && running.st_dev == app.st_dev) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::kill(pid_, SIGCONT);
+
+    Outcome outcome = receiveOutcome(ours);
+    outcome.pid = child;
     int childStatus = 0;
     ::waitpid(child, &childStatus, 0);
     return outcome;

@@ -62,6 +62,10 @@ public:
     // Runs `program` (a copy of the test client) to connect, as `uid` when given (its group
     // the same number, no supplementary groups).
     Outcome connectThrough(const std::string& program, std::optional<uid_t> uid = std::nullopt);
+    // A process connects as itself (this test program) and then becomes the app by executing
+    // it, keeping the connection. The helper is stopped meanwhile, so that it looks at the peer
+    // only once the app runs there.
+    Outcome connectThenBecomeApp();
     // Connects through the installed app; fails the test unless the helper answers.
     HelperConnection connectAsApp(std::optional<uid_t> uid = std::nullopt);
 

@@ -314,6 +314,25 @@ TEST(HelperProcess, AsksPolkitAboutThePeerProcessForEveryPrivilegedRequest) {
     }
 }
 
+TEST(HelperProcess, GivesAProcessThatBecameTheAppNothingWithoutPolkit) {
+    REQUIRE_ROOT("the helper admits only a root-owned app");
+    // The installation check sees the app, since the process runs it by the time the helper
+    // looks; polkit, asked about that process, is what keeps it out.
+    test::FakeAuthority authority(test::FakeAuthority::Answer::no);
+    HelperProcess helper({.authority = &authority});
+    HelperProcess::Outcome outcome = helper.connectThenBecomeApp();
+    ASSERT_EQ(outcome.status, 'A') << helper.log();
+    HelperConnection connection(std::move(*outcome.socket));
+    const std::string word(FailureWords::notAnAdministrator);
+    EXPECT_FALSE(call<HelloReply>(connection, HelloRequest{}).callerIsAdministrator);
+    EXPECT_EQ(call<ScanReply>(connection, ScanRequest{"/root"}).error, word);
+    EXPECT_EQ(call<MoveToTrashReply>(connection, MoveToTrashRequest{helper.appPath(), 1e12}).error, word);
+    EXPECT_TRUE(std::filesystem::exists(helper.appPath()));
+    for (const test::FakeAuthority::Question& question : authority.questions())
+        EXPECT_EQ(question.pid, static_cast<uint32_t>(outcome.pid));
+    EXPECT_EQ(authority.questions().size(), 4u) << "the client's hello and the three above";
+}
+
 TEST(HelperProcess, PutsBackOnlyWhatItMovedToWhereItCameFrom) {
     REQUIRE_ROOT("the helper admits only a root-owned app");
     test::TempDir data;

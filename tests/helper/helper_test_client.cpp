@@ -3,6 +3,7 @@
 // sure the helper answers, and hands the connected socket over descriptor 3 (SCM_RIGHTS) to
 // the test, which carries on with it. The status byte before it says what happened:
 // 'A' answered (the socket follows), 'R' closed without an answer, 'E' could not connect.
+// With --connected it takes a connection already made on descriptor 4 instead.
 #include "helperlink/helper_connection.h"
 
 #include <sys/socket.h>
@@ -17,6 +18,7 @@ using namespace hollowmere;
 namespace {
 
 constexpr int controlDescriptor = 3;
+constexpr int connectedDescriptor = 4;
 
 int report(char status, int passed) {
     struct iovec byte {
@@ -41,13 +43,20 @@ int report(char status, int passed) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s SOCKET (with the control socket on descriptor 3)\n", argv[0]);
+    // --connected: a process that connected before it became this program left the connection
+    // on descriptor 4.
+    const bool connected = argc == 3 && std::strcmp(argv[2], "--connected") == 0;
+    if (argc != 2 && !connected) {
+        std::fprintf(stderr, "usage: %s SOCKET [--connected] (with the control socket on descriptor 3)\n", argv[0]);
         return 2;
     }
     std::optional<HelperConnection> connection;
     try {
-        connection.emplace(HelperConnection::connect(argv[1]));
+        if (connected) {
+            connection.emplace(UniqueFd(connectedDescriptor));
+        } else {
+            connection.emplace(HelperConnection::connect(argv[1]));
+        }
     } catch (const HelperConnection::Error& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return report('E', -1);
