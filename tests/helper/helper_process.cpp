@@ -62,7 +62,7 @@ HelperProcess::Outcome receiveOutcome(const UniqueFd& control) {
     struct iovec byte {
         &status, 1
     };
-    alignas(struct cmsghdr) char space[CMSG_SPACE(sizeof(int))] = {};
+    alignas(struct cmsghdr) char space[CMSG_SPACE(sizeof(int) * 16)] = {};
     struct msghdr message {};
     message.msg_iov = &byte;
     message.msg_iovlen = 1;
@@ -72,9 +72,16 @@ HelperProcess::Outcome receiveOutcome(const UniqueFd& control) {
         outcome.status = status;
         for (struct cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
             if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS) {
-                int fd = -1;
-                std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
-                outcome.socket = UniqueFd(fd);
+                const size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+                for (size_t i = 0; i < count; ++i) {
+                    int fd = -1;
+                    std::memcpy(&fd, CMSG_DATA(header) + i * sizeof fd, sizeof fd);
+                    if (status == 'C') {
+                        outcome.crowd.emplace_back(fd);
+                    } else {
+                        outcome.socket = UniqueFd(fd);
+                    }
+                }
             }
         }
     }
@@ -188,13 +195,25 @@ std::optional<int> HelperProcess::waitForExit(std::chrono::milliseconds timeout)
 }
 
 HelperProcess::Outcome HelperProcess::connectThrough(const std::string& program, std::optional<uid_t> uid) {
+    return run(program, uid, {});
+}
+
+HelperProcess::Outcome HelperProcess::crowdThrough(long count, uid_t uid) {
+    return run(app_, uid, {"--crowd", std::to_string(count)});
+}
+
+HelperProcess::Outcome HelperProcess::run(const std::string& program, std::optional<uid_t> uid,
+                                          std::vector<std::string> options) {
     int pair[2];
     check(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) == 0, "socketpair");
     UniqueFd ours(pair[0]);
     UniqueFd theirs(pair[1]);
     std::string programCopy = program;
     std::string socketCopy = socket_;
-    char* const arguments[] = {programCopy.data(), socketCopy.data(), nullptr};
+    std::vector<char*> arguments = {programCopy.data(), socketCopy.data()};
+    for (std::string& option : options)
+        arguments.push_back(option.data());
+    arguments.push_back(nullptr);
     char* const environment[] = {nullptr};
 
     const pid_t child = ::fork();
@@ -202,7 +221,7 @@ HelperProcess::Outcome HelperProcess::connectThrough(const std::string& program,
     if (child == 0) {
         if (uid && (::setgroups(0, nullptr) != 0 || ::setgid(*uid) != 0 || ::setuid(*uid) != 0)) ::_exit(126);
         if (!placeAt(theirs.get(), 3)) ::_exit(126);
-        ::execve(programCopy.c_str(), arguments, environment);
+        ::execve(programCopy.c_str(), arguments.data(), environment);
         ::_exit(127);
     }
     theirs.reset();

@@ -54,6 +54,7 @@ public:
     struct Outcome {
         char status = 0;                // 'A' answered, 'R' closed without an answer, 'E' no connection
         std::optional<UniqueFd> socket; // with 'A'
+        std::vector<UniqueFd> crowd;    // with 'C'
         pid_t pid = 0;                  // of the process that connected (ended by now)
     };
     // How many times the helper was started.
@@ -62,6 +63,9 @@ public:
     // Runs `program` (a copy of the test client) to connect, as `uid` when given (its group
     // the same number, no supplementary groups).
     Outcome connectThrough(const std::string& program, std::optional<uid_t> uid = std::nullopt);
+    // The app, as `uid`, makes `count` connections one after another and begins a frame on
+    // each the helper answers; those still open are handed over (the test client's --crowd).
+    Outcome crowdThrough(long count, uid_t uid);
     // A process connects as itself (this test program) and then becomes the app by executing
     // it, keeping the connection. The helper is stopped meanwhile, so that it looks at the peer
     // only once the app runs there.
@@ -80,6 +84,7 @@ public:
 
 private:
     void launch();
+    Outcome run(const std::string& program, std::optional<uid_t> uid, std::vector<std::string> options);
 
     HelperStart start_;
     std::unique_ptr<FakeAuthority> ownAuthority_;

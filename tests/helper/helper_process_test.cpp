@@ -551,27 +551,18 @@ TEST(HelperProcess, KeepsOneUsersCrowdFromLockingOthersOut) {
     REQUIRE_ROOT("the helper admits only a root-owned app");
     HelperProcess helper;
     HelperConnection administrator = helper.connectAsApp();
-    // One user opens a thousand connections through the app and begins a frame on each.
+    // One user's process, running as the app, opens a thousand connections and begins a frame
+    // on each the helper answers.
     const auto started = std::chrono::steady_clock::now();
-    std::vector<UniqueFd> held;
-    int refused = 0;
-    for (int i = 0; i < 1000; ++i) {
-        HelperProcess::Outcome outcome = helper.connectThrough(helper.appPath(), nobody);
-        if (outcome.status != 'A') {
-            ++refused;
-            continue;
-        }
-        const uint8_t begun[] = {40, 0, 0, 0, 1};
-        ASSERT_EQ(::send(outcome.socket->get(), begun, sizeof begun, MSG_NOSIGNAL), 5);
-        held.push_back(std::move(*outcome.socket));
-    }
+    HelperProcess::Outcome crowd = helper.crowdThrough(1000, nobody);
     const auto elapsed = std::chrono::steady_clock::now() - started;
+    ASSERT_EQ(crowd.status, 'C');
     // Never more than a handful open at once. (A begun frame times out after 30 seconds and
     // makes room, which a slow build may reach.)
     const auto rounds = 1 + std::chrono::duration_cast<std::chrono::seconds>(elapsed).count() / 30;
     const size_t perUser = hollowmere::Listener::connectionsPerUser;
     size_t openNow = 0;
-    for (const UniqueFd& socket : held) {
+    for (const UniqueFd& socket : crowd.crowd) {
         struct pollfd watch {
             socket.get(), POLLRDHUP, 0
         };
@@ -579,8 +570,7 @@ TEST(HelperProcess, KeepsOneUsersCrowdFromLockingOthersOut) {
     }
     EXPECT_LE(openNow, perUser);
     EXPECT_GE(openNow, 1u);
-    EXPECT_LE(held.size(), perUser * static_cast<size_t>(rounds));
-    EXPECT_EQ(static_cast<size_t>(refused) + held.size(), 1000u);
+    EXPECT_LE(crowd.crowd.size(), perUser * static_cast<size_t>(rounds));
 
     // Another user and the administrator are served all the same.
     HelperConnection other = helper.connectAsApp(nobody - 1);
@@ -605,7 +595,8 @@ TEST(HelperProcess, KeepsOneUsersCrowdFromLockingOthersOut) {
     EXPECT_GE(lines, 1u);
     EXPECT_LE(lines, 1 + static_cast<size_t>(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count() / 10));
     std::printf("1000 connections of one user in %.1f s: %zu admitted, helper %zu threads, %ld KB resident\n",
-                std::chrono::duration<double>(elapsed).count(), held.size(), helper.threadNames().size(), residentKB);
+                std::chrono::duration<double>(elapsed).count(), crowd.crowd.size(), helper.threadNames().size(),
+                residentKB);
 }
 
 TEST(HelperProcess, DropsConnectionsWhileOutOfDescriptorsAndSaysSoOnce) {
