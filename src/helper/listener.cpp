@@ -167,6 +167,7 @@ void Listener::admit(UniqueFd connection) {
         return refused();
     }
 
+    // For the log only: membership of an administrator group decides nothing here (polkit does).
     const bool groupMember = Administrator::test(uid);
     auto channel = std::make_shared<ServiceConnection>(std::move(connection));
     auto authorise = [peer](bool interactive) {

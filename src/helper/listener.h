@@ -15,7 +15,8 @@
 
 namespace hollowmere {
 
-// Accepts connections on the listening socket, admits only the app of this installation,
+// Accepts connections on the listening socket, admits only the app of this installation (which
+// keeps strangers out but is no security boundary: polkit authorises each privileged request),
 // and serves each admitted one on a thread of its own with a HelperService. A connection is
 // counted from the moment it is accepted; the process ends (status 0) on the accepting thread,
 // when the last admitted connection has closed and nobody waits in the backlog, or when nothing
