@@ -511,8 +511,17 @@ void TrashMover::putBack(const std::string& inTrash, const std::string& original
         // The rename goes by name: whoever owns the Trash could swap another item in after the
         // check. Such an item goes straight back, and the marked one stays in the Trash.
         if (!holdsObject(target.folder, target.name, marked)) {
-            ::renameat2(target.folder.descriptor(), target.name.c_str(), source.folder.descriptor(),
-                        source.name.c_str(), RENAME_NOREPLACE);
+            // Under its own name when that is still free, else under another free one.
+            std::string back = source.name;
+            for (int attempt = 1; attempt <= reserveAttempts; ++attempt) {
+                if (::renameat2(target.folder.descriptor(), target.name.c_str(), source.folder.descriptor(),
+                                back.c_str(), RENAME_NOREPLACE) == 0 ||
+                    errno != EEXIST) {
+                    break;
+                }
+                back = TrashRoute::freeName(
+                    source.name, [&](const std::string& candidate) { return source.folder.holds(candidate); });
+            }
             throw Failure(Kind::replaced);
         }
         mark->clear(marked.get());
