@@ -358,6 +358,22 @@ void writeAll(int fd, const std::string& text) {
 
 // The same folder must still be at the path it was opened by; otherwise the record would send
 // a restore somewhere else.
+// The item `name` in `folder` opened without following it, when it still is `item`.
+UniqueFd openItem(const OpenFolder& folder, const std::string& name, const struct stat& item) {
+    UniqueFd opened(::openat(folder.descriptor(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat now {};
+    if (!opened || ::fstat(opened.get(), &now) != 0 || !sameObject(now, item)) return UniqueFd();
+    return opened;
+}
+
+// Whether `name` in `folder` is the object open as `item`.
+bool holdsObject(const OpenFolder& folder, const std::string& name, const UniqueFd& item) {
+    struct stat there {};
+    struct stat held {};
+    return ::fstatat(folder.descriptor(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstat(item.get(), &held) == 0 && sameObject(there, held);
+}
+
 void checkStillAt(const OpenFolder::Parent& parent) {
     const OpenFolder again = OpenFolder::open(parent.folderPath);
     const std::optional<struct stat> now = again.status();
@@ -473,11 +489,25 @@ TrashMover::Moved TrashMover::moveToTrash(const std::string& path,
     writeAll(record.get(), TrashInfo::contents(recordedPath(fullPath, top), std::time(nullptr)));
     record.reset();
 
-    if (step) step({Step::Kind::checked, name});
-    checkStillAt(parent);
-    if (::renameat2(folder.descriptor(), name.c_str(), files->descriptor(), target.c_str(), RENAME_NOREPLACE) != 0) {
-        throw Failure::system("rename", errno);
+    UniqueFd marked;
+    if (mark) {
+        marked = openItem(folder, name, item);
+        if (marked) mark->set(marked.get(), fullPath);
     }
+    if (step) step({Step::Kind::checked, name});
+    try {
+        checkStillAt(parent);
+    } catch (const Failure&) {
+        if (marked) mark->clear(marked.get());
+        throw;
+    }
+    if (::renameat2(folder.descriptor(), name.c_str(), files->descriptor(), target.c_str(), RENAME_NOREPLACE) != 0) {
+        const int error = errno;
+        if (marked) mark->clear(marked.get());
+        throw Failure::system("rename", error);
+    }
+    // Something else took the item's place before the rename: the marked one stayed.
+    if (marked && !holdsObject(*files, target, marked)) mark->clear(marked.get());
     reservation.keep();
     return Moved{filesPath + "/" + target, owner, identityOf(item)};
 }
@@ -521,12 +551,36 @@ void TrashMover::putBack(const std::string& inTrash, const std::string& original
     if (identity && identityOf(item) != *identity) throw Failure(Kind::replaced);
 
     const std::string targetPath = target.folder.path() + "/" + target.name;
+    UniqueFd marked;
+    if (mark) {
+        marked = openItem(source.folder, source.name, item);
+        if (!marked || !mark->matches(marked.get(), targetPath)) throw Failure(Kind::replaced);
+    }
     if (VitalFolders::refuses(targetPath, target.folder.volume(mounts.get()).mountPoint)) throw Failure(Kind::vital);
     if (target.folder.holds(target.name)) throw Failure(Kind::taken);
     if (::renameat2(source.folder.descriptor(), source.name.c_str(), target.folder.descriptor(), target.name.c_str(),
                     RENAME_NOREPLACE) != 0) {
         if (errno == EEXIST) throw Failure(Kind::taken);
         throw Failure::system("rename", errno);
+    }
+    if (marked) {
+        // The rename goes by name: whoever owns the Trash could swap another item in after the
+        // check. Such an item goes straight back, and the marked one stays in the Trash.
+        if (!holdsObject(target.folder, target.name, marked)) {
+            // Under its own name when that is still free, else under another free one.
+            std::string back = source.name;
+            for (int attempt = 1; attempt <= reserveAttempts; ++attempt) {
+                if (::renameat2(target.folder.descriptor(), target.name.c_str(), source.folder.descriptor(),
+                                back.c_str(), RENAME_NOREPLACE) == 0 ||
+                    errno != EEXIST) {
+                    break;
+                }
+                back = TrashRoute::freeName(
+                    source.name, [&](const std::string& candidate) { return source.folder.holds(candidate); });
+            }
+            throw Failure(Kind::replaced);
+        }
+        mark->clear(marked.get());
     }
     // The item is back; a record that cannot be removed only leaves a stale line in the Trash.
     if (info) ::unlinkat(info->descriptor(), (source.name + std::string(TrashInfo::extension)).c_str(), 0);
