@@ -38,6 +38,7 @@ using namespace hollowmere;
 namespace {
 
 constexpr int64_t gb = 1'000'000'000;
+const SizeText decimal = sizeText(SizeFormat{});
 
 QPalette darkPalette() {
     QPalette p;
@@ -100,7 +101,7 @@ QWidget* volumeCard(QWidget* parent, const QString& name, const QString& kind, V
     auto* bar = new CapacityBar(content);
     bar->setParts(capacity.parts());
     column->addWidget(bar);
-    column->addWidget(text(capacity.line(decimalSize), Typography::Style::caption, parent, true));
+    column->addWidget(text(capacity.line(decimal), Typography::Style::caption, parent, true));
     row->addLayout(column, 1);
     auto* scan = new QToolButton(content);
     scan->setText(QStringLiteral("Scan"));
@@ -249,11 +250,11 @@ QWidget* gallery(const test::ListSource& home) {
                                  QStringLiteral("/home/bob")};
     auto* summary = new SpaceSummary(window);
     summary->setFixedWidth(320);
-    summary->setSpace(withTrash, context, decimalSize);
+    summary->setSpace(withTrash, context, decimal);
     right->addWidget(summary);
     for (const auto role : {CapacityBar::Part::Role::unscanned, CapacityBar::Part::Role::purgeable}) {
         auto* explanation = new Explanation(role, role == CapacityBar::Part::Role::unscanned ? withTrash : space,
-                                            context, decimalSize, window);
+                                            context, decimal, window);
         auto* card = new VellicorCard(explanation, window);
         card->layout()->setContentsMargins(0, 0, 0, 0);
         card->setFixedWidth(Explanation::popoverWidth);

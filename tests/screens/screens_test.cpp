@@ -32,6 +32,7 @@ using Role = CapacityBar::Part::Role;
 namespace {
 
 constexpr int64_t gb = 1'000'000'000;
+const SizeText decimal = sizeText(SizeFormat{});
 
 std::vector<std::string> legendTitles(const SpaceSummary& summary) {
     std::vector<std::string> titles;
@@ -73,7 +74,7 @@ TEST(VolumeCapacity, LineNamesPurgeableSpaceOnlyWhenThereIsSome) {
          500 * gb,
          100 * gb,
          100 * gb + 1,
-         "400 GB used · 1 bytes purgeable · 100 GB available of 500 GB",
+         "400 GB used · 1 byte purgeable · 100 GB available of 500 GB",
          {{Role::files, 400 * gb - 1}, {Role::purgeable, 1}, {Role::free, 100 * gb}}},
         {"30 GB",
          500 * gb,
@@ -85,7 +86,7 @@ TEST(VolumeCapacity, LineNamesPurgeableSpaceOnlyWhenThereIsSome) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const VolumeCapacity capacity{c.total, c.available, c.important};
-        EXPECT_EQ(capacity.line(decimalSize).toStdString(), c.line);
+        EXPECT_EQ(capacity.line(decimal).toStdString(), c.line);
         EXPECT_EQ(capacity.parts(), c.parts);
     }
 }
@@ -174,7 +175,7 @@ TEST(SpaceSummary, LeavesOutEmptyRowsAndTakesThePurgeableCountedAmongFiles) {
     SpaceSummary summary;
 
     // Nothing trashed, nothing purgeable: at most three parts, no Trash or Purgeable rows.
-    summary.setSpace(SpaceBreakdown(500 * gb, 100 * gb, 100 * gb, 320 * gb, 0), context, decimalSize);
+    summary.setSpace(SpaceBreakdown(500 * gb, 100 * gb, 100 * gb, 320 * gb, 0), context, decimal);
     EXPECT_EQ(legendTitles(summary), (std::vector<std::string>{"Files and folders", "Not scanned", "Available"}));
     const auto parts = summary.findChild<CapacityBar*>()->parts();
     EXPECT_LE(CapacityBar::partRects(parts, 300, 10).size(), 3u);
@@ -182,11 +183,11 @@ TEST(SpaceSummary, LeavesOutEmptyRowsAndTakesThePurgeableCountedAmongFiles) {
 
     // Files beyond the used space: 25 GB of the purgeable 30 GB are among them; 5 GB shown.
     const SpaceBreakdown over(500 * gb, 100 * gb, 130 * gb, 390 * gb, 5 * gb);
-    summary.setSpace(over, context, decimalSize);
+    summary.setSpace(over, context, decimal);
     EXPECT_EQ(legendTitles(summary), (std::vector<std::string>{"Files and folders", "Moved to the Trash", "Not scanned",
                                                                "Purgeable", "Available"}));
     EXPECT_EQ(SpaceSummary::parts(over)[3], (CapacityBar::Part{Role::purgeable, 5 * gb}));
-    const Explanation purgeable(Role::purgeable, over, context, decimalSize);
+    const Explanation purgeable(Role::purgeable, over, context, decimal);
     EXPECT_TRUE(purgeable.texts()[2].startsWith(QStringLiteral("About 25.0 GB of it")))
         << purgeable.texts()[2].toStdString();
     EXPECT_TRUE(purgeable.texts()[2].endsWith(QStringLiteral("only the rest: 5.00 GB.")));
@@ -211,7 +212,7 @@ TEST(SpaceSummary, AdministratorScanOnlyForUnreadSpaceOnLocalVolumes) {
         context.onNonLocalVolume = c.nonLocal;
         context.administratorScanTitle = QStringLiteral("Scan as Administrator…");
         SpaceSummary summary;
-        summary.setSpace(c.space, context, decimalSize);
+        summary.setSpace(c.space, context, decimal);
         auto* button = summary.findChild<QPushButton*>(QStringLiteral("scanAsAdministrator"));
         EXPECT_EQ(button != nullptr, c.shown);
         if (!button) continue;
@@ -226,10 +227,17 @@ TEST(SpaceSummary, InformationButtonOpensAndClosesItsExplanation) {
     context.hasSnapshotList = true;
     context.timeMachineSnapshots = 2;
     SpaceSummary summary;
-    summary.setSpace(SpaceBreakdown(500 * gb, 100 * gb, 130 * gb, 320 * gb, 0), context, decimalSize);
+    summary.setSpace(SpaceBreakdown(500 * gb, 100 * gb, 130 * gb, 320 * gb, 0), context, decimal);
     summary.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&summary));
     EXPECT_TRUE(summary.findChild<QLabel*>()->text().contains(QStringLiteral("2 Time Machine snapshots")));
+
+    // A new palette writes the secondary texts in its own colours.
+    QPalette dark = summary.palette();
+    dark.setColor(QPalette::Window, QColor(0x20, 0x22, 0x25));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    summary.setPalette(dark);
+    EXPECT_EQ(summary.findChild<QLabel*>()->palette().color(QPalette::WindowText), Theme::secondaryText(dark));
 
     auto* info = summary.findChild<QToolButton*>(QStringLiteral("explainPurgeable"));
     ASSERT_NE(info, nullptr);
@@ -284,7 +292,7 @@ TEST(Explanation, NotScannedDependsOnHowTheResultWasRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Explanation explanation(Role::unscanned, c.space, c.context, decimalSize);
+        const Explanation explanation(Role::unscanned, c.space, c.context, decimal);
         const QStringList texts = explanation.texts();
         ASSERT_GE(texts.size(), 2);
         EXPECT_EQ(texts[0], QStringLiteral("Not scanned"));

@@ -1,17 +1,19 @@
 #pragma once
 
+#include "model/size_format.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
 
 namespace hollowmere {
 
-// How the screens' parts write a byte count. The screens pass the app's size format; parts
-// built alone use decimalSize.
+// How the screens' parts write a byte count: the app's size format, handed in as a function so
+// that the parts know nothing of the settings.
 using SizeText = std::function<QString(int64_t bytes)>;
 
-// Decimal units (1 KB = 1000 bytes): the largest unit in which the value is at least 1, with
-// about three significant digits; zero (or less) is "Zero KB".
-QString decimalSize(int64_t bytes);
+inline SizeText sizeText(SizeFormat format) {
+    return [format](int64_t bytes) { return format.format(bytes); };
+}
 
 } // namespace hollowmere

@@ -5,6 +5,7 @@
 #include "screens/theme.h"
 #include "screens/typography.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -77,6 +78,12 @@ void SpaceSummary::toggleExplanation(Role role) {
                              : mapToGlobal(QPoint(0, height()));
     popover->move(at);
     popover->show();
+}
+
+void SpaceSummary::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The secondary texts carry colours of the old palette.
+    if (event->type() == QEvent::PaletteChange) rebuild();
 }
 
 void SpaceSummary::addLegend(Role role, const QString& title, int64_t bytes) {

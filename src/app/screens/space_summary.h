@@ -41,13 +41,16 @@ Q_SIGNALS:
     void giveHelperAccessRequested();
     void openFullDiskAccessRequested();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void rebuild();
     void addLegend(CapacityBar::Part::Role role, const QString& title, int64_t bytes);
 
     SpaceBreakdown space_;
     SpaceContext context_;
-    SizeText sizeText_ = decimalSize;
+    SizeText sizeText_ = sizeText(SizeFormat{});
     QVBoxLayout* rows_;
     QPointer<Explanation> popover_;
 };
