@@ -12,6 +12,7 @@
 #include "screens/theme.h"
 #include "screens/volume_capacity.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -397,4 +398,31 @@ TEST(Theme, AppearanceAndTextStylesFollowThePalette) {
     EXPECT_EQ(Theme::secondaryText(dark).rgb(), QColor(Qt::white).rgb());
     EXPECT_NEAR(Theme::secondaryText(dark).alphaF(), 0.62, 0.01);
     EXPECT_NEAR(Theme::tertiaryText(light).alphaF(), 0.38, 0.01);
+}
+
+// QT_ANIMATIONS=0 turns motion off, and a change of the application's palette reads the
+// desktop again once the app follows it.
+TEST(Theme, ReduceMotionFollowsTheEnvironmentOnPaletteChange) {
+    const Theme::Settings saved = Theme::settings();
+    const QByteArray animations = qgetenv("QT_ANIMATIONS");
+    const QPalette palette = QApplication::palette();
+    Theme::followDesktop();
+    Theme::followDesktop(); // once is enough
+
+    qputenv("QT_ANIMATIONS", "1");
+    Theme::refresh();
+    EXPECT_FALSE(Theme::reduceMotion());
+    qputenv("QT_ANIMATIONS", "0");
+    EXPECT_FALSE(Theme::reduceMotion()); // kept until read again
+    QPalette other = palette;
+    other.setColor(QPalette::Window, Qt::darkGray);
+    QApplication::setPalette(other);
+    EXPECT_TRUE(Theme::reduceMotion());
+
+    QApplication::setPalette(palette);
+    if (animations.isNull())
+        qunsetenv("QT_ANIMATIONS");
+    else
+        qputenv("QT_ANIMATIONS", animations);
+    Theme::setSettings(saved);
 }

@@ -2,10 +2,14 @@
 
 #include "corekit/qt_color.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 #include <optional>
 
 namespace hollowmere {
@@ -48,6 +52,26 @@ Theme::Settings readDesktop() {
     return settings;
 }
 
+// Sees every event of the application before its receiver, and reads the desktop again on the
+// first of a burst that says the desktop changed (a theme change reaches every window).
+class DesktopFollower final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if ((event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::ThemeChange) && !reading_) {
+            Theme::refresh();
+            reading_ = true;
+            QTimer::singleShot(0, this, [this] { reading_ = false; });
+        }
+        return false;
+    }
+
+private:
+    bool reading_ = false;
+};
+
 } // namespace
 
 bool Theme::isDark(const QPalette& palette) {
@@ -79,6 +103,14 @@ Theme::Settings Theme::settings() {
 
 void Theme::refresh() {
     stored() = readDesktop();
+}
+
+void Theme::followDesktop() {
+    static QPointer<DesktopFollower> follower;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || follower) return;
+    follower = new DesktopFollower(app);
+    app->installEventFilter(follower);
 }
 
 void Theme::setSettings(Settings settings) {

@@ -37,8 +37,11 @@ struct Settings {
 // Read from the desktop once and kept: QT_ANIMATIONS=0, GNOME's enable-animations false or
 // KDE's AnimationDurationFactor 0 turn motion off; GNOME's high-contrast turns contrast up.
 Settings settings();
-// Reads the desktop's settings again (on a theme change).
+// Reads the desktop's settings again.
 void refresh();
+// From now on, reads them again whenever the desktop's theme or the application's palette
+// changes, before any widget hears of it. Needs a QApplication; once is enough.
+void followDesktop();
 // Replaces what was read, for the app's own switches and for tests.
 void setSettings(Settings settings);
 
