@@ -6,6 +6,7 @@
 #include "sunburstkit/sunburst_accessible.h"
 #include "sunburstkit/sunburst_label_rule.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -81,6 +82,11 @@ void SunburstView::setSunburstLayout(SunburstLayout layout, const LabelFunction&
         }
     }
     invalidateRings();
+    // Screen readers drop the arcs they knew and ask for the new ones.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 QString SunburstView::arcDescription(int ring, int index) const {

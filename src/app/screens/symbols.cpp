@@ -14,7 +14,7 @@ namespace hollowmere {
 namespace {
 
 // Sorted by name, for find().
-constexpr std::array<Symbols::Symbol, 35> symbols = {{
+constexpr std::array<Symbols::Symbol, 38> symbols = {{
     {"HollowmereMark", "", "hollowmere-mark"},
     {"apple.terminal", "utilities-terminal", "terminal"},
     {"arrow.clockwise", "view-refresh", "arrow-clockwise"},
@@ -40,13 +40,16 @@ constexpr std::array<Symbols::Symbol, 35> symbols = {{
     {"finder", "system-file-manager", "finder"},
     {"folder", "folder", "folder"},
     {"gearshape", "preferences-system", "gearshape"},
+    {"icloud", "network-server", "icloud"},
     {"info.circle", "dialog-information", "info-circle"},
     {"internaldrive", "drive-harddisk", "internaldrive"},
     {"lock", "changes-prevent", "lock"},
     {"lock.open", "changes-allow", "lock-open"},
     {"lock.shield", "security-high", "lock-shield"},
     {"questionmark.square.dashed", "image-missing", "questionmark-square-dashed"},
+    {"shippingbox", "package-x-generic", "shippingbox"},
     {"square.and.arrow.up", "document-save-as", "square-and-arrow-up"},
+    {"square.grid.3x3", "view-grid", "square-grid-3x3"},
     {"trash", "user-trash", "trash"},
     {"trash.fill", "user-trash-full", "trash-fill"},
     {"xmark.circle.fill", "process-stop", "xmark-circle-fill"},
