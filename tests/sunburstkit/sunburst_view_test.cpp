@@ -503,3 +503,19 @@ TEST(SunburstView, AccessibleChildrenAreTheInnerArcs) {
     EXPECT_EQ(map->child(0)->text(QAccessible::Name), QString()); // no label function, no name
     EXPECT_EQ(QAccessible::accessibleInterface(staleId), nullptr);
 }
+
+// An arc around the whole circle has no neighbour to be parted from: no line, and no hole,
+// where its two ends meet at twelve o'clock.
+TEST(SunburstView, WholeCircleArcHasNoSeam) {
+    ListSource source(100);
+    source.add(0, {100});
+    SunburstView view;
+    view.resize(301, 301);
+    view.setSunburstLayout(layoutOf(source), {});
+    const QImage image = render(view);
+    const double r1 = midRadius(view, 1);
+    const QColor fill = fillOf(0, 1, true, false);
+    for (const double angle : {-0.01, 0.0, 0.01, pi})
+        EXPECT_EQ(image.pixelColor(pixelAt(view, r1, angle)), fill) << angle;
+    EXPECT_EQ(image.pixelColor(150, pixelAt(view, r1, 0).y()), fill);
+}
