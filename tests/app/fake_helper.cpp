@@ -70,11 +70,15 @@ void FakeHelper::serve(int socket) {
                 ::shutdown(socket, SHUT_RDWR);
                 return;
             }
+            // One write for all of them: the app reads them together.
+            std::vector<uint8_t> bytes;
             for (const Sent& sent : action.replies) {
-                const std::vector<uint8_t> bytes = encodeReply(sent.requestId, sent.reply).encoded();
-                if (::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size()))
-                    return;
+                const std::vector<uint8_t> one = encodeReply(sent.requestId, sent.reply).encoded();
+                bytes.insert(bytes.end(), one.begin(), one.end());
             }
+            if (!bytes.empty() &&
+                ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size()))
+                return;
         }
     }
 }

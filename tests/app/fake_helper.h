@@ -19,8 +19,8 @@ public:
         uint32_t requestId = 0;
         HelperReply reply;
     };
-    // What to do about one request: replies to send (to it or to requests held earlier), or
-    // hang up without a word.
+    // What to do about one request: replies to send (to it or to requests held earlier, in
+    // one write), or hang up without a word.
     struct Action {
         std::vector<Sent> replies;
         bool hangUp = false;

@@ -25,7 +25,7 @@ using Failure = HelperClient::Failure;
 
 class EnabledRegistration : public HelperRegistration {
 public:
-    Status status() override { return Status::enabled; }
+    QCoro::Task<Status> status() override { co_return Status::enabled; }
     QCoro::Task<std::optional<QString>> enable() override { co_return std::nullopt; }
 };
 

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <coroutine>
 #include <fstream>
 
 namespace hollowmere {
@@ -31,14 +32,34 @@ using test::runTask;
 
 class FakeRegistration : public HelperRegistration {
 public:
+    // A status query the test answers when it likes.
+    struct Held {
+        std::coroutine_handle<> asker;
+        Status answer = Status::notRegistered;
+        void answerWith(Status status) {
+            answer = status;
+            std::exchange(asker, nullptr).resume();
+        }
+    };
+    struct Answer {
+        std::shared_ptr<Held> held;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) { held->asker = waiting; }
+        Status await_resume() const { return held->answer; }
+    };
     struct Record {
         Status status = Status::enabled;
         std::optional<QString> enableError; // else enabling makes the status enabled
         int enables = 0;
+        bool hold = false; // status queries wait in `held` until answered
+        std::vector<std::shared_ptr<Held>> held;
     };
     explicit FakeRegistration(std::shared_ptr<Record> record)
         : record_(std::move(record)) {}
-    Status status() override { return record_->status; }
+    QCoro::Task<Status> status() override {
+        if (!record_->hold) co_return record_->status;
+        co_return co_await Answer{record_->held.emplace_back(std::make_shared<Held>())};
+    }
     QCoro::Task<std::optional<QString>> enable() override {
         ++record_->enables;
         if (!record_->enableError) record_->status = Status::enabled;
@@ -144,8 +165,8 @@ TEST_F(HelperClientTest, StateFollowsTheRegistration) {
     QSignalSpy changes(client.get(), &HelperClient::stateChanged);
 
     registration->status = Status::requiresApproval;
-    client->refreshState();
-    client->refreshState();
+    runTask(client->refreshState());
+    runTask(client->refreshState());
     EXPECT_EQ(client->state(), State::requiresApproval);
     EXPECT_EQ(changes.count(), 1) << "notifies only a real change";
     const Failure failure = failureOf(client->trashOwner("/x"));
@@ -164,6 +185,67 @@ TEST_F(HelperClientTest, StateFollowsTheRegistration) {
     EXPECT_EQ(changes.count(), 2);
     EXPECT_EQ(runTask(client->hello()), (HelperClient::Hello{"b", true, true}));
     EXPECT_EQ(helper.connections(), 1);
+}
+
+TEST_F(HelperClientTest, AsksForTheStateWithoutWaitingForTheAnswer) {
+    REQUIRE_ROOT("only a root-owned app may use the helper");
+    registration->hold = true;
+    auto client = makeClient();
+    QSignalSpy changes(client.get(), &HelperClient::stateChanged);
+    ASSERT_EQ(registration->held.size(), 1u) << "the construction asked";
+    EXPECT_EQ(client->state(), State::unavailable) << "not known yet";
+
+    // Two refreshes under way: the answer to the older one, arriving last, is dropped.
+    QCoro::Task<> refresh = client->refreshState();
+    ASSERT_EQ(registration->held.size(), 2u);
+    registration->held[1]->answerWith(Status::requiresApproval);
+    registration->held[0]->answerWith(Status::enabled);
+    runTask(std::move(refresh));
+    EXPECT_EQ(client->state(), State::requiresApproval);
+    EXPECT_EQ(changes.count(), 1);
+
+    // An answer that comes after the client has gone touches nothing.
+    QCoro::Task<> late = client->refreshState();
+    client.reset();
+    registration->held[2]->answerWith(Status::enabled);
+    runTask(std::move(late));
+}
+
+// Resumes after the first call and destroys the client there.
+QCoro::Task<> progressThenDestroy(std::unique_ptr<HelperClient>* client) {
+    QCoro::Task<DiskScanner::Progress> progress = (*client)->progress();
+    co_await progress;
+    client->reset();
+}
+
+TEST_F(HelperClientTest, EveryWaitingCallerResumesOnceWhenTheClientGoes) {
+    REQUIRE_ROOT("only a root-owned app may use the helper");
+    // Callers left waiting when the client is destroyed fail.
+    {
+        FakeHelper silent([](uint32_t, const HelperRequest&) { return FakeHelper::Action{}; });
+        auto client = makeClient(&silent);
+        QCoro::Task<HelperClient::Hello> hello = client->hello();
+        QCoro::Task<FileTree> scan = client->scan("/x");
+        client.reset();
+        EXPECT_EQ(failureOf(std::move(hello)), Failure::connection("the connection was closed"));
+        EXPECT_EQ(failureOf(std::move(scan)), Failure::connection("the connection was closed"));
+    }
+    // Two replies read at once: the first caller destroys the client, and with it the
+    // connection, while the second reply is still to be handed out.
+    std::optional<uint32_t> held;
+    FakeHelper helper([&held](uint32_t id, const HelperRequest&) -> FakeHelper::Action {
+        if (!held) {
+            held = id;
+            return {};
+        }
+        return {{{*held, ScanProgressReply{1, 0, "/a"}}, {id, ScanProgressReply{2, 0, "/b"}}}, false};
+    });
+    auto client = makeClient(&helper);
+    QCoro::Task<> first = progressThenDestroy(&client);
+    QCoro::Task<DiskScanner::Progress> second = client->progress();
+    runTask(std::move(first));
+    EXPECT_FALSE(client);
+    EXPECT_EQ(runTask(std::move(second)), (DiskScanner::Progress{2, 0, "/b"})) << "its reply had come";
 }
 
 TEST_F(HelperClientTest, TurnsEveryWordIntoItsSentence) {

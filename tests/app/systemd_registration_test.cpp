@@ -53,6 +53,7 @@ public:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     std::string callsFile() const { return dir_ / "calls"; }
+    std::string path(const char* name) const { return dir_ / name; }
 
 private:
     test::TempDir dir_;
@@ -64,11 +65,23 @@ TEST(SystemdRegistration, AsksSystemctlAndEnablesThroughPkexec) {
     fake.script("pkexec", "echo \"pkexec $*\" >> " + fake.callsFile());
     SystemdRegistration registration(QStringLiteral("org.example.helper.socket"), fake.commands());
 
-    EXPECT_EQ(registration.status(), Status::requiresApproval);
+    EXPECT_EQ(test::runTask(registration.status()), Status::requiresApproval);
     EXPECT_EQ(test::runTask(registration.enable()), std::nullopt);
     EXPECT_EQ(fake.calls(), "systemctl is-enabled org.example.helper.socket\n"
                             "pkexec " +
                                 fake.commands().systemctl.toStdString() + " enable --now org.example.helper.socket\n");
+}
+
+TEST(SystemdRegistration, AsksWithoutBlockingTheEventLoop) {
+    // systemctl answers only when the test lets it: the query must have returned by then.
+    FakeCommands fake;
+    const std::string go = fake.path("go");
+    fake.script("systemctl", "while [ ! -e " + go + " ]; do sleep 0.01; done\necho enabled");
+    SystemdRegistration registration(QStringLiteral("x.socket"), fake.commands());
+    QCoro::Task<Status> asked = registration.status();
+    EXPECT_FALSE(asked.isReady());
+    std::ofstream(go) << "";
+    EXPECT_EQ(test::runTask(std::move(asked)), Status::enabled);
 }
 
 TEST(SystemdRegistration, ReportsWhyEnablingFailed) {
@@ -93,7 +106,7 @@ TEST(SystemdRegistration, ReportsWhyEnablingFailed) {
     // No systemctl or pkexec at all: nothing is registered, and enabling says why.
     SystemdRegistration missing(QStringLiteral("x.socket"),
                                 {QStringLiteral("/nonexistent/systemctl"), QStringLiteral("/nonexistent/pkexec")});
-    EXPECT_EQ(missing.status(), Status::notRegistered);
+    EXPECT_EQ(test::runTask(missing.status()), Status::notRegistered);
     EXPECT_TRUE(test::runTask(missing.enable()));
 }
 

@@ -1,9 +1,17 @@
 #include "helper_channel.h"
 
+#include <QCoreApplication>
+
 #include <utility>
 #include <vector>
 
 namespace hollowmere {
+
+namespace {
+
+constexpr const char* closedMessage = "the connection was closed";
+
+} // namespace
 
 HelperChannel::HelperChannel(HelperConnection connection, QObject* parent)
     : QObject(parent)
@@ -12,25 +20,41 @@ HelperChannel::HelperChannel(HelperConnection connection, QObject* parent)
     connect(&notifier_, &QSocketNotifier::activated, this, &HelperChannel::readReplies);
 }
 
-HelperChannel::~HelperChannel() = default;
+HelperChannel::~HelperChannel() {
+    failWaiting(closedMessage);
+}
+
+HelperChannel::Reply::Reply(HelperChannel* channel, uint32_t id)
+    : channel_(channel)
+    , id_(id)
+    , waiter_(std::make_shared<Waiter>()) {}
+
+HelperChannel::Reply::Reply(std::string error)
+    : waiter_(std::make_shared<Waiter>()) {
+    waiter_->error = std::move(error);
+}
+
+HelperChannel::Reply::~Reply() {
+    if (waiter_) waiter_->caller = nullptr;
+}
 
 bool HelperChannel::Reply::await_suspend(std::coroutine_handle<> caller) {
     if (!channel_ || !channel_->open_) {
-        error_ = "the connection was closed";
+        waiter_->error = closedMessage;
         return false;
     }
-    caller_ = caller;
-    channel_->waiting_.emplace(id_, this);
+    waiter_->caller = caller;
+    channel_->waiting_.emplace(id_, waiter_);
     return true;
 }
 
 HelperChannel::Outcome HelperChannel::Reply::await_resume() {
-    if (error_) return {std::nullopt, std::move(*error_)};
-    return {std::move(reply_), {}};
+    if (waiter_->reply) return {std::move(waiter_->reply), {}};
+    return {std::nullopt, std::move(waiter_->error).value_or(closedMessage)};
 }
 
 HelperChannel::Reply HelperChannel::request(const HelperRequest& request) {
-    if (!open_) return Reply(std::string("the connection was closed"));
+    if (!open_) return Reply(std::string(closedMessage));
     try {
         return Reply(this, connection_.send(request));
     } catch (const HelperConnection::Error& error) {
@@ -52,13 +76,28 @@ void HelperChannel::close(const std::string& why) {
     if (!open_) return;
     open_ = false;
     notifier_.setEnabled(false);
-    // Taken out first: a resumed caller may send again or close once more.
-    std::map<uint32_t, Reply*> waiting = std::exchange(waiting_, {});
-    for (auto& [id, reply] : waiting) {
-        reply->error_ = why;
-        reply->caller_.resume();
-    }
+    failWaiting(why);
     Q_EMIT closed();
+}
+
+void HelperChannel::failWaiting(const std::string& why) {
+    for (auto& [id, waiter] : std::exchange(waiting_, {})) {
+        waiter->error = why;
+        resumeLater(std::move(waiter));
+    }
+}
+
+void HelperChannel::resumeLater(std::shared_ptr<Waiter> waiter) {
+    const auto resume = [waiter] {
+        if (const std::coroutine_handle<> caller = std::exchange(waiter->caller, nullptr)) caller.resume();
+    };
+    // Without an application there is no loop to come back from: resume now, as the last
+    // thing the channel does for this caller.
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(application, resume, Qt::QueuedConnection);
+    } else {
+        resume();
+    }
 }
 
 void HelperChannel::readReplies() {
@@ -70,13 +109,12 @@ void HelperChannel::readReplies() {
         return;
     }
     for (HelperConnection::Response& response : responses) {
-        // A caller resumed before may have closed the channel, failing the others already.
         const auto found = waiting_.find(response.requestId);
         if (found == waiting_.end()) continue;
-        Reply* reply = found->second;
+        std::shared_ptr<Waiter> waiter = std::move(found->second);
         waiting_.erase(found);
-        reply->reply_ = std::move(response.reply);
-        reply->caller_.resume();
+        waiter->reply = std::move(response.reply);
+        resumeLater(std::move(waiter));
     }
 }
 

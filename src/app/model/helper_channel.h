@@ -8,6 +8,7 @@
 
 #include <coroutine>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,14 +16,18 @@ namespace hollowmere {
 
 // One connection to the helper on the main thread's event loop. Each request is written at
 // once and its caller suspended until the reply with its id arrives, so any number of calls
-// can be outstanding. When the connection ends, every waiting caller is resumed with the
-// reason, exactly once.
+// can be outstanding. When the connection ends, or the channel is destroyed, every waiting
+// caller is resumed with the reason, exactly once.
+//
+// Callers are always resumed from the event loop, never from inside the channel: a resumed
+// caller may close the channel or destroy its owner, and the channel must not be on the stack
+// when that happens.
 class HelperChannel : public QObject {
     Q_OBJECT
 
 public:
     explicit HelperChannel(HelperConnection connection, QObject* parent = nullptr);
-    // Callers still waiting are abandoned, not resumed: the owner is going away with them.
+    // Callers still waiting get "the connection was closed".
     ~HelperChannel() override;
 
     // What `co_await request(...)` yields: the reply, or why there is none.
@@ -30,25 +35,37 @@ public:
         std::optional<HelperReply> reply;
         std::string error;
     };
+
+private:
+    // One caller's wait, shared by the channel and the caller's awaiter: the channel may be
+    // gone by the time the caller is resumed, and the caller by the time the answer comes.
+    struct Waiter {
+        std::coroutine_handle<> caller;
+        std::optional<HelperReply> reply;
+        std::optional<std::string> error;
+    };
+
+public:
     class Reply {
     public:
-        bool await_ready() const noexcept { return reply_.has_value() || error_.has_value(); }
+        // Copies share the wait (the compiler may copy an awaitable that is awaited by name).
+        Reply(const Reply&) = default;
+        Reply& operator=(const Reply&) = default;
+        // A caller whose frame is destroyed while it waits is never resumed.
+        ~Reply();
+
+        bool await_ready() const noexcept { return waiter_->reply.has_value() || waiter_->error.has_value(); }
         bool await_suspend(std::coroutine_handle<> caller);
         Outcome await_resume();
 
     private:
         friend class HelperChannel;
-        Reply(HelperChannel* channel, uint32_t id)
-            : channel_(channel)
-            , id_(id) {}
-        explicit Reply(std::string error)
-            : error_(std::move(error)) {}
+        Reply(HelperChannel* channel, uint32_t id);
+        explicit Reply(std::string error);
 
         QPointer<HelperChannel> channel_;
         uint32_t id_ = 0;
-        std::coroutine_handle<> caller_;
-        std::optional<HelperReply> reply_;
-        std::optional<std::string> error_;
+        std::shared_ptr<Waiter> waiter_;
     };
 
     bool isOpen() const { return open_; }
@@ -67,10 +84,14 @@ Q_SIGNALS:
 
 private:
     void readReplies();
+    // Fails every waiting caller with `why`.
+    void failWaiting(const std::string& why);
+    // Resumes the caller from the event loop, once.
+    static void resumeLater(std::shared_ptr<Waiter> waiter);
 
     HelperConnection connection_;
     QSocketNotifier notifier_;
-    std::map<uint32_t, Reply*> waiting_;
+    std::map<uint32_t, std::shared_ptr<Waiter>> waiting_;
     bool open_ = true;
 };
 

@@ -10,8 +10,12 @@
 #include "helperlink/install_layout.h"
 #include "scankit/base/cancellation.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QScopeGuard>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,6 +71,27 @@ HelperClient::State stateOf(HelperRegistration::Status status) {
         break;
     }
     return HelperClient::State::notRegistered;
+}
+
+// A scan's tree, decoded and checked on a worker: it may take a while for a large tree.
+struct Decoded {
+    std::optional<FileTree> tree;
+    std::exception_ptr error;
+};
+
+std::shared_ptr<Decoded> decode(std::vector<uint8_t> bytes) {
+    auto decoded = std::make_shared<Decoded>();
+    try {
+        decoded->tree.emplace(std::span<const uint8_t>(bytes));
+    } catch (...) {
+        decoded->error = std::current_exception();
+    }
+    return decoded;
+}
+
+// What a call whose client went away while it waited throws.
+HelperClient::Failure clientGone() {
+    return HelperClient::Failure::connection("the app is closing its helper connection");
 }
 
 // The reply to a request sent, or the connection's failure.
@@ -139,6 +164,7 @@ HelperClient::HelperClient(std::unique_ptr<HelperRegistration> registration, Set
         const std::string helper = InstallLayout::helperOf(app);
         if (isRegularFile(helper)) embeddedHelper_ = helper;
     }
+    // Not awaited: the answer lands in state when it comes.
     refreshState();
 }
 
@@ -148,19 +174,34 @@ bool HelperClient::isConnected() const {
     return connection_ && connection_->isOpen();
 }
 
-void HelperClient::refreshState() {
-    const State state = team_ && embeddedHelper_ ? stateOf(registration_->status()) : State::unavailable;
-    if (state == state_) return;
+QCoro::Task<> HelperClient::refreshState() {
+    // A copy of the app that cannot have a helper never asks the system.
+    if (!team_ || !embeddedHelper_) co_return;
+    const uint64_t refresh = ++refreshes_;
+    const QPointer<HelperClient> self(this);
+    HelperRegistration::Status status = HelperRegistration::Status::notRegistered;
+    try {
+        QCoro::Task<HelperRegistration::Status> asked = registration_->status();
+        status = co_await asked;
+    } catch (const std::exception& error) {
+        qCInfo(helperTrace).noquote() << "helper: status query failed:" << error.what();
+    }
+    if (!self || refresh != refreshes_) co_return;
+    const State state = stateOf(status);
+    if (state == state_) co_return;
     state_ = state;
     Q_EMIT stateChanged(state_);
 }
 
 QCoro::Task<> HelperClient::registerHelper() {
     if (state_ == State::unavailable) co_return;
-    if (const std::optional<QString> error = co_await registration_->enable()) {
+    const QPointer<HelperClient> self(this);
+    QCoro::Task<std::optional<QString>> enabling = registration_->enable();
+    if (const std::optional<QString> error = co_await enabling) {
         qCInfo(helperTrace).noquote() << "helper: register said" << *error;
     }
-    refreshState();
+    if (!self) co_return;
+    co_await refreshState();
 }
 
 QString HelperClient::helperName() const {
@@ -206,6 +247,7 @@ QCoro::Task<HelperClient::Hello> HelperClient::hello() {
 }
 
 QCoro::Task<> HelperClient::quit() {
+    const QPointer<HelperClient> self(this);
     try {
         HelperChannel::Reply pending = send(QuitRequest{});
         co_await pending;
@@ -213,25 +255,30 @@ QCoro::Task<> HelperClient::quit() {
         // The helper is gone or was never there: either way it is not running now.
     }
     // The next call starts a fresh helper.
-    dropConnection();
+    if (self) dropConnection();
 }
 
 QCoro::Task<HelperClient::Hello> HelperClient::checkHelper(std::stop_token stop) {
+    const QPointer<HelperClient> self(this);
     QCoro::Task<Hello> first = hello();
     Hello answer = co_await first;
+    if (!self) throw clientGone();
     if (embeddedHelper_) {
         std::string expected = BuildString::of(*embeddedHelper_);
         if (answer.build != expected) {
             qCInfo(helperTrace).noquote()
                 << "helper: build" << QString::fromStdString(answer.build) << "is stale, asking it to quit";
             co_await quit();
+            if (!self) throw clientGone();
             expected = BuildString::of(*embeddedHelper_);
             QCoro::Task<Hello> afterQuit = hello();
             answer = co_await afterQuit;
+            if (!self) throw clientGone();
             // The old helper may still be answering while it winds down: ask again on fresh
             // connections until the new one does.
             for (int attempt = 0; attempt < options_.restartAttempts && answer.build != expected; ++attempt) {
                 co_await pause(options_.restartPause, stop);
+                if (!self) throw clientGone();
                 dropConnection();
                 try {
                     QCoro::Task<Hello> again = hello();
@@ -239,6 +286,7 @@ QCoro::Task<HelperClient::Hello> HelperClient::checkHelper(std::stop_token stop)
                 } catch (const Failure&) {
                     // Keep the last answer.
                 }
+                if (!self) throw clientGone();
             }
             if (answer.build != expected) {
                 qCInfo(helperTrace).noquote()
@@ -254,13 +302,14 @@ QCoro::Task<FileTree> HelperClient::scan(std::string path, std::stop_token stop)
     const Date requested = Clock::now();
     // A stop request may come from any thread; cancelScan runs here, after the scan was sent,
     // and only while this scan is still waiting: a late one must not stop the next scan.
+    // The client is looked for on the main thread: it may be gone by then.
     const auto waiting = std::make_shared<bool>(true);
     const auto done = qScopeGuard([waiting] { *waiting = false; });
-    std::stop_callback forward(stop, [this, waiting] {
+    std::stop_callback forward(stop, [self = QPointer<HelperClient>(this), waiting] {
         QMetaObject::invokeMethod(
-            this,
-            [this, waiting] {
-                if (*waiting) cancelScan();
+            QCoreApplication::instance(),
+            [self, waiting] {
+                if (self && *waiting) self->cancelScan();
             },
             Qt::QueuedConnection);
     });
@@ -271,9 +320,11 @@ QCoro::Task<FileTree> HelperClient::scan(std::string path, std::stop_token stop)
         if (reply.error == FailureWords::cancelled) throw CancellationError();
         throw Failure::refused(reply.error.value_or(std::string()));
     }
-    FileTree tree{std::span<const uint8_t>(*reply.tree)};
-    tree.setScannedAt(requested);
-    co_return tree;
+    QFuture<std::shared_ptr<Decoded>> decoding = QtConcurrent::run(decode, std::move(*reply.tree));
+    const std::shared_ptr<Decoded> decoded = co_await decoding;
+    if (decoded->error) std::rethrow_exception(decoded->error);
+    decoded->tree->setScannedAt(requested);
+    co_return std::move(*decoded->tree);
 }
 
 QCoro::Task<DiskScanner::Progress> HelperClient::progress() {

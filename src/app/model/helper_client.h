@@ -127,7 +127,9 @@ public:
     const std::optional<std::string>& embeddedHelper() const { return embeddedHelper_; }
     bool isConnected() const;
 
-    void refreshState();
+    // Re-reads the registration into state. The first refresh starts at construction: until
+    // it has answered, state is unavailable. Never throws.
+    QCoro::Task<> refreshState();
     // Registers the helper (an administrator's password is asked for), then refreshState.
     // Never throws; the outcome shows in state. ("register" is a C++ keyword.)
     QCoro::Task<> registerHelper();
@@ -157,10 +159,6 @@ private:
     // Every message but cancelScan: the state check and the connection, then the request on
     // its way; awaiting the result yields the reply. Not a coroutine of its own: a failure
     // before sending throws straight into the calling operation.
-    //
-    // gcc 12 destroys the temporaries of a full-expression that holds a co_await twice when
-    // an exception leaves it: awaitables that may throw are named first and awaited in a
-    // statement of their own throughout this class.
     HelperChannel::Reply send(const HelperRequest& request);
     HelperChannel& connection();
     void dropConnection();
@@ -171,6 +169,8 @@ private:
     Options options_;
 
     State state_ = State::unavailable;
+    // Which refresh is the latest: an older answer that arrives late is dropped.
+    uint64_t refreshes_ = 0;
     std::optional<bool> helperHasFullDiskAccess_;
     bool isAdministrator_ = false;
     std::string appIdentifier_;

@@ -20,8 +20,8 @@ public:
 
     virtual ~HelperRegistration() = default;
 
-    // Asks the system now.
-    virtual Status status() = 0;
+    // Asks the system now, without blocking the caller's thread.
+    virtual QCoro::Task<Status> status() = 0;
     // Switches the helper on, with whatever approval that takes; the reason when it did not
     // happen.
     virtual QCoro::Task<std::optional<QString>> enable() = 0;

@@ -10,7 +10,7 @@ namespace hollowmere {
 
 namespace {
 
-constexpr int statusTimeout = 5000; // ms; systemctl answers at once unless the system hangs
+constexpr std::chrono::milliseconds statusTimeout{5000}; // systemctl answers at once unless the system hangs
 
 // pkexec's own exit statuses.
 constexpr int dismissed = 126;
@@ -46,15 +46,24 @@ HelperRegistration::Status SystemdRegistration::statusOf(const QString& isEnable
     return Status::notRegistered; // not-found, masked, or no systemd at all
 }
 
-HelperRegistration::Status SystemdRegistration::status() {
+QCoro::Task<HelperRegistration::Status> SystemdRegistration::status() {
+    // The process belongs to this task, not to the registration: nothing here reads a member
+    // after the first suspension, so the registration may go while systemctl runs.
     QProcess process;
     process.start(commands_.systemctl, {QStringLiteral("is-enabled"), unit_});
-    if (!process.waitForFinished(statusTimeout)) {
-        process.kill();
-        process.waitForFinished();
-        return Status::notRegistered;
+    // Ends in NotRunning whether it exits or cannot be started at all.
+    const auto deadline = std::chrono::steady_clock::now() + statusTimeout;
+    while (process.state() != QProcess::NotRunning) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            process.kill();
+            process.waitForFinished(); // at once: the process was just killed
+            co_return Status::notRegistered;
+        }
+        co_await qCoro(&process, &QProcess::stateChanged, left);
     }
-    return statusOf(QString::fromUtf8(process.readAllStandardOutput()));
+    if (process.exitStatus() != QProcess::NormalExit) co_return Status::notRegistered;
+    co_return statusOf(QString::fromUtf8(process.readAllStandardOutput()));
 }
 
 QCoro::Task<std::optional<QString>> SystemdRegistration::enable() {

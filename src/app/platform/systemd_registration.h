@@ -21,7 +21,7 @@ public:
     explicit SystemdRegistration(QString unit);
     SystemdRegistration();
 
-    Status status() override;
+    QCoro::Task<Status> status() override;
     QCoro::Task<std::optional<QString>> enable() override;
 
     // What `systemctl is-enabled` printed (its first line), mapped to a status; a command
