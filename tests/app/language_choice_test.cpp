@@ -49,14 +49,17 @@ TEST_F(LanguageChoiceTest, ReadsThePinnedLanguageFromTheSettingsFile) {
         {"empty text", "AppleLanguages=", AppLanguage::system},
         {"not a language", "AppleLanguages=42", AppLanguage::system},
     };
+    int number = 0;
     for (const auto& c : cases) {
+        // A file of its own for each case: QSettings caches a file by its path, size and time.
+        const QString path = QString::fromStdString(dir / ("case" + std::to_string(++number) + ".conf"));
         {
-            QFile out(file());
+            QFile out(path);
             ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
             out.write("[General]\n");
             if (c.fileLine) out.write(QByteArray(c.fileLine) + '\n');
         }
-        SettingsStore settings(file());
+        SettingsStore settings(path);
         const LanguageChoice choice(settings, {"en", "it"}, {"it-IT", "en-US"});
         EXPECT_EQ(choice.stored(), c.expected) << c.what;
     }
