@@ -5,9 +5,9 @@
 #include "helperlink/build_string.h"
 #include "model/app_model.h"
 #include "model/pause.h"
-#include "model/task_launcher.h"
 #include "model/settings_keys.h"
 #include "model/size_format.h"
+#include "model/task_launcher.h"
 #include "platform/settings_store.h"
 #include "support/privileges.h"
 #include "support/temp_dir.h"
@@ -45,7 +45,7 @@ public:
     };
     explicit FakeRegistration(std::shared_ptr<Record> record)
         : record_(std::move(record)) {}
-    Status status() override { return record_->status; }
+    QCoro::Task<Status> status() override { co_return record_->status; }
     QCoro::Task<std::optional<QString>> enable() override {
         ++record_->enables;
         if (!record_->enableError) record_->status = Status::enabled;
@@ -137,7 +137,8 @@ protected:
         // Let tasks that outlived their scan end before the fixture folders go.
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
-        for (const std::string& closed : closedFolders) ::chmod(closed.c_str(), 0755);
+        for (const std::string& closed : closedFolders)
+            ::chmod(closed.c_str(), 0755);
     }
 
     AppModel& makeModel(bool acceptTerms = true) {
@@ -163,11 +164,12 @@ protected:
         };
         services.readVolume = [](const std::string&) { return std::nullopt; };
         services.willScan = [this](DiskScanner& scanner) {
-            if (gates.size() > scans) gates[scans]->hold(scanner);
+            if (gates.size() > scans && gates[scans]) gates[scans]->hold(scanner);
             ++scans;
         };
         if (acceptTerms) settings.setValue(SettingsKeys::key(SettingsKeys::termsAcceptedVersion), "2026-12-02");
         model = std::make_unique<AppModel>(std::move(services));
+        test::runTask(model->helper().refreshState());
         return *model;
     }
 
@@ -250,7 +252,8 @@ TEST_F(AppModelTest, WithoutAcceptedTermsNothingStarts) {
         EXPECT_FALSE(app.adminTarget()) << what;
         EXPECT_EQ(scans, 0u) << what;
     }
-    for (const auto& spy : spies) EXPECT_EQ(spy->count(), 0);
+    for (const auto& spy : spies)
+        EXPECT_EQ(spy->count(), 0);
 
     // Accepting stores the terms and lets scans start.
     app.acceptTerms();
@@ -276,12 +279,16 @@ TEST_F(AppModelTest, AScanEndsInAReportAndTheNoticeFollowsActivityAndTheSetting)
         appIsActive = c.active;
         settings.setBoolean(SettingsKeys::key(SettingsKeys::notifyWhenDone), c.notifyWhenDone);
         SettingsKeys::registerAppDefaults(settings);
+        gates.clear();
+        scans = 0;
+        gates.push_back(std::make_unique<Gate>());
         AppModel& app = makeModel();
         QSignalSpy screens(&app, &AppModel::screenChanged);
         app.scan(target("photos"));
         ASSERT_EQ(app.screen().kind, Kind::scanning);
         ASSERT_TRUE(app.screen().session);
         EXPECT_EQ(app.screen().session->progressFraction(), std::nullopt) << "a folder has no volume";
+        gates[0]->release();
         ASSERT_TRUE(waitForScreen(Kind::report));
         EXPECT_EQ(screens.count(), 2);
         ReportModel* report = app.screen().report;
@@ -289,7 +296,7 @@ TEST_F(AppModelTest, AScanEndsInAReportAndTheNoticeFollowsActivityAndTheSetting)
         EXPECT_EQ(app.lastReport(), report);
         EXPECT_FALSE(app.scanError());
         EXPECT_FALSE(report->scannedAsAdministrator());
-        const uint64_t size = report->tree().size(FileTree::root());
+        const uint64_t size = report->storage().size(FileTree::root());
         EXPECT_EQ(size, test::allocatedBytes(files / "photos/a.jpg") + test::allocatedBytes(files / "photos/b.jpg"));
         ASSERT_EQ(notices.posted.size(), c.posted ? 1u : 0u) << c.active;
         if (c.posted) {
@@ -381,9 +388,10 @@ TEST_F(AppModelTest, AsAdministratorTheHelperReadsWhatTheAppCouldNot) {
     ReportModel* report = app.lastReport();
     ASSERT_TRUE(report);
     EXPECT_TRUE(report->scannedAsAdministrator());
-    EXPECT_TRUE(report->tree().isReadAsAdministrator(FileTree::root()));
-    EXPECT_EQ(report->tree().size(FileTree::root()), 7000u);
-    EXPECT_EQ(seen, (std::vector<OptionalClosedFolders>{ClosedFolders{0, 1}, ClosedFolders{1, 1}, ClosedFolders{0, 0}}));
+    EXPECT_TRUE(report->storage().isReadAsAdministrator(FileTree::root()));
+    EXPECT_EQ(report->storage().size(FileTree::root()), 7000u);
+    EXPECT_EQ(seen,
+              (std::vector<OptionalClosedFolders>{ClosedFolders{0, 1}, ClosedFolders{1, 1}, ClosedFolders{0, 0}}));
     EXPECT_FALSE(app.scanError());
 }
 
@@ -418,13 +426,14 @@ TEST_F(AppModelTest, ClosedFoldersAreReadOneByOneAndAConnectionFailureDiscardsTh
             EXPECT_EQ(seen, (std::vector<OptionalClosedFolders>{ClosedFolders{0, 3}, ClosedFolders{1, 3},
                                                                 ClosedFolders{2, 3}, ClosedFolders{3, 3}}));
             ASSERT_EQ(app.screen().kind, Kind::report) << app.scanError().value_or("").toStdString();
-            const FileTree& tree = app.lastReport()->tree();
+            const FileTree& tree = app.lastReport()->storage();
             int grafted = 0;
             std::vector<std::string> restricted;
             for (const NodeID id : tree.children(FileTree::root())) {
                 if (tree.isReadAsAdministrator(id)) ++grafted;
             }
-            for (const NodeID id : tree.restrictedFolders()) restricted.push_back(tree.path(id));
+            for (const NodeID id : tree.restrictedFolders())
+                restricted.push_back(tree.path(id));
             EXPECT_EQ(grafted, 2);
             EXPECT_EQ(restricted, std::vector<std::string>{c});
             EXPECT_EQ(tree.size(FileTree::root()), 6000u);
@@ -471,12 +480,14 @@ TEST_F(AppModelTest, AdministratorSetUpWalksThroughEveryStep) {
     settings.setBoolean(SettingsKeys::key(SettingsKeys::helperFullDiskAccessSkipped), true);
     EXPECT_EQ(app.administratorScanTitle(false), QStringLiteral("Scan as Administrator"));
     EXPECT_EQ(app.administratorScanTitle(true), QStringLiteral("Rescan as Administrator"));
+    gates.push_back(std::make_unique<Gate>()); // holds the scan as administrator
     app.continueAdministratorSteps();
     ASSERT_TRUE(stepIs(std::nullopt));
     EXPECT_FALSE(app.adminTarget());
     EXPECT_EQ(steps.count(), 4);
     ASSERT_EQ(app.screen().kind, Kind::scanning);
     EXPECT_TRUE(app.screen().session->asAdministrator());
+    gates[0]->release();
     ASSERT_TRUE(waitForScreen(Kind::report));
     EXPECT_TRUE(app.lastReport()->scannedAsAdministrator());
     EXPECT_FALSE(app.scanError());
@@ -506,9 +517,14 @@ TEST_F(AppModelTest, AdministratorSetUpStopsWhereTheHelperCannotGoOn) {
         {"registration refused", Status::notRegistered, QStringLiteral("dismissed"), nullptr, false, std::nullopt,
          "Hollowmere isn't allowed to work as an administrator yet."},
         {"caller is no administrator", Status::enabled, std::nullopt,
-         [this](uint32_t id) { return reply(id, HelloReply{helperBuild(), false, true}); }, false,
-         AdminStep::notAdministrator, nullptr},
-        {"helper unreachable", Status::enabled, std::nullopt, [](uint32_t) { return FakeHelper::Action{{}, true}; },
+         [this](uint32_t id) {
+             return reply(id, HelloReply{helperBuild(), false, true});
+         },
+         false, AdminStep::notAdministrator, nullptr},
+        {"helper unreachable", Status::enabled, std::nullopt,
+         [](uint32_t) {
+             return FakeHelper::Action{{}, true};
+         },
          false, std::nullopt, "Hollowmere couldn't reach its helper: "},
         {"copy without a helper", Status::enabled, std::nullopt, nullptr, true, std::nullopt,
          "This copy of Hollowmere can't scan as an administrator."},
@@ -545,7 +561,8 @@ TEST_F(AppModelTest, FileWorkBlocksRescansAndKeepsAForgottenReportAlive) {
     // Moves run until the test lets them end.
     auto moving = std::make_shared<bool>(true);
     auto work = [moving]() -> QCoro::Task<> {
-        while (*moving) co_await pause(10ms, {});
+        while (*moving)
+            co_await pause(10ms, {});
     };
     launchTask(report->performFileWork(work), "moves in the test");
     ASSERT_EQ(report->pendingFileWork(), 1);
@@ -571,18 +588,27 @@ TEST_F(AppModelTest, FileWorkBlocksRescansAndKeepsAForgottenReportAlive) {
 }
 
 TEST_F(AppModelTest, RescanEverythingScansTheShownTargetAgainUnlessItRescans) {
+    gates.push_back(nullptr);
+    gates.push_back(std::make_unique<Gate>()); // holds the rescan of everything
     AppModel& app = makeModel();
     app.scan(target("photos"));
     ASSERT_TRUE(waitForScreen(Kind::report));
     ReportModel* first = app.lastReport();
-    first->setRescanning(true);
-    app.rescanEverything();
-    EXPECT_EQ(app.screen(), Screen::showing(first));
-    first->setRescanning(false);
+    // Asked the moment the report's own rescan begins.
+    std::optional<Screen> whileRescanning;
+    QObject::connect(first, &ReportModel::isRescanningChanged, &app, [&] {
+        if (!first->isRescanning()) return;
+        app.rescanEverything();
+        whileRescanning = app.screen();
+    });
+    first->rescan();
+    EXPECT_EQ(whileRescanning, Screen::showing(first)) << "not while the report rescans";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first->isRescanning(); }, 10000));
     app.rescanEverything();
     ASSERT_EQ(app.screen().kind, Kind::scanning);
     EXPECT_FALSE(app.screen().session->asAdministrator());
     EXPECT_EQ(app.screen().session->target(), first->target());
+    gates[1]->release();
     ASSERT_TRUE(waitForScreen(Kind::report));
     EXPECT_NE(app.lastReport(), first);
 }
@@ -593,7 +619,8 @@ TEST_F(AppModelTest, ABurstOfMountChangesLeavesOneListing) {
     QSignalSpy changes(&app, &AppModel::volumesChanged);
     const int before = listings;
     listingGate = std::make_unique<Gate>();
-    for (int i = 0; i < 5; ++i) Q_EMIT mounts.mountsChanged();
+    for (int i = 0; i < 5; ++i)
+        Q_EMIT mounts.mountsChanged();
     EXPECT_TRUE(app.isListingVolumes());
     listingGate->release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app.isListingVolumes(); }, 5000));
@@ -609,7 +636,8 @@ TEST(AppModelTextTest, DurationsAndProgress) {
         std::chrono::milliseconds elapsed;
         const char* text;
     } durations[] = {{0ms, "0s"}, {4400ms, "4s"}, {59600ms, "1m"}, {65000ms, "1m 5s"}, {3723000ms, "62m 3s"}};
-    for (const auto& d : durations) EXPECT_EQ(AppModel::abbreviatedDuration(d.elapsed), QString::fromLatin1(d.text));
+    for (const auto& d : durations)
+        EXPECT_EQ(AppModel::abbreviatedDuration(d.elapsed), QString::fromLatin1(d.text));
 
     Volume volume;
     volume.url = "/data";

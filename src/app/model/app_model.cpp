@@ -1,8 +1,8 @@
 #include "app_model.h"
 
 #include "model/app_trace.h"
-#include "model/pause.h"
 #include "model/closed_folders.h"
+#include "model/pause.h"
 #include "model/report_model.h"
 #include "model/settings_keys.h"
 #include "model/size_format.h"
@@ -107,7 +107,8 @@ void AppModel::setScreen(const Screen& screen) {
     if (screen == screen_) return;
     screen_ = screen;
     if (screen_.kind == Screen::Kind::report && screen_.report) {
-        qCDebug(appTrace).noquote() << "report shown:" << QString::fromStdString(ScanTarget::standardPath(screen_.report->target().url));
+        qCDebug(appTrace).noquote() << "report shown:"
+                                    << QString::fromStdString(ScanTarget::standardPath(screen_.report->target().url));
     }
     Q_EMIT screenChanged();
 }
@@ -192,7 +193,7 @@ void AppModel::startScan(const ScanTarget& target, bool asAdministrator) {
     if (scanStop_) scanStop_->request_stop();
     if (lastReport_) {
         lastReport_->resetUndo();
-        lastReport_->cancelRescan();
+        if (Rescan* rescan = lastReport_->rescanTask()) rescan->cancel();
     }
     QPointer<ScanSession> previous = session_;
     session_ = new ScanSession(target, asAdministrator, this);
@@ -254,9 +255,12 @@ QCoro::Task<> AppModel::runScan(QPointer<ScanSession> session, std::stop_token s
             session->setClosedFolders(ClosedFolders{1, 1});
         }
         if (asAdministrator) {
-            QCoro::Task<> reading = readClosedFolders(*tree, *helper_, [session](int64_t done, int64_t total) {
-                if (session) session->setClosedFolders(ClosedFolders{done, total});
-            }, stop);
+            QCoro::Task<> reading = readClosedFolders(
+                *tree, *helper_,
+                [session](int64_t done, int64_t total) {
+                    if (session) session->setClosedFolders(ClosedFolders{done, total});
+                },
+                stop);
             co_await std::move(reading);
         }
     } catch (...) {
@@ -277,7 +281,8 @@ QCoro::Task<> AppModel::runScan(QPointer<ScanSession> session, std::stop_token s
         co_return;
     }
 
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     if (target.volume) {
         // The report shows the space left after the scan; a failed reading keeps the old.
         if (std::optional<Volume> again = readVolume_(target.volume->url)) target.volume = std::move(*again);
@@ -289,7 +294,8 @@ QCoro::Task<> AppModel::runScan(QPointer<ScanSession> session, std::stop_token s
                                        .arg(size)
                                        .arg(double(elapsed.count()) / 1000.0, 0, 'f', 2);
 
-    auto* report = new ReportModel(std::move(*tree), target, target.volume, helper_.get(), asAdministrator, this);
+    auto* report =
+        new ReportModel(std::move(*tree), target, target.volume, helper_.get(), asAdministrator, *settings_, this);
     report->scanAsAdministrator = [self, target] {
         if (self) self->scanAsAdministrator(target);
     };
@@ -378,7 +384,7 @@ void AppModel::forgetLastResult() {
     if (lastReport_) {
         ReportModel* report = lastReport_;
         report->resetUndo();
-        report->cancelRescan();
+        if (Rescan* rescan = report->rescanTask()) rescan->cancel();
         lastReport_ = nullptr;
         Q_EMIT lastReportChanged();
         if (screen_.kind == Screen::Kind::report) setScreen(Screen::start());
@@ -408,7 +414,7 @@ void AppModel::acceptTerms() {
 
 void AppModel::applicationBecameActive() {
     setHasFullDiskAccess(probeFullDiskAccess());
-    helper_->refreshState();
+    launchTask(helper_->refreshState(), "helper state");
     refreshVolumes();
 }
 
@@ -425,29 +431,35 @@ void AppModel::scanAsAdministrator(const ScanTarget& target) {
 }
 
 void AppModel::advanceAdministratorSteps() {
-    helper_->refreshState();
+    launchTask(advanceSteps(), "administrator steps");
+}
+
+QCoro::Task<> AppModel::advanceSteps() {
+    QPointer<AppModel> self(this);
+    co_await helper_->refreshState();
+    if (!self) co_return;
     if (!helper_->isAdministrator()) {
         setAdminStep(AdminStep::notAdministrator);
-        return;
+        co_return;
     }
     switch (helper_->state()) {
     case HelperClient::State::unavailable:
         setAdminStep(std::nullopt);
         setScanError(HelperClient::Failure::unavailable().description());
-        return;
+        co_return;
     case HelperClient::State::notRegistered:
         if (adminStep_ != AdminStep::intro) {
             setAdminStep(AdminStep::intro);
         } else {
             launchTask(registerThenContinue(), "helper registration");
         }
-        return;
+        co_return;
     case HelperClient::State::requiresApproval:
         setAdminStep(AdminStep::approve);
-        return;
+        co_return;
     case HelperClient::State::enabled:
         launchTask(checkHelper(), "helper check");
-        return;
+        co_return;
     }
 }
 
@@ -536,7 +548,8 @@ QString AppModel::administratorScanTitle(bool rescan) const {
     if (rescan) return tr("Rescan as Administrator");
     const bool skipped =
         settings_->boolean(SettingsKeys::key(SettingsKeys::helperFullDiskAccessSkipped)).value_or(false);
-    if (helper_->state() == HelperClient::State::enabled && (helper_->helperHasFullDiskAccess().value_or(false) || skipped)) {
+    if (helper_->state() == HelperClient::State::enabled &&
+        (helper_->helperHasFullDiskAccess().value_or(false) || skipped)) {
         return tr("Scan as Administrator");
     }
     return tr("Scan as Administrator…");

@@ -67,10 +67,10 @@ class AppModel : public QObject {
 public:
     // What the model needs from the desktop. Empty functions take the defaults given.
     struct Services {
-        Settings* settings = nullptr;           // required
-        Notifications* notifications = nullptr; // none: no completion notice
-        MountWatcher* mountWatcher = nullptr;   // none: volumes are listed on request only
-        std::unique_ptr<HelperClient> helper;   // required
+        Settings* settings = nullptr;              // required
+        Notifications* notifications = nullptr;    // none: no completion notice
+        MountWatcher* mountWatcher = nullptr;      // none: volumes are listed on request only
+        std::unique_ptr<HelperClient> helper;      // required
         std::unique_ptr<UpdateController> updates; // default: this build's (unconfigured)
         // Whether the app may read every folder of the user; default: granted (Linux has no
         // such gate).
@@ -161,6 +161,7 @@ private:
     QCoro::Task<> runScan(QPointer<ScanSession> session, std::stop_token stop);
     QCoro::Task<> pollProgress(QPointer<ScanSession> session, std::stop_token stop);
     QCoro::Task<> listVolumes(std::stop_token stop);
+    QCoro::Task<> advanceSteps();
     QCoro::Task<> registerThenContinue();
     QCoro::Task<> checkHelper();
     void startAdministratorScan();

@@ -10,7 +10,8 @@ ScanSession::ScanSession(ScanTarget target, bool asAdministrator, QObject* paren
     , target_(std::move(target))
     , asAdministrator_(asAdministrator) {
     const int workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    scanner_ = std::make_shared<DiskScanner>(ScanTarget::standardPath(target_.url), target_.name.toStdString(), workers, true);
+    scanner_ =
+        std::make_shared<DiskScanner>(ScanTarget::standardPath(target_.url), target_.name.toStdString(), workers, true);
 }
 
 ScanSession::~ScanSession() = default;
