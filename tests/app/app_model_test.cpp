@@ -162,7 +162,7 @@ protected:
             if (listingGate) listingGate->wait();
             return Volumes{volume};
         };
-        services.readVolume = [](const std::string&) { return std::nullopt; };
+        services.readVolume = [this](const std::string& mountPoint) { return readVolume(mountPoint); };
         services.willScan = [this](DiskScanner& scanner) {
             if (gates.size() > scans && gates[scans]) gates[scans]->hold(scanner);
             ++scans;
@@ -222,6 +222,9 @@ protected:
     std::atomic<int> listings{0};
     std::vector<std::unique_ptr<Gate>> gates;
     std::unique_ptr<Gate> listingGate;
+    std::function<std::optional<Volume>(const std::string&)> readVolume = [](const std::string&) {
+        return std::optional<Volume>();
+    };
     size_t scans = 0;
     std::vector<std::string> closedFolders;
     std::unique_ptr<AppModel> model;
@@ -629,6 +632,47 @@ TEST_F(AppModelTest, ABurstOfMountChangesLeavesOneListing) {
     EXPECT_EQ(listings - before, 5);
     EXPECT_EQ(changes.count(), 1) << "only the last listing lands";
     ASSERT_EQ(app.volumes().size(), 1u);
+}
+
+TEST_F(AppModelTest, TheStartupDiskWaitsForFullDiskAccessAndTheReportGetsTheVolumeAfterTheScan) {
+    Volume before;
+    before.url = files / "photos";
+    before.name = "Startup";
+    before.isStartupDisk = true;
+    before.total = 1000000;
+    before.available = 400000;
+    before.availableForImportantUsage = 400000;
+    Volume after = before;
+    after.available = 350000;
+    std::vector<std::string> reread;
+    readVolume = [&](const std::string& mountPoint) -> std::optional<Volume> {
+        reread.push_back(mountPoint);
+        return after;
+    };
+    appHasFullDiskAccess = false;
+    gates.push_back(nullptr);
+    gates.push_back(std::make_unique<Gate>());
+    AppModel& app = makeModel();
+    EXPECT_FALSE(app.hasFullDiskAccess());
+
+    const ScanTarget startup{QUrl::fromLocalFile(QString::fromStdString(files / "photos")), "Startup", before};
+    app.scan(startup);
+    EXPECT_EQ(app.pendingStartupScan(), startup) << "asks first";
+    EXPECT_EQ(app.screen().kind, Kind::start);
+
+    app.setPendingStartupScan(std::nullopt); // the alert closes with "Scan Anyway"
+    app.startScan(startup, false);
+    ASSERT_TRUE(waitForScreen(Kind::report));
+    EXPECT_EQ(reread, std::vector<std::string>{before.url});
+    EXPECT_EQ(app.lastReport()->target().volume, after) << "the space left after the scan";
+
+    // With access, the startup disk is scanned at once.
+    appHasFullDiskAccess = true;
+    app.scan(startup);
+    EXPECT_TRUE(app.hasFullDiskAccess());
+    EXPECT_FALSE(app.pendingStartupScan());
+    EXPECT_EQ(app.screen().kind, Kind::scanning);
+    gates[1]->release();
 }
 
 TEST(AppModelTextTest, DurationsAndProgress) {

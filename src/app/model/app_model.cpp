@@ -83,8 +83,6 @@ AppModel::AppModel(Services services, QObject* parent)
                                       : [](const std::string& mountPoint) { return Volume::read(mountPoint); })
     , willScan_(std::move(services.willScan)) {
     Q_ASSERT(settings_ && helper_);
-    helper_->setParent(this);
-    updates_->setParent(this);
     hasFullDiskAccess_ = probeFullDiskAccess();
     termsAccepted_ = TermsOfUse::accepted(*settings_);
     refreshVolumes();
@@ -96,9 +94,8 @@ AppModel::AppModel(Services services, QObject* parent)
 AppModel::~AppModel() {
     if (scanStop_) scanStop_->request_stop();
     if (volumesStop_) volumesStop_->request_stop();
-    // The children go with the model; the helper and the updater are owned here.
-    helper_->setParent(nullptr);
-    updates_->setParent(nullptr);
+    // Sessions and reports first: a report holds the helper.
+    qDeleteAll(findChildren<QObject*>(Qt::FindDirectChildrenOnly));
 }
 
 // ---- observed state
