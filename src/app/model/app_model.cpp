@@ -29,10 +29,6 @@ using namespace std::chrono_literals;
 
 constexpr auto progressInterval = 120ms;
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("AppModel", text);
-}
-
 // What a scanner's worker hands back: the tree, or what it threw. Shared, so the tree is
 // never copied on its way to the main thread.
 struct ScanOutcome {
@@ -64,7 +60,7 @@ QString failureMessage(std::exception_ptr error) {
     } catch (const std::exception& other) {
         return QString::fromStdString(other.what());
     } catch (...) {
-        return tr("The scan failed.");
+        return AppModel::tr("The scan failed.");
     }
 }
 
@@ -351,8 +347,7 @@ void AppModel::postCompletionNotice(const QString& name, uint64_t size, std::chr
     if (!isApplicationActive_ || isApplicationActive_()) return;
     if (!settings_->effectiveBoolean(SettingsKeys::key(SettingsKeys::notifyWhenDone)).value_or(true)) return;
     const SizeFormat format{SizeUnitsInfo::stored(*settings_)};
-    const QString body = QStringLiteral("“") + name + QStringLiteral("”: ") + format.format(size) + tr(" in ") +
-                         abbreviatedDuration(elapsed);
+    const QString body = tr("“%1”: %2 in %3").arg(name, format.format(size), abbreviatedDuration(elapsed));
     notifications_->post(tr("Scan finished"), body);
 }
 
