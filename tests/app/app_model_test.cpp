@@ -107,6 +107,14 @@ private:
     bool open_ = false;
 };
 
+// Runs until *flag turns false.
+QCoro::Task<> whileTrue(std::shared_ptr<bool> flag) {
+    while (*flag) {
+        QCoro::Task<> waiting = pause(10ms, {});
+        co_await waiting;
+    }
+}
+
 FakeHelper::Action reply(uint32_t id, HelperReply answer) {
     return {{{id, std::move(answer)}}, false};
 }
@@ -587,10 +595,7 @@ TEST_F(AppModelTest, FileWorkBlocksRescansAndKeepsAForgottenReportAlive) {
 
     // Moves run until the test lets them end.
     auto moving = std::make_shared<bool>(true);
-    auto work = [moving]() -> QCoro::Task<> {
-        while (*moving)
-            co_await pause(10ms, {});
-    };
+    auto work = [moving] { return whileTrue(moving); };
     launchTask(report->performFileWork(work), "moves in the test");
     ASSERT_EQ(report->pendingFileWork(), 1);
     EXPECT_TRUE(app.hasPendingFileWork());
