@@ -441,8 +441,10 @@ QCoro::Task<> ReportModel::putBack(std::vector<Landed> landed) {
 }
 
 void ReportModel::removeTrashed(const NodeList& nodes) {
+    // The nodes were live and none lies inside another (the tray's rule), so each removal only
+    // needs its own: a liveness walk up the tree per node would cost as much as the removal.
     for (const NodeID node : nodes)
-        if (storage_.isLive(node)) storage_.remove(node);
+        storage_.remove(node);
     keepLiveCleanup();
     treeDidChange();
 }
