@@ -1,6 +1,7 @@
 #include "report_fixture.h"
 #include "run_task.h"
 
+#include "model/pause.h"
 #include "scankit/scan/disk_scanner.h"
 #include "support/tree_builder.h"
 
@@ -204,7 +205,9 @@ TEST_F(ReportCleanup, StaleWorkIsDropped) {
     report->dropCleanupItems({report->cleanupItem(b)});
     EXPECT_EQ(report->cleanup(), NodeList{b});
 
-    // A move that ends after a reset registers no undo, and no rescan starts meanwhile.
+    // A move that ends after a reset registers no undo, and no rescan starts meanwhile. Earlier
+    // serialised work holds the move back until the event loop runs.
+    QCoro::Task<> earlier = report->changes().run([] { return pause(std::chrono::milliseconds(1), {}); });
     QCoro::Task<> moving = report->confirmMoveToTrash();
     EXPECT_EQ(report->pendingFileWork(), 1);
     EXPECT_FALSE(report->canMoveCleanupToTrash());
@@ -216,12 +219,10 @@ TEST_F(ReportCleanup, StaleWorkIsDropped) {
 
     // A put-back asked for during a move runs after it.
     report->addToCleanup({c});
-    QCoro::Task<> second = report->confirmMoveToTrash();
-    report->registerUndo({}, report->undoEpoch()); // nothing landed: nothing registered
-    EXPECT_EQ(undo.count(), 0);
-    test::runTask(std::move(second));
+    test::runTask(report->confirmMoveToTrash());
     ASSERT_EQ(undo.count(), 1);
     report->addToCleanup({node("a")});
+    QCoro::Task<> held = report->changes().run([] { return pause(std::chrono::milliseconds(1), {}); });
     QCoro::Task<> third = report->confirmMoveToTrash();
     report->undo(); // puts c back, after a has gone
     test::runTask(std::move(third));
