@@ -94,6 +94,16 @@ bool broadArgument(const benchmark::State& state) {
     return state.range(0) == 1;
 }
 
+// The second argument, when given, is the node count.
+int32_t nodeArgument(const benchmark::State& state) {
+    return state.range(1) > 0 ? static_cast<int32_t>(state.range(1)) : treeNodes;
+}
+
+// The deep and the broad 1M trees, and the broad 10M tree.
+void treeSizes(benchmark::internal::Benchmark* b) {
+    b->Args({0, treeNodes})->Args({1, treeNodes})->Args({1, 10 * treeNodes});
+}
+
 std::unique_ptr<ReportModel> makeReport(FileTree tree) {
     ScanTarget target{QUrl::fromLocalFile(QString::fromStdString(tree.rootPath())), QStringLiteral("bench"),
                       std::nullopt};
@@ -115,7 +125,7 @@ uint64_t residentBytes() {
 }
 
 void BM_FocusChange(benchmark::State& state) {
-    auto report = makeReport(finishedTree(treeNodes, 1, broadArgument(state)));
+    auto report = makeReport(finishedTree(nodeArgument(state), 1, broadArgument(state)));
     const NodeID folder = largestFolder(report->storage());
     for (auto _ : state) {
         if (report->focus() == FileTree::root())
@@ -130,8 +140,9 @@ void BM_FocusChange(benchmark::State& state) {
         arcs += ring.size();
     state.counters["arcs"] = static_cast<double>(arcs);
     state.counters["folderItems"] = report->storage().itemCount(folder);
+    state.counters["nodes"] = report->storage().count();
 }
-BENCHMARK(BM_FocusChange)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(1);
+BENCHMARK(BM_FocusChange)->Unit(benchmark::kMicrosecond)->Apply(treeSizes);
 
 // A folder of 200,000 files of assorted sizes.
 FileTree wideFolder(int32_t children) {
@@ -183,7 +194,7 @@ BENCHMARK(BM_LargestListCached)->Unit(benchmark::kNanosecond);
 // Removing 1,000 items and the one repair and layout after them; the file moves are left out.
 // Every round takes 1,000 other files, spread over the tree.
 void BM_MoveTreePart1000(benchmark::State& state) {
-    auto report = makeReport(finishedTree(treeNodes, 1, broadArgument(state)));
+    auto report = makeReport(finishedTree(nodeArgument(state), 1, broadArgument(state)));
     const FileTree& tree = report->storage();
     std::vector<NodeID> files;
     for (int32_t i = 1; i < tree.count(); ++i)
@@ -205,11 +216,11 @@ void BM_MoveTreePart1000(benchmark::State& state) {
     }
     state.counters["meanDepth"] = depth / (50.0 * 1000.0);
 }
-BENCHMARK(BM_MoveTreePart1000)->Unit(benchmark::kMillisecond)->Iterations(50)->Arg(0)->Arg(1);
+BENCHMARK(BM_MoveTreePart1000)->Unit(benchmark::kMillisecond)->Iterations(50)->Apply(treeSizes);
 
 // A 100,000-node rescan landing in a folder of the 1M tree.
 void BM_ApplyRescan100k(benchmark::State& state) {
-    auto report = makeReport(finishedTree(treeNodes, 1, broadArgument(state)));
+    auto report = makeReport(finishedTree(nodeArgument(state), 1, broadArgument(state)));
     const FileTree fresh = finishedTree(100'000, 2, broadArgument(state));
     for (auto _ : state) {
         state.PauseTiming();
@@ -220,7 +231,7 @@ void BM_ApplyRescan100k(benchmark::State& state) {
         benchmark::DoNotOptimize(report->revision());
     }
 }
-BENCHMARK(BM_ApplyRescan100k)->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(0)->Arg(1);
+BENCHMARK(BM_ApplyRescan100k)->Unit(benchmark::kMillisecond)->Iterations(10)->Apply(treeSizes);
 
 // What a report keeps beside its tree: resident growth from handing the finished tree over to
 // a report, opening a folder and listing the largest items.
