@@ -232,6 +232,35 @@ TEST_F(ReportCleanup, StaleWorkIsDropped) {
     EXPECT_EQ(report->notice(), (Notice{Notice::PutBack{report->storage().size(c), 0}}));
 }
 
+TEST_F(ReportCleanup, TheSpaceBreakdownCountsWhatIsStillInTheTrash) {
+    // A volume that cannot be read again (nothing is mounted at the folder): refreshSpace keeps it.
+    Volume volume;
+    volume.url = work.path();
+    volume.name = "Work";
+    volume.total = 1'000'000'000;
+    volume.available = volume.availableForImportantUsage = 400'000'000;
+    report = fixture.report(DiskScanner(work.path(), "work", 2, true).scan(), QStringLiteral("work"), nullptr, false,
+                            volume);
+    EXPECT_FALSE(fixture.report(test::TreeBuilder("/x", "x").build())->spaceBreakdown());
+    const NodeID b = node("b"), c = node("c");
+    const uint64_t sizeB = report->storage().size(b), sizeC = report->storage().size(c);
+    report->addToCleanup({b, c});
+    move();
+    const auto breakdown = report->spaceBreakdown();
+    ASSERT_TRUE(breakdown);
+    EXPECT_EQ(breakdown->files, static_cast<int64_t>(report->storage().size(FileTree::root())));
+    EXPECT_EQ(breakdown->trashed, static_cast<int64_t>(sizeB + sizeC));
+
+    // b is emptied from the Trash outside the app: the next refresh forgets it.
+    ::unlink((data / "Trash/files/b").c_str());
+    QSignalSpy volumeChanges(report.get(), &ReportModel::volumeChanged);
+    test::runTask(report->refreshSpace());
+    EXPECT_EQ(report->trashedBytes(), sizeC);
+    EXPECT_EQ(report->spaceBreakdown()->trashed, static_cast<int64_t>(sizeC));
+    EXPECT_EQ(report->volume(), volume);
+    EXPECT_EQ(volumeChanges.count(), 0);
+}
+
 TEST(CleanupItem, TravelsAsJsonWithinThisProcessOnly) {
     const CleanupItem item{42, 7};
     EXPECT_EQ(CleanupItem::fromJson(item.json()), item);
