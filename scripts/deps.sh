@@ -12,6 +12,8 @@ packages=(
   libplist-dev libsystemd-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth trash-cli
+  # a private D-Bus for the desktop-service tests
+  dbus-daemon
 )
 
 missing=()

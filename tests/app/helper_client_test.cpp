@@ -58,7 +58,8 @@ public:
         : record_(std::move(record)) {}
     QCoro::Task<Status> status() override {
         if (!record_->hold) co_return record_->status;
-        co_return co_await Answer{record_->held.emplace_back(std::make_shared<Held>())};
+        Answer answer{record_->held.emplace_back(std::make_shared<Held>())};
+        co_return co_await answer;
     }
     QCoro::Task<std::optional<QString>> enable() override {
         ++record_->enables;
@@ -211,6 +212,30 @@ TEST_F(HelperClientTest, AsksForTheStateWithoutWaitingForTheAnswer) {
     runTask(std::move(late));
 }
 
+TEST_F(HelperClientTest, ACallWaitsForTheFirstAnswerAboutTheState) {
+    REQUIRE_ROOT("only a root-owned app may use the helper");
+    FakeHelper helper([](uint32_t id, const HelperRequest&) { return reply(id, HelloReply{"b", true, false}); });
+    registration->hold = true;
+    auto client = makeClient(&helper);
+    QCoro::Task<HelperClient::Hello> hello = client->hello();
+    QCoro::Task<> registering = client->registerHelper();
+    EXPECT_FALSE(hello.isReady()) << "not failed as unavailable";
+    registration->hold = false; // the refresh after registering answers at once
+    registration->held[0]->answerWith(Status::enabled);
+    EXPECT_EQ(runTask(std::move(hello)).build, "b");
+    runTask(std::move(registering));
+    EXPECT_EQ(registration->enables, 1);
+
+    // A client that goes first fails the call that waits.
+    registration->hold = true;
+    auto gone = makeClient(&helper);
+    QCoro::Task<DiskScanner::Progress> progress = gone->progress();
+    gone.reset();
+    EXPECT_EQ(failureOf(std::move(progress)).kind(), Failure::Case::connection);
+    ASSERT_EQ(registration->held.size(), 2u);
+    registration->held[1]->answerWith(Status::enabled); // and its refresh ends quietly
+}
+
 // Resumes after the first call and destroys the client there.
 QCoro::Task<> progressThenDestroy(std::unique_ptr<HelperClient>* client) {
     QCoro::Task<DiskScanner::Progress> progress = (*client)->progress();
@@ -218,18 +243,19 @@ QCoro::Task<> progressThenDestroy(std::unique_ptr<HelperClient>* client) {
     client->reset();
 }
 
-TEST_F(HelperClientTest, EveryWaitingCallerResumesOnceWhenTheClientGoes) {
+TEST_F(HelperClientTest, CallersStillWaitingFailWhenTheClientGoes) {
     REQUIRE_ROOT("only a root-owned app may use the helper");
-    // Callers left waiting when the client is destroyed fail.
-    {
-        FakeHelper silent([](uint32_t, const HelperRequest&) { return FakeHelper::Action{}; });
-        auto client = makeClient(&silent);
-        QCoro::Task<HelperClient::Hello> hello = client->hello();
-        QCoro::Task<FileTree> scan = client->scan("/x");
-        client.reset();
-        EXPECT_EQ(failureOf(std::move(hello)), Failure::connection("the connection was closed"));
-        EXPECT_EQ(failureOf(std::move(scan)), Failure::connection("the connection was closed"));
-    }
+    FakeHelper silent([](uint32_t, const HelperRequest&) { return FakeHelper::Action{}; });
+    auto client = makeClient(&silent);
+    QCoro::Task<HelperClient::Hello> hello = client->hello();
+    QCoro::Task<FileTree> scan = client->scan("/x");
+    client.reset();
+    EXPECT_EQ(failureOf(std::move(hello)), Failure::connection("the connection was closed"));
+    EXPECT_EQ(failureOf(std::move(scan)), Failure::connection("the connection was closed"));
+}
+
+TEST_F(HelperClientTest, ACallerMayDestroyTheClientWhenItResumes) {
+    REQUIRE_ROOT("only a root-owned app may use the helper");
     // Two replies read at once: the first caller destroys the client, and with it the
     // connection, while the second reply is still to be handed out.
     std::optional<uint32_t> held;

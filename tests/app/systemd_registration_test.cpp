@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <memory>
 
 namespace hollowmere {
 namespace {
@@ -77,9 +78,10 @@ TEST(SystemdRegistration, AsksWithoutBlockingTheEventLoop) {
     FakeCommands fake;
     const std::string go = fake.path("go");
     fake.script("systemctl", "while [ ! -e " + go + " ]; do sleep 0.01; done\necho enabled");
-    SystemdRegistration registration(QStringLiteral("x.socket"), fake.commands());
-    QCoro::Task<Status> asked = registration.status();
+    auto registration = std::make_unique<SystemdRegistration>(QStringLiteral("x.socket"), fake.commands());
+    QCoro::Task<Status> asked = registration->status();
     EXPECT_FALSE(asked.isReady());
+    registration.reset(); // the query does not need it any more
     std::ofstream(go) << "";
     EXPECT_EQ(test::runTask(std::move(asked)), Status::enabled);
 }

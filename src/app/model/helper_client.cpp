@@ -89,6 +89,21 @@ std::shared_ptr<Decoded> decode(std::vector<uint8_t> bytes) {
     return decoded;
 }
 
+// Suspends a call until the client's first state refresh has answered.
+class FirstAnswer {
+public:
+    FirstAnswer(bool known, std::vector<std::coroutine_handle<>>& waiters)
+        : known_(known)
+        , waiters_(&waiters) {}
+    bool await_ready() const noexcept { return known_; }
+    void await_suspend(std::coroutine_handle<> caller) const { waiters_->push_back(caller); }
+    void await_resume() const noexcept {}
+
+private:
+    bool known_;
+    std::vector<std::coroutine_handle<>>* waiters_;
+};
+
 // What a call whose client went away while it waited throws.
 HelperClient::Failure clientGone() {
     return HelperClient::Failure::connection("the app is closing its helper connection");
@@ -164,11 +179,32 @@ HelperClient::HelperClient(std::unique_ptr<HelperRegistration> registration, Set
         const std::string helper = InstallLayout::helperOf(app);
         if (isRegularFile(helper)) embeddedHelper_ = helper;
     }
+    // A copy that cannot have a helper is unavailable for good: nothing to wait for.
+    stateKnown_ = !team_ || !embeddedHelper_;
     // Not awaited: the answer lands in state when it comes.
     refreshState();
 }
 
-HelperClient::~HelperClient() = default;
+HelperClient::~HelperClient() {
+    releaseStateWaiters();
+}
+
+void HelperClient::releaseStateWaiters() {
+    stateKnown_ = true;
+    // From the event loop: a resumed call may destroy this client.
+    for (const std::coroutine_handle<> caller : std::exchange(stateWaiters_, {})) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [caller] { caller.resume(); }, Qt::QueuedConnection);
+    }
+}
+
+QCoro::Task<> HelperClient::stateSettled() {
+    if (stateKnown_) co_return;
+    const QPointer<HelperClient> self(this);
+    FirstAnswer first(stateKnown_, stateWaiters_);
+    co_await first;
+    if (!self) throw clientGone();
+}
 
 bool HelperClient::isConnected() const {
     return connection_ && connection_->isOpen();
@@ -188,14 +224,22 @@ QCoro::Task<> HelperClient::refreshState() {
     }
     if (!self || refresh != refreshes_) co_return;
     const State state = stateOf(status);
-    if (state == state_) co_return;
-    state_ = state;
-    Q_EMIT stateChanged(state_);
+    if (state != state_) {
+        state_ = state;
+        Q_EMIT stateChanged(state_);
+    }
+    releaseStateWaiters();
 }
 
 QCoro::Task<> HelperClient::registerHelper() {
-    if (state_ == State::unavailable) co_return;
     const QPointer<HelperClient> self(this);
+    try {
+        QCoro::Task<> settled = stateSettled();
+        co_await settled;
+    } catch (const Failure&) {
+        co_return; // the client is gone
+    }
+    if (state_ == State::unavailable) co_return;
     QCoro::Task<std::optional<QString>> enabling = registration_->enable();
     if (const std::optional<QString> error = co_await enabling) {
         qCInfo(helperTrace).noquote() << "helper: register said" << *error;
@@ -240,6 +284,8 @@ HelperChannel::Reply HelperClient::send(const HelperRequest& request) {
 }
 
 QCoro::Task<HelperClient::Hello> HelperClient::hello() {
+    QCoro::Task<> settled = stateSettled();
+    co_await settled;
     HelperChannel::Reply pending = send(HelloRequest{});
     HelperChannel::Outcome outcome = co_await pending;
     const auto reply = replyAs<HelloReply>(std::move(outcome));
@@ -249,6 +295,8 @@ QCoro::Task<HelperClient::Hello> HelperClient::hello() {
 QCoro::Task<> HelperClient::quit() {
     const QPointer<HelperClient> self(this);
     try {
+        QCoro::Task<> settled = stateSettled();
+        co_await settled;
         HelperChannel::Reply pending = send(QuitRequest{});
         co_await pending;
     } catch (const Failure&) {
@@ -299,6 +347,8 @@ QCoro::Task<HelperClient::Hello> HelperClient::checkHelper(std::stop_token stop)
 }
 
 QCoro::Task<FileTree> HelperClient::scan(std::string path, std::stop_token stop) {
+    QCoro::Task<> settled = stateSettled();
+    co_await settled;
     const Date requested = Clock::now();
     // A stop request may come from any thread; cancelScan runs here, after the scan was sent,
     // and only while this scan is still waiting: a late one must not stop the next scan.
@@ -328,6 +378,8 @@ QCoro::Task<FileTree> HelperClient::scan(std::string path, std::stop_token stop)
 }
 
 QCoro::Task<DiskScanner::Progress> HelperClient::progress() {
+    QCoro::Task<> settled = stateSettled();
+    co_await settled;
     HelperChannel::Reply pending = send(ScanProgressRequest{});
     HelperChannel::Outcome outcome = co_await pending;
     auto reply = replyAs<ScanProgressReply>(std::move(outcome));
@@ -339,6 +391,8 @@ void HelperClient::cancelScan() {
 }
 
 QCoro::Task<HelperClient::TrashOwner> HelperClient::trashOwner(std::string path) {
+    QCoro::Task<> settled = stateSettled();
+    co_await settled;
     HelperChannel::Reply pending = send(TrashOwnerRequest{std::move(path)});
     HelperChannel::Outcome outcome = co_await pending;
     auto reply = replyAs<TrashOwnerReply>(std::move(outcome));
@@ -347,6 +401,8 @@ QCoro::Task<HelperClient::TrashOwner> HelperClient::trashOwner(std::string path)
 }
 
 QCoro::Task<HelperClient::Moved> HelperClient::moveToTrash(std::string path, Date scanDate) {
+    QCoro::Task<> settled = stateSettled();
+    co_await settled;
     // Whole seconds and the fraction apart: a count of nanoseconds since 1970 has more digits
     // than a double keeps.
     const auto whole = std::chrono::floor<std::chrono::seconds>(scanDate.time_since_epoch());
@@ -361,6 +417,8 @@ QCoro::Task<HelperClient::Moved> HelperClient::moveToTrash(std::string path, Dat
 }
 
 QCoro::Task<> HelperClient::putBack(std::string inTrash, std::string original, FileIdentity identity) {
+    QCoro::Task<> settled = stateSettled();
+    co_await settled;
     HelperChannel::Reply pending =
         send(PutBackRequest{std::move(inTrash), std::move(original), identity.device, identity.inode});
     HelperChannel::Outcome outcome = co_await pending;

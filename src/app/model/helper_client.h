@@ -18,6 +18,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -25,6 +26,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 namespace hollowmere {
 
@@ -128,7 +130,8 @@ public:
     bool isConnected() const;
 
     // Re-reads the registration into state. The first refresh starts at construction: until
-    // it has answered, state is unavailable. Never throws.
+    // it has answered, state is unavailable, and calls wait for the answer before they check
+    // the state. Never throws.
     QCoro::Task<> refreshState();
     // Registers the helper (an administrator's password is asked for), then refreshState.
     // Never throws; the outcome shows in state. ("register" is a C++ keyword.)
@@ -159,7 +162,15 @@ private:
     // Every message but cancelScan: the state check and the connection, then the request on
     // its way; awaiting the result yields the reply. Not a coroutine of its own: a failure
     // before sending throws straight into the calling operation.
+    //
+    // gcc 12 destroys the members of an aggregate awaitable that is brace-initialised inside
+    // the co_await (`co_await Awaiter{...}`) twice (tests/app/coroutine_compiler_test.cpp):
+    // awaitables are named first and awaited in a statement of their own throughout the app.
     HelperChannel::Reply send(const HelperRequest& request);
+    // Waits, at the start of every call, until the first refresh has answered; throws a
+    // connection failure when the client goes meanwhile.
+    QCoro::Task<> stateSettled();
+    void releaseStateWaiters();
     HelperChannel& connection();
     void dropConnection();
     void setHelperHasFullDiskAccess(std::optional<bool> value);
@@ -171,6 +182,9 @@ private:
     State state_ = State::unavailable;
     // Which refresh is the latest: an older answer that arrives late is dropped.
     uint64_t refreshes_ = 0;
+    // Whether a refresh has answered (or none is needed), and the calls waiting until one has.
+    bool stateKnown_ = false;
+    std::vector<std::coroutine_handle<>> stateWaiters_;
     std::optional<bool> helperHasFullDiskAccess_;
     bool isAdministrator_ = false;
     std::string appIdentifier_;

@@ -37,7 +37,8 @@ QCoro::Task<> pause(std::chrono::milliseconds duration, std::stop_token stop) {
             timer, [timer] { timer->start(0); }, Qt::QueuedConnection);
     });
     timer->start(duration);
-    co_await Timeout{*timer};
+    Timeout timeout{*timer};
+    co_await timeout;
 }
 
 } // namespace hollowmere

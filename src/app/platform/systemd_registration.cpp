@@ -2,9 +2,14 @@
 
 #include "helperlink/service_names.h"
 
+#include <QCoreApplication>
 #include <QProcess>
+#include <QTimer>
 
-#include <qcoro/qcorosignal.h>
+#include <coroutine>
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace hollowmere {
 
@@ -15,6 +20,42 @@ constexpr std::chrono::milliseconds statusTimeout{5000}; // systemctl answers at
 // pkexec's own exit statuses.
 constexpr int dismissed = 126;
 constexpr int notAuthorised = 127;
+
+// Waits until the process has exited or failed to start, or `limit` has passed (none: no
+// limit). The caller is resumed from the event loop, not from the process's signal: it may
+// destroy the process.
+class ProcessEnd {
+public:
+    ProcessEnd(QProcess& process, std::optional<std::chrono::milliseconds> limit)
+        : process_(&process)
+        , limit_(limit) {}
+
+    bool await_ready() const { return process_->state() == QProcess::NotRunning; }
+    void await_suspend(std::coroutine_handle<> caller) const {
+        // The timer is the context of every connection: they end with it.
+        auto* timer = new QTimer;
+        timer->setSingleShot(true);
+        const auto done = std::make_shared<bool>(false);
+        const auto resume = [timer, caller, done] {
+            if (std::exchange(*done, true)) return;
+            timer->stop();
+            timer->deleteLater();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [caller] { caller.resume(); }, Qt::QueuedConnection);
+        };
+        QObject::connect(process_, &QProcess::finished, timer, resume);
+        QObject::connect(process_, &QProcess::errorOccurred, timer, [resume](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart) resume();
+        });
+        QObject::connect(timer, &QTimer::timeout, timer, resume);
+        if (limit_) timer->start(*limit_);
+    }
+    void await_resume() const noexcept {}
+
+private:
+    QProcess* process_;
+    std::optional<std::chrono::milliseconds> limit_;
+};
 
 } // namespace
 
@@ -51,28 +92,25 @@ QCoro::Task<HelperRegistration::Status> SystemdRegistration::status() {
     // after the first suspension, so the registration may go while systemctl runs.
     QProcess process;
     process.start(commands_.systemctl, {QStringLiteral("is-enabled"), unit_});
-    // Ends in NotRunning whether it exits or cannot be started at all.
-    const auto deadline = std::chrono::steady_clock::now() + statusTimeout;
-    while (process.state() != QProcess::NotRunning) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            process.kill();
-            process.waitForFinished(); // at once: the process was just killed
-            co_return Status::notRegistered;
-        }
-        co_await qCoro(&process, &QProcess::stateChanged, left);
+    co_await ProcessEnd(process, statusTimeout);
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(); // at once: the process was just killed
+        co_return Status::notRegistered;
     }
     if (process.exitStatus() != QProcess::NormalExit) co_return Status::notRegistered;
     co_return statusOf(QString::fromUtf8(process.readAllStandardOutput()));
 }
 
 QCoro::Task<std::optional<QString>> SystemdRegistration::enable() {
+    // Copied: the registration may be gone when the task resumes.
+    const QString pkexec = commands_.pkexec;
     QProcess process;
-    process.start(commands_.pkexec, {commands_.systemctl, QStringLiteral("enable"), QStringLiteral("--now"), unit_});
-    if (!process.waitForStarted()) co_return process.errorString();
+    process.start(pkexec, {commands_.systemctl, QStringLiteral("enable"), QStringLiteral("--now"), unit_});
     // The administrator may take a while to type the password: no time limit.
-    if (process.state() != QProcess::NotRunning) co_await qCoro(&process, &QProcess::finished);
-    if (process.exitStatus() != QProcess::NormalExit) co_return QStringLiteral("%1 crashed").arg(commands_.pkexec);
+    co_await ProcessEnd(process, std::nullopt);
+    if (process.error() == QProcess::FailedToStart) co_return process.errorString();
+    if (process.exitStatus() != QProcess::NormalExit) co_return QStringLiteral("%1 crashed").arg(pkexec);
     switch (process.exitCode()) {
     case 0:
         co_return std::nullopt;
@@ -82,9 +120,8 @@ QCoro::Task<std::optional<QString>> SystemdRegistration::enable() {
         co_return QStringLiteral("not authorised");
     default:
         const QString said = QString::fromUtf8(process.readAllStandardError()).trimmed();
-        co_return said.isEmpty()
-            ? QStringLiteral("%1 exited with status %2").arg(commands_.pkexec).arg(process.exitCode())
-            : said;
+        co_return said.isEmpty() ? QStringLiteral("%1 exited with status %2").arg(pkexec).arg(process.exitCode())
+                                 : said;
     }
 }
 

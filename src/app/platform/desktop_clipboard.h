@@ -1,0 +1,13 @@
+#pragma once
+
+#include "model/desktop_services.h"
+
+namespace hollowmere {
+
+// The desktop's clipboard (QClipboard). Needs a QGuiApplication.
+class DesktopClipboard final : public Clipboard {
+public:
+    void setText(const QString& text) override;
+};
+
+} // namespace hollowmere

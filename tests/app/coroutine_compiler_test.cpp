@@ -1,0 +1,79 @@
+// The compiler fault behind the app's habit of naming every awaitable before awaiting it.
+#include <gtest/gtest.h>
+
+#include <coroutine>
+
+namespace hollowmere {
+namespace {
+
+struct Lifetimes {
+    int made = 0;
+    int destroyed = 0;
+};
+
+struct Counted {
+    explicit Counted(Lifetimes& lifetimes)
+        : lifetimes_(&lifetimes) {
+        ++lifetimes_->made;
+    }
+    Counted(const Counted& other)
+        : lifetimes_(other.lifetimes_) {
+        ++lifetimes_->made;
+    }
+    Counted& operator=(const Counted&) = default;
+    ~Counted() { ++lifetimes_->destroyed; }
+    Lifetimes* lifetimes_;
+};
+
+// An aggregate awaitable that suspends until the test resumes it.
+struct Suspend {
+    Counted counted;
+    std::coroutine_handle<>* waiting;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> caller) const noexcept { *waiting = caller; }
+    void await_resume() const noexcept {}
+};
+
+struct Coroutine {
+    struct promise_type {
+        Coroutine get_return_object() { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        std::suspend_never initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() {}
+    };
+    std::coroutine_handle<promise_type> handle;
+};
+
+Coroutine awaitBraced(Lifetimes* lifetimes, std::coroutine_handle<>* waiting) {
+    co_await Suspend{Counted(*lifetimes), waiting};
+}
+
+Coroutine awaitNamed(Lifetimes* lifetimes, std::coroutine_handle<>* waiting) {
+    Suspend suspend{Counted(*lifetimes), waiting};
+    co_await suspend;
+}
+
+Lifetimes run(Coroutine (*body)(Lifetimes*, std::coroutine_handle<>*)) {
+    Lifetimes lifetimes;
+    std::coroutine_handle<> waiting;
+    const Coroutine coroutine = body(&lifetimes, &waiting);
+    waiting.resume();
+    coroutine.handle.destroy();
+    return lifetimes;
+}
+
+TEST(CoroutineCompiler, DestroysABraceInitialisedAwaitableTwice) {
+    const Lifetimes braced = run(awaitBraced);
+    EXPECT_EQ(braced.made, 1);
+#if defined(__GNUC__) && !defined(__clang__)
+    EXPECT_EQ(braced.destroyed, 2) << "this gcc destroys it once: the rule in helper_client.h can go";
+#else
+    EXPECT_EQ(braced.destroyed, 1);
+#endif
+    const Lifetimes named = run(awaitNamed);
+    EXPECT_EQ(named.made, named.destroyed);
+}
+
+} // namespace
+} // namespace hollowmere
