@@ -19,7 +19,7 @@ namespace hollowmere::test {
 // A registration that is always enabled.
 class EnabledRegistration : public HelperRegistration {
 public:
-    Status status() override { return Status::enabled; }
+    QCoro::Task<Status> status() override { co_return Status::enabled; }
     QCoro::Task<std::optional<QString>> enable() override { co_return std::nullopt; }
 };
 

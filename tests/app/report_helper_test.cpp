@@ -130,5 +130,42 @@ TEST_F(ReportHelper, AnOwnerAnswerAboutAReplacedTreeIsDropped) {
     EXPECT_EQ(asked, 2);
 }
 
+TEST_F(ReportHelper, AFolderTheAppCannotReadIsRescannedByTheHelper) {
+    // A name longer than a file system allows: the app's own scan fails with ENAMETOOLONG, not
+    // with "gone", so a result read as administrator asks the helper.
+    const std::string root = "/" + std::string(300, 'n');
+    FakeHelper helper([root](uint32_t id, const HelperRequest& request) {
+        test::TreeBuilder fresh(root + "/sub", "sub");
+        fresh.add(0, {{"new", Kind::file, 700}});
+        if (std::holds_alternative<ScanRequest>(request))
+            return reply(id, ScanReply{fresh.build().transferData(), std::nullopt});
+        return answer(id, request);
+    });
+    auto client = helperFixture.client(helper);
+    test::TreeBuilder b(root, "long");
+    const int32_t sub = b.add(0, {{"sub", Kind::folder}});
+    b.add(sub, {{"old", Kind::file, 100}});
+    auto report = fixture.report(b.build(), QStringLiteral("long"), client.get(), true);
+    report->open(NodeID{sub});
+    ASSERT_NE(report->rescan(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return !report->isRescanning(); }));
+    EXPECT_EQ(helper.count(HelperMessage::scan), 1u);
+    const FileTree& tree = report->storage();
+    const NodeID fresh = nodeAt(tree, "sub/new");
+    EXPECT_TRUE(tree.isReadAsAdministrator(fresh));
+    EXPECT_EQ(tree.size(FileTree::root()), 700u);
+    EXPECT_FALSE(report->notice());
+
+    // Not read as administrator: the same failure is the notice, and the helper is not asked.
+    auto own = fixture.report(b.build(), QStringLiteral("long"), client.get(), false);
+    own->open(NodeID{sub});
+    ASSERT_NE(own->rescan(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return !own->isRescanning(); }));
+    EXPECT_EQ(helper.count(HelperMessage::scan), 1u);
+    ASSERT_TRUE(own->notice());
+    EXPECT_TRUE(own->notice()->headline({}).startsWith(QStringLiteral("Hollowmere couldn't read “sub”: ")))
+        << own->notice()->headline({}).toStdString();
+}
+
 } // namespace
 } // namespace hollowmere
