@@ -109,25 +109,29 @@ TEST_F(ReportHelper, HelperItemsGoOneByOneAndAFailureLeavesTheOthersMoved) {
               "Trash: the space comes back when ann empties it.");
 }
 
-TEST_F(ReportHelper, AnOwnerAnswerAboutAReplacedTreeIsDropped) {
+TEST_F(ReportHelper, ARootRescanEmptiesTheOwnersAndDropsAnswersAboutTheOldTree) {
+    // Each answer carries its number as the user id.
     std::atomic<int> asked = 0;
     FakeHelper helper([&asked](uint32_t id, const HelperRequest& request) {
         if (std::holds_alternative<TrashOwnerRequest>(request))
-            return reply(id, TrashOwnerReply{++asked == 1 ? 111 : 222, "x", false, std::nullopt});
+            return reply(id, TrashOwnerReply{++asked, "x", false, std::nullopt});
         return answer(id, request);
     });
     auto client = helperFixture.client(helper);
     auto report = fixture.report(adminTree(), QStringLiteral("data"), client.get(), true);
-    const NodeID ann1 = nodeAt(report->storage(), "ann1");
-    report->addToCleanup({ann1});
+    const NodeID ann1 = nodeAt(report->storage(), "ann1"), ann2 = nodeAt(report->storage(), "ann2");
+    report->addToCleanup({ann2});
+    ASSERT_TRUE(waitFor([&] { return report->trashOwners().size() == 1; }));
+    report->addToCleanup({ann1}); // answered after the tree is replaced
     const int64_t generation = report->treeGeneration();
     test::runTask(report->applyRescan(FileTree::root(), adminTree(), true));
     EXPECT_GT(report->treeGeneration(), generation);
+    EXPECT_TRUE(report->trashOwners().empty());
+    EXPECT_TRUE(report->cleanup().empty());
     // The same index in the new tree: asked again, and only the new answer is kept.
     report->addToCleanup({ann1});
     ASSERT_TRUE(waitFor([&] { return !report->trashOwners().empty(); }));
-    EXPECT_EQ(report->trashOwners().at(ann1).uid, 222u);
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(report->trashOwners(), (ReportModel::TrashOwners{{ann1, HelperClient::TrashOwner{3, "x", false}}}));
 }
 
 TEST_F(ReportHelper, AFolderTheAppCannotReadIsRescannedByTheHelper) {
