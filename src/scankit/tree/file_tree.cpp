@@ -131,6 +131,8 @@ std::optional<int32_t> FileTree::position(NodeID id) const {
     if (parent < 0 || k < 0) return std::nullopt;
     const Node& p = nodes_[static_cast<size_t>(parent)];
     if (k < p.firstChild || int64_t{k} - p.firstChild >= p.childCount) return std::nullopt;
+    // Only an order read from outside that names a node twice can leave a stale place.
+    if (order_[static_cast<size_t>(k)] != id.index) return std::nullopt;
     return k - p.firstChild;
 }
 

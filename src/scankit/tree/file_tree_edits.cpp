@@ -63,8 +63,12 @@ public:
     int64_t livePosition(int32_t x) const {
         const Node& p = nodes_[static_cast<size_t>(nodes_[static_cast<size_t>(x)].parent)];
         const int64_t k = positions_[static_cast<size_t>(x)];
-        if (k < p.firstChild || k >= int64_t{p.firstChild} + p.childCount) return -1;
-        return k;
+        const int64_t first = p.firstChild, end = first + p.childCount;
+        if (k >= first && k < end && order_[static_cast<size_t>(k)] == x) return k;
+        if (k >= 0 && static_cast<size_t>(k) < order_.size() && order_[static_cast<size_t>(k)] == x) return -1;
+        // Only an order read from outside that names a node twice gets here: search the run.
+        const auto found = std::find(order_.begin() + first, order_.begin() + end, x);
+        return found == order_.begin() + end ? -1 : found - order_.begin();
     }
 
     void swap(size_t i, size_t j) {
