@@ -108,8 +108,8 @@ TEST(DiskScanner, RootPathNameAndWorkerCount) {
 }
 
 TEST(DiskScanner, ThreadNamesStayDistinctWithinTheKernelsLimit) {
-    // Linux keeps 15 bytes of a thread's name; 120 workers take three-digit numbers. While the
-    // first folder is being read, every worker has named itself (or will shortly).
+    // Linux keeps 15 bytes of a thread's name; 120 workers take three-digit numbers. The first
+    // folder's read waits until every worker has started and named itself.
     constexpr int workers = 120;
     TempDir dir;
     dir.mkdir("sub");
@@ -125,7 +125,8 @@ TEST(DiskScanner, ThreadNamesStayDistinctWithinTheKernelsLimit) {
                 std::getline(std::ifstream(task.path() / "comm"), name);
                 if (name.starts_with("Hollowmere")) names.insert(name);
             }
-            if (names.size() == workers + 1) return;
+            // A new thread carries its creator's name until it names itself.
+            if (names.size() == workers + 1 && names.count("Hollowmere scan") == 1) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     };
