@@ -4,6 +4,7 @@
 #include "scan_options.h"
 #include "scan_report.h"
 
+#include "corekit/byte_count.h"
 #include "scankit/base/cancellation.h"
 #include "scankit/scan/disk_scanner.h"
 #include "scankit/tree/item_category.h"
@@ -46,7 +47,8 @@ size_t terminalWidth() {
 
 // One line of progress on the terminal, rewritten in place.
 void showProgress(const DiskScanner::Progress& p) {
-    std::string line = cli::formatCount(static_cast<uint64_t>(p.items)) + " items  " + cli::formatBytes(p.bytes);
+    std::string line = cli::formatCount(static_cast<uint64_t>(p.items)) + " items  " +
+                       ByteCount::of(p.bytes, ByteUnits::decimal).text();
     if (!p.currentFolder.empty()) line += "  " + p.currentFolder;
     const size_t width = terminalWidth() - 1;
     if (line.size() > width) line.resize(width);
@@ -84,7 +86,7 @@ int writeMap(const FileTree& tree, const cli::ScanOptions& options) {
         return 1;
     }
     const cli::MapPicture picture{*options.mapFile, options.mapSize, options.mapDark,
-                                  cli::formatBytes(tree.size(FileTree::root()))};
+                                  ByteCount::of(tree.size(FileTree::root()), ByteUnits::decimal).text()};
     if (!write(tree, picture, error)) {
         std::fprintf(stderr, "hollowmere-scan: %s\n", error.c_str());
         return 1;

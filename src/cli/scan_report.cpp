@@ -1,5 +1,6 @@
 #include "scan_report.h"
 
+#include "corekit/byte_count.h"
 #include "scankit/base/utf8.h"
 #include "scankit/tree/item_category.h"
 #include "scankit/tree/largest_items.h"
@@ -38,25 +39,6 @@ ScanSummary summarize(const FileTree& tree, double seconds, int top, std::option
             s.largest.push_back({tree.path(id), tree.size(id)});
     }
     return s;
-}
-
-std::string formatBytes(uint64_t bytes) {
-    if (bytes == 0) return "Zero KB";
-    static constexpr const char* units[] = {"bytes", "KB", "MB", "GB", "TB", "PB", "EB"};
-    double value = static_cast<double>(bytes);
-    size_t unit = 0;
-    while (value >= 1000 && unit + 1 < std::size(units)) {
-        value /= 1000;
-        ++unit;
-    }
-    char buffer[32];
-    if (unit == 0) {
-        std::snprintf(buffer, sizeof buffer, "%llu bytes", static_cast<unsigned long long>(bytes));
-    } else {
-        const int decimals = value < 10 ? 2 : value < 100 ? 1 : 0;
-        std::snprintf(buffer, sizeof buffer, "%.*f %s", decimals, value, units[unit]);
-    }
-    return buffer;
 }
 
 std::string formatCount(uint64_t count) {
@@ -106,8 +88,8 @@ std::string jsonString(std::string_view text) {
 std::string textReport(const ScanSummary& s) {
     std::string out = repairUtf8(s.path) + "\n";
     char line[160];
-    std::snprintf(line, sizeof line, "  Allocated   %s (%s bytes)\n", formatBytes(s.totalBytes).c_str(),
-                  formatCount(s.totalBytes).c_str());
+    std::snprintf(line, sizeof line, "  Allocated   %s (%s bytes)\n",
+                  ByteCount::of(s.totalBytes, ByteUnits::decimal).text().c_str(), formatCount(s.totalBytes).c_str());
     out += line;
     out += "  Items       " + formatCount(s.items) + "\n";
     out += "  Folders     " + formatCount(s.folders) + " read\n";
@@ -125,7 +107,7 @@ std::string textReport(const ScanSummary& s) {
         out += "\nLargest files (" + s.largestTitle + ")\n";
         if (s.largest.empty()) out += "  none\n";
         for (const ScanSummary::Item& item : s.largest) {
-            std::snprintf(line, sizeof line, "  %10s  ", formatBytes(item.bytes).c_str());
+            std::snprintf(line, sizeof line, "  %10s  ", ByteCount::of(item.bytes, ByteUnits::decimal).text().c_str());
             out += line + repairUtf8(item.path) + "\n";
         }
     }

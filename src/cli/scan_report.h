@@ -35,8 +35,6 @@ ScanSummary summarize(const FileTree& tree, double seconds, int top = 0,
 std::string textReport(const ScanSummary& summary);
 std::string jsonReport(const ScanSummary& summary);
 
-// "1.23 GB": decimal units, about three significant digits.
-std::string formatBytes(uint64_t bytes);
 // "1,234,567"
 std::string formatCount(uint64_t count);
 // A JSON string literal of text that may hold invalid UTF-8 (repaired first).

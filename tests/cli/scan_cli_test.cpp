@@ -124,10 +124,6 @@ TEST(ScanReport, Formats) {
     EXPECT_EQ(cli::formatCount(0), "0");
     EXPECT_EQ(cli::formatCount(1234567), "1,234,567");
     EXPECT_EQ(cli::formatCount(100), "100");
-    EXPECT_EQ(cli::formatBytes(0), "Zero KB");
-    EXPECT_EQ(cli::formatBytes(999), "999 bytes");
-    EXPECT_EQ(cli::formatBytes(1'234'567), "1.23 MB");
-    EXPECT_EQ(cli::formatBytes(45'600'000'000), "45.6 GB");
     EXPECT_EQ(cli::jsonString("a\"b\\c\n\x01\xff"), "\"a\\\"b\\\\c\\n\\u0001\xEF\xBF\xBD\"");
 }
 

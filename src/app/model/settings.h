@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -24,6 +25,27 @@ public:
     virtual void remove(const QString& key) = 0;
     // Writes what changed to disk now instead of at the next quiet moment.
     virtual void sync() = 0;
+
+    // Values that stand in where nothing is stored: registered at launch, never written.
+    void registerDefaults(const QVariantMap& defaults) {
+        for (auto it = defaults.begin(); it != defaults.end(); ++it)
+            defaults_.insert(it.key(), it.value());
+    }
+    // The stored value, else the registered default, else an invalid QVariant.
+    QVariant effectiveValue(const QString& key) const {
+        const QVariant stored = value(key);
+        return stored.isValid() ? stored : defaults_.value(key);
+    }
+    // The stored boolean, else the registered default when it is one.
+    std::optional<bool> effectiveBoolean(const QString& key) const {
+        if (const std::optional<bool> stored = boolean(key)) return stored;
+        const QVariant fallback = defaults_.value(key);
+        if (fallback.typeId() == QMetaType::Bool) return fallback.toBool();
+        return std::nullopt;
+    }
+
+private:
+    QVariantMap defaults_;
 };
 
 } // namespace hollowmere

@@ -1,0 +1,41 @@
+#include "scan_session.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace hollowmere {
+
+ScanSession::ScanSession(ScanTarget target, bool asAdministrator, QObject* parent)
+    : QObject(parent)
+    , target_(std::move(target))
+    , asAdministrator_(asAdministrator) {
+    const int workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    scanner_ =
+        std::make_shared<DiskScanner>(ScanTarget::standardPath(target_.url), target_.name.toStdString(), workers, true);
+}
+
+ScanSession::~ScanSession() = default;
+
+void ScanSession::setProgress(const DiskScanner::Progress& progress) {
+    if (progress == progress_) return;
+    progress_ = progress;
+    Q_EMIT progressChanged();
+}
+
+void ScanSession::setClosedFolders(const OptionalClosedFolders& closedFolders) {
+    if (closedFolders == closedFolders_) return;
+    closedFolders_ = closedFolders;
+    Q_EMIT closedFoldersChanged();
+}
+
+std::optional<double> ScanSession::progressFraction() const {
+    if (!target_.volume) return std::nullopt;
+    const Volume& volume = *target_.volume;
+    // Purgeable space counts as free: it is not what the scan will find.
+    const int64_t used = std::max<int64_t>(0, volume.total - volume.available) -
+                         std::max<int64_t>(0, volume.availableForImportantUsage - volume.available);
+    const double fraction = static_cast<double>(progress_.bytes) / static_cast<double>(std::max<int64_t>(used, 1));
+    return std::min(1.0, fraction);
+}
+
+} // namespace hollowmere

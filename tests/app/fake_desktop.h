@@ -1,0 +1,28 @@
+#pragma once
+
+#include "model/desktop_services.h"
+
+#include <QUrl>
+
+#include <utility>
+#include <vector>
+
+namespace hollowmere::test {
+
+// Desktop services that only record what they were asked.
+class RecordingUrlOpener : public UrlOpener {
+public:
+    bool open(const QUrl& url) override {
+        opened.push_back(url);
+        return true;
+    }
+    std::vector<QUrl> opened;
+};
+
+class RecordingNotifications : public Notifications {
+public:
+    void post(const QString& title, const QString& body) override { posted.emplace_back(title, body); }
+    std::vector<std::pair<QString, QString>> posted;
+};
+
+} // namespace hollowmere::test
