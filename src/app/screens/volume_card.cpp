@@ -1,0 +1,90 @@
+#include "screens/volume_card.h"
+
+#include <QContextMenuEvent>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace hollowmere {
+
+QString VolumeCard::kindLabel(const Volume& volume) {
+    QString kind;
+    if (volume.isStartupDisk)
+        kind = tr("Startup disk");
+    else if (volume.isLocal)
+        kind = volume.isInternal ? tr("Internal disk") : tr("External disk");
+    else
+        kind = tr("Network disk");
+    if (volume.format) kind += QStringLiteral(" · ") + QString::fromStdString(*volume.format);
+    return kind;
+}
+
+VolumeCard::VolumeCard(const Volume& volume, const QString& administratorTitle, Actions actions, QWidget* parent)
+    : QFrame(parent)
+    , volume_(volume)
+    , actions_(std::move(actions)) {
+    const QString name = QString::fromStdString(volume.name);
+    setObjectName(QStringLiteral("volumeCard"));
+    setFrameShape(QFrame::StyledPanel);
+    setAccessibleName(name);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(16);
+    auto* icon = new QLabel;
+    icon->setPixmap(QFileIconProvider().icon(QFileInfo(QString::fromStdString(volume.url))).pixmap(48, 48));
+    icon->setFixedSize(48, 48);
+    row->addWidget(icon);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(7);
+    auto* title = new QLabel(name);
+    QFont headline = title->font();
+    headline.setWeight(QFont::DemiBold);
+    title->setFont(headline);
+    auto* kind = new QLabel(kindLabel(volume));
+    kind->setObjectName(QStringLiteral("kindLabel"));
+    kind->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(title);
+    column->addWidget(kind);
+    // The capacity bar and the capacity line of the shared building blocks go here.
+    row->addLayout(column, 1);
+
+    auto* scan = new QToolButton;
+    scan->setObjectName(QStringLiteral("scanButton"));
+    scan->setText(tr("Scan"));
+    scan->setAccessibleName(tr("Scan %1").arg(name));
+    scan->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    connect(scan, &QToolButton::clicked, this, [this] { actions_.scan(); });
+    if (volume.isLocal) {
+        // Network volumes offer no administrator scan.
+        auto* menu = new QMenu(scan);
+        menu->addAction(tr("Scan"), this, [this] { actions_.scan(); });
+        QAction* admin = menu->addAction(administratorTitle, this, [this] { actions_.scanAsAdministrator(); });
+        admin->setIcon(QIcon::fromTheme(QStringLiteral("changes-allow")));
+        scan->setMenu(menu);
+        scan->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    row->addWidget(scan);
+}
+
+void VolumeCard::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = contextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+QMenu* VolumeCard::contextMenu() {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("volumeMenu"));
+    menu->addAction(QIcon::fromTheme(QStringLiteral("system-file-manager")), tr("Show in File Manager"), this,
+                    [this] { actions_.reveal(); });
+    if (volume_.isEjectable)
+        menu->addAction(QIcon::fromTheme(QStringLiteral("media-eject")),
+                        tr("Eject “%1”").arg(QString::fromStdString(volume_.name)), this, [this] { actions_.eject(); });
+    return menu;
+}
+
+} // namespace hollowmere
