@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -85,9 +86,12 @@ public:
         std::unique_lock lock(mutex_);
         opened_.wait(lock, [this] { return open_; });
     }
-    // Holds the scanner before it reads its first folder.
-    void hold(DiskScanner& scanner) {
-        scanner.willRead = [this](const std::string&) { wait(); };
+    // Holds the scanner before it reads its first folder, or the one after `pass` folders.
+    void hold(DiskScanner& scanner, int pass = 0) {
+        auto reads = std::make_shared<std::atomic<int>>(0);
+        scanner.willRead = [this, reads, pass](const std::string&) {
+            if (reads->fetch_add(1) >= pass) wait();
+        };
     }
     void release() {
         {
@@ -102,6 +106,14 @@ private:
     std::condition_variable opened_;
     bool open_ = false;
 };
+
+// Runs until *flag turns false.
+QCoro::Task<> whileTrue(std::shared_ptr<bool> flag) {
+    while (*flag) {
+        QCoro::Task<> waiting = pause(10ms, {});
+        co_await waiting;
+    }
+}
 
 FakeHelper::Action reply(uint32_t id, HelperReply answer) {
     return {{{id, std::move(answer)}}, false};
@@ -164,7 +176,7 @@ protected:
         };
         services.readVolume = [this](const std::string& mountPoint) { return readVolume(mountPoint); };
         services.willScan = [this](DiskScanner& scanner) {
-            if (gates.size() > scans && gates[scans]) gates[scans]->hold(scanner);
+            if (gates.size() > scans && gates[scans]) gates[scans]->hold(scanner, gatePass);
             ++scans;
         };
         if (acceptTerms) settings.setValue(SettingsKeys::key(SettingsKeys::termsAcceptedVersion), "2026-12-02");
@@ -222,6 +234,7 @@ protected:
     std::atomic<int> listings{0};
     std::vector<std::unique_ptr<Gate>> gates;
     std::unique_ptr<Gate> listingGate;
+    int gatePass = 0; // folders a held scanner may read first
     std::function<std::optional<Volume>(const std::string&)> readVolume = [](const std::string&) {
         return std::optional<Volume>();
     };
@@ -354,6 +367,25 @@ TEST_F(AppModelTest, ASecondScanCancelsTheFirstWhichChangesNothingAfterwards) {
     EXPECT_EQ(app.screen().kind, Kind::start);
     EXPECT_EQ(app.lastReport(), second);
     EXPECT_FALSE(app.scanError());
+}
+
+TEST_F(AppModelTest, ProgressFollowsTheScannerWhileItRuns) {
+    gates.push_back(std::make_unique<Gate>());
+    gatePass = 1; // the fixture's top folder is read, its subfolders wait
+    AppModel& app = makeModel();
+    app.scan(ScanTarget::from(QUrl::fromLocalFile(QString::fromStdString(files.path())),
+                              [](const std::string&) { return std::nullopt; }));
+    QPointer<ScanSession> session = app.screen().session;
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->progress(), DiskScanner::Progress{});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->progress().items >= 2; }, 5000))
+        << "photos and music are counted while their contents wait";
+    EXPECT_FALSE(session->closedFolders());
+    gates[0]->release();
+    ASSERT_TRUE(waitForScreen(Kind::report));
+    EXPECT_EQ(app.lastReport()->storage().size(FileTree::root()), test::allocatedBytes(files / "photos/a.jpg") +
+                                                                      test::allocatedBytes(files / "photos/b.jpg") +
+                                                                      test::allocatedBytes(files / "music/c.flac"));
 }
 
 TEST_F(AppModelTest, AFolderTheAppCannotOpenEndsOnTheStartScreenWithItsReason) {
@@ -563,10 +595,7 @@ TEST_F(AppModelTest, FileWorkBlocksRescansAndKeepsAForgottenReportAlive) {
 
     // Moves run until the test lets them end.
     auto moving = std::make_shared<bool>(true);
-    auto work = [moving]() -> QCoro::Task<> {
-        while (*moving)
-            co_await pause(10ms, {});
-    };
+    auto work = [moving] { return whileTrue(moving); };
     launchTask(report->performFileWork(work), "moves in the test");
     ASSERT_EQ(report->pendingFileWork(), 1);
     EXPECT_TRUE(app.hasPendingFileWork());
@@ -616,7 +645,7 @@ TEST_F(AppModelTest, RescanEverythingScansTheShownTargetAgainUnlessItRescans) {
     EXPECT_NE(app.lastReport(), first);
 }
 
-TEST_F(AppModelTest, ABurstOfMountChangesLeavesOneListing) {
+TEST_F(AppModelTest, ABurstOfMountChangesLeavesOneListingAndActivationListsAgain) {
     AppModel& app = makeModel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.volumesLoaded(); }, 5000));
     QSignalSpy changes(&app, &AppModel::volumesChanged);
@@ -632,6 +661,16 @@ TEST_F(AppModelTest, ABurstOfMountChangesLeavesOneListing) {
     EXPECT_EQ(listings - before, 5);
     EXPECT_EQ(changes.count(), 1) << "only the last listing lands";
     ASSERT_EQ(app.volumes().size(), 1u);
+
+    // Coming back to the front probes access again and lists the volumes again.
+    QSignalSpy access(&app, &AppModel::hasFullDiskAccessChanged);
+    appHasFullDiskAccess = false;
+    app.applicationBecameActive();
+    app.applicationBecameActive();
+    EXPECT_FALSE(app.hasFullDiskAccess());
+    EXPECT_EQ(access.count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.isListingVolumes(); }, 5000));
+    EXPECT_EQ(listings - before, 7);
 }
 
 TEST_F(AppModelTest, TheStartupDiskWaitsForFullDiskAccessAndTheReportGetsTheVolumeAfterTheScan) {

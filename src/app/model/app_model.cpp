@@ -23,15 +23,14 @@
 
 namespace hollowmere {
 
+// gcc 12 destroys some temporaries of a full-expression that holds a co_await twice (see
+// helper_client.h): every awaitable here is named first and awaited in a statement of its own.
+
 namespace {
 
 using namespace std::chrono_literals;
 
 constexpr auto progressInterval = 120ms;
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("AppModel", text);
-}
 
 // What a scanner's worker hands back: the tree, or what it threw. Shared, so the tree is
 // never copied on its way to the main thread.
@@ -64,7 +63,7 @@ QString failureMessage(std::exception_ptr error) {
     } catch (const std::exception& other) {
         return QString::fromStdString(other.what());
     } catch (...) {
-        return tr("The scan failed.");
+        return AppModel::tr("The scan failed.");
     }
 }
 
@@ -166,7 +165,8 @@ void AppModel::refreshVolumes() {
 QCoro::Task<> AppModel::listVolumes(std::stop_token stop) {
     QPointer<AppModel> self(this);
     auto list = listVolumes_;
-    Volumes listed = co_await QtConcurrent::run([list] { return list(); });
+    QFuture<Volumes> listing = QtConcurrent::run([list] { return list(); });
+    Volumes listed = co_await listing;
     if (!self || stop.stop_requested()) co_return;
     volumesStop_.reset();
     setVolumes(std::move(listed));
@@ -217,7 +217,7 @@ QCoro::Task<> AppModel::runScan(QPointer<ScanSession> session, std::stop_token s
     try {
         {
             std::stop_callback cancel(stop, [scanner] { scanner->cancel(); });
-            const std::shared_ptr<ScanOutcome> outcome = co_await QtConcurrent::run([scanner] {
+            QFuture<std::shared_ptr<ScanOutcome>> scanning = QtConcurrent::run([scanner] {
                 auto result = std::make_shared<ScanOutcome>();
                 try {
                     result->tree.emplace(scanner->scan());
@@ -226,6 +226,7 @@ QCoro::Task<> AppModel::runScan(QPointer<ScanSession> session, std::stop_token s
                 }
                 return result;
             });
+            const std::shared_ptr<ScanOutcome> outcome = co_await scanning;
             if (!self || !session || stop.stop_requested()) co_return;
             if (outcome->error) {
                 // Only a folder the app could not open goes to the helper, and only as
@@ -245,7 +246,7 @@ QCoro::Task<> AppModel::runScan(QPointer<ScanSession> session, std::stop_token s
         if (!tree) {
             session->setClosedFolders(ClosedFolders{0, 1});
             QCoro::Task<FileTree> helperScan = helper_->scan(scanner->rootPath(), stop);
-            FileTree whole = co_await std::move(helperScan);
+            FileTree whole = co_await helperScan;
             if (!self || !session || stop.stop_requested()) co_return;
             whole.markRootReadAsAdministrator();
             tree.emplace(std::move(whole));
@@ -258,7 +259,7 @@ QCoro::Task<> AppModel::runScan(QPointer<ScanSession> session, std::stop_token s
                     if (session) session->setClosedFolders(ClosedFolders{done, total});
                 },
                 stop);
-            co_await std::move(reading);
+            co_await reading;
         }
     } catch (...) {
         failure = std::current_exception();
@@ -310,7 +311,8 @@ QCoro::Task<> AppModel::runScan(QPointer<ScanSession> session, std::stop_token s
 QCoro::Task<> AppModel::pollProgress(QPointer<ScanSession> session, std::stop_token stop) {
     QPointer<AppModel> self(this);
     while (!stop.stop_requested()) {
-        co_await pause(progressInterval, stop);
+        QCoro::Task<> waiting = pause(progressInterval, stop);
+        co_await waiting;
         if (!self || !session || stop.stop_requested()) co_return;
         if (!session->closedFolders()) {
             session->setProgress(session->scanner()->progress());
@@ -318,7 +320,7 @@ QCoro::Task<> AppModel::pollProgress(QPointer<ScanSession> session, std::stop_to
         }
         try {
             QCoro::Task<DiskScanner::Progress> asking = helper_->progress();
-            const DiskScanner::Progress progress = co_await std::move(asking);
+            const DiskScanner::Progress progress = co_await asking;
             if (!self || !session || stop.stop_requested()) co_return;
             session->setProgress(progress);
         } catch (const HelperClient::Failure&) {
@@ -351,8 +353,7 @@ void AppModel::postCompletionNotice(const QString& name, uint64_t size, std::chr
     if (!isApplicationActive_ || isApplicationActive_()) return;
     if (!settings_->effectiveBoolean(SettingsKeys::key(SettingsKeys::notifyWhenDone)).value_or(true)) return;
     const SizeFormat format{SizeUnitsInfo::stored(*settings_)};
-    const QString body = QStringLiteral("“") + name + QStringLiteral("”: ") + format.format(size) + tr(" in ") +
-                         abbreviatedDuration(elapsed);
+    const QString body = tr("“%1”: %2 in %3").arg(name, format.format(size), abbreviatedDuration(elapsed));
     notifications_->post(tr("Scan finished"), body);
 }
 
@@ -433,7 +434,8 @@ void AppModel::advanceAdministratorSteps() {
 
 QCoro::Task<> AppModel::advanceSteps() {
     QPointer<AppModel> self(this);
-    co_await helper_->refreshState();
+    QCoro::Task<> refreshing = helper_->refreshState();
+    co_await refreshing;
     if (!self) co_return;
     if (!helper_->isAdministrator()) {
         setAdminStep(AdminStep::notAdministrator);
@@ -462,7 +464,8 @@ QCoro::Task<> AppModel::advanceSteps() {
 
 QCoro::Task<> AppModel::registerThenContinue() {
     QPointer<AppModel> self(this);
-    co_await helper_->registerHelper();
+    QCoro::Task<> registering = helper_->registerHelper();
+    co_await registering;
     if (self) continueAdministratorSteps();
 }
 
@@ -488,7 +491,7 @@ QCoro::Task<> AppModel::checkHelper() {
     std::optional<QString> failure;
     try {
         QCoro::Task<HelperClient::Hello> asking = helper_->checkHelper();
-        hello = co_await std::move(asking);
+        hello = co_await asking;
     } catch (const HelperClient::Failure& error) {
         failure = error.description();
     } catch (const std::exception& error) {
