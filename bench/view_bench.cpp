@@ -1,6 +1,10 @@
 // Painting the map: a layout of about 1,500 arcs drawn by SunburstView into an image of the
-// report's map size, whole (after a resize or a new layout) and only around one arc (what a
-// hover change repaints). Needs a QApplication, offscreen unless QT_QPA_PLATFORM says otherwise.
+// report's map size: the first paint of a new layout (the rings drawn into the view's pixmap),
+// a whole repaint from that pixmap, the area of one arc (what a hover change repaints) and the
+// frames of the focus transition. Needs a QApplication, offscreen unless QT_QPA_PLATFORM says
+// otherwise. Targets: a whole repaint within a 60 Hz frame (16.7 ms) at pixel ratio 1 and a
+// 30 Hz one (33 ms) at ratio 2, a hover repaint under 2 ms, the transition at 60 frames per
+// second. The rate counters below are per CPU second; the machine may be shared.
 
 #include "corekit/ring_palette.h"
 #include "sunburstkit/sunburst_layout.h"
@@ -73,67 +77,134 @@ private:
     std::vector<Node> nodes_;
 };
 
-void paintMap(benchmark::State& state, bool highlighted) {
-    const qreal pixelRatio = static_cast<qreal>(state.range(0));
+SunburstLayout bushyLayout() {
     const BushySource source(3);
-    const SunburstLayout layout(0, source, SunburstLayout::standardMaxDepth, SunburstLayout::standardMinAngle,
-                                RingPalette::slotCount);
+    return SunburstLayout(0, source, SunburstLayout::standardMaxDepth, SunburstLayout::standardMinAngle,
+                          RingPalette::slotCount);
+}
+
+QString label(int32_t node) {
+    return QStringLiteral("Folder %1").arg(node);
+}
+
+size_t segmentCount(const SunburstLayout& layout) {
     size_t segments = 0;
     for (const auto& ring : layout.rings())
         segments += ring.size();
+    return segments;
+}
+
+// A whole repaint; with `fresh`, of a layout just set, so the rings are drawn first.
+void paintMap(benchmark::State& state, bool highlighted, bool fresh) {
+    const qreal pixelRatio = static_cast<qreal>(state.range(0));
+    const SunburstLayout layout = bushyLayout();
 
     SunburstView view;
     view.resize(1180, 760);
-    view.setSunburstLayout(layout, [](int32_t node) { return QStringLiteral("Folder %1").arg(node); });
+    view.setSunburstLayout(layout, label);
     if (highlighted) view.setHighlight(layout.rings()[0].front().content);
     QImage image(view.size() * pixelRatio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(pixelRatio);
+    view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
 
+    const int rendersBefore = view.ringRenderCount();
     for (auto _ : state) {
+        if (fresh) {
+            state.PauseTiming();
+            view.setSunburstLayout(layout, label);
+            state.ResumeTiming();
+        }
         image.fill(Qt::transparent);
         view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         benchmark::DoNotOptimize(image.constBits());
     }
-    state.counters["segments"] = static_cast<double>(segments);
+    state.counters["segments"] = static_cast<double>(segmentCount(layout));
+    state.counters["ringRenders"] = view.ringRenderCount() - rendersBefore;
 }
 
-// What a hover change repaints: the area of one highlighted ring-1 arc.
-void BM_sunburstView_repaintOneArc(benchmark::State& state) {
-    const BushySource source(3);
-    const SunburstLayout layout(0, source, SunburstLayout::standardMaxDepth, SunburstLayout::standardMinAngle,
-                                RingPalette::slotCount);
+// What a hover change repaints: the highlight moves from one ring-1 arc to another, and the
+// areas of both are painted again.
+void BM_sunburstView_hoverRepaint(benchmark::State& state) {
+    const qreal pixelRatio = static_cast<qreal>(state.range(0));
+    const SunburstLayout layout = bushyLayout();
     SunburstView view;
     view.resize(1180, 760);
-    view.setSunburstLayout(layout, [](int32_t node) { return QStringLiteral("Folder %1").arg(node); });
-    const SunburstSegment& arc = layout.rings()[0][10];
-    view.setHighlight(arc.content);
+    view.setSunburstLayout(layout, label);
     const SunburstGeometry geometry = view.mapGeometry();
     const auto ring = geometry.ring(1);
-    const auto outline = geometry.outline(arc, ring.inner, ring.outer);
-    QPolygonF polygon;
-    for (int i = 0; i < outline.pointCount(); ++i)
-        polygon << QPointF(outline.pointAt(i).x, outline.pointAt(i).y);
-    // The arc's bounds and the reach of its outline, as the view asks to be repainted.
-    const QRegion area(polygon.boundingRect().toAlignedRect().adjusted(-4, -4, 4, 4));
-    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    const auto areaOf = [&](const SunburstSegment& arc) {
+        const auto outline = geometry.outline(arc, ring.inner, ring.outer);
+        QPolygonF polygon;
+        for (int i = 0; i < outline.pointCount(); ++i)
+            polygon << QPointF(outline.pointAt(i).x, outline.pointAt(i).y);
+        // The arc's bounds and the reach of its outline, as the view asks to be repainted.
+        return polygon.boundingRect().toAlignedRect().adjusted(-4, -4, 4, 4);
+    };
+    const SunburstSegment& a = layout.rings()[0][10];
+    const SunburstSegment& b = layout.rings()[0][11];
+    const QRegion area = QRegion(areaOf(a)) + areaOf(b);
+    QImage image(view.size() * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
+    view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
 
+    const int rendersBefore = view.ringRenderCount();
+    bool onA = false;
     for (auto _ : state) {
+        onA = !onA;
+        view.setHighlight(onA ? a.content : b.content);
         view.render(&image, area.boundingRect().topLeft(), area, QWidget::DrawChildren);
         benchmark::DoNotOptimize(image.constBits());
     }
-    state.counters["pixels"] = area.boundingRect().width() * area.boundingRect().height();
+    state.counters["pixels"] = area.boundingRect().width() * area.boundingRect().height() * pixelRatio * pixelRatio;
+    state.counters["ringRenders"] = view.ringRenderCount() - rendersBefore;
 }
-BENCHMARK(BM_sunburstView_repaintOneArc)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_sunburstView_hoverRepaint)->Arg(1)->Arg(2)->ArgName("pixelRatio")->Unit(benchmark::kMillisecond);
+
+void BM_sunburstView_firstPaint(benchmark::State& state) {
+    paintMap(state, false, true);
+}
+BENCHMARK(BM_sunburstView_firstPaint)->Arg(1)->Arg(2)->ArgName("pixelRatio")->Unit(benchmark::kMillisecond);
 
 void BM_sunburstView_paint(benchmark::State& state) {
-    paintMap(state, false);
+    paintMap(state, false, false);
 }
 BENCHMARK(BM_sunburstView_paint)->Arg(1)->Arg(2)->ArgName("pixelRatio")->Unit(benchmark::kMillisecond);
 
 void BM_sunburstView_paintHighlighted(benchmark::State& state) {
-    paintMap(state, true);
+    paintMap(state, true, false);
 }
-BENCHMARK(BM_sunburstView_paintHighlighted)->Arg(1)->ArgName("pixelRatio")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_sunburstView_paintHighlighted)->Arg(1)->Arg(2)->ArgName("pixelRatio")->Unit(benchmark::kMillisecond);
+
+// A focus change: a new layout, then the 17 frames of 0.28 s at 60 Hz, each the map scaled up
+// from 94% and faded in. The first frame draws the rings; the rest reuse them.
+void BM_sunburstView_focusTransition(benchmark::State& state) {
+    const qreal pixelRatio = static_cast<qreal>(state.range(0));
+    constexpr int frames = 17;
+    const SunburstLayout layout = bushyLayout();
+    SunburstView view;
+    view.resize(1180, 760);
+    QImage image(view.size() * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.setSunburstLayout(layout, label);
+        state.ResumeTiming();
+        for (int f = 1; f <= frames; ++f) {
+            const double t = static_cast<double>(f) / frames;
+            const double eased = 1 - (1 - t) * (1 - t) * (1 - t); // out-cubic
+            view.setPresentationScale(0.94 + 0.06 * eased);
+            view.setPresentationOpacity(eased);
+            image.fill(Qt::transparent);
+            view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            benchmark::DoNotOptimize(image.constBits());
+        }
+    }
+    state.counters["segments"] = static_cast<double>(segmentCount(layout));
+    state.counters["framesPerSecond"] = benchmark::Counter(
+        static_cast<double>(frames) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_sunburstView_focusTransition)->Arg(1)->Arg(2)->ArgName("pixelRatio")->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace hollowmere

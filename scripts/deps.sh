@@ -12,7 +12,7 @@ packages=(
   libplist-dev libsystemd-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth trash-cli
-  # a private D-Bus for the desktop-service tests
+  # a private D-Bus for the desktop-service tests and the helper's fake polkit authority
   dbus-daemon
 )
 

@@ -41,20 +41,11 @@ void HelperLog::notice(std::initializer_list<Piece> pieces) {
 
 void HelperLog::write(int priority, std::initializer_list<Piece> pieces) {
     std::string shown;
-    std::string clear;
-    bool hasPrivate = false;
-    for (const Piece& piece : pieces) {
+    for (const Piece& piece : pieces)
         shown += piece.isPrivate ? "<private>" : piece.text;
-        clear += piece.text;
-        hasPrivate = hasPrivate || piece.isPrivate;
-    }
     if (toJournal_) {
         const int sent = ::sd_journal_send("MESSAGE=%s", shown.c_str(), "PRIORITY=%i", priority, "SYSLOG_IDENTIFIER=%s",
                                            subsystem_.c_str(), "HOLLOWMERE_CATEGORY=helper", nullptr);
-        if (hasPrivate) {
-            ::sd_journal_send("MESSAGE=%s", clear.c_str(), "PRIORITY=%i", LOG_DEBUG, "SYSLOG_IDENTIFIER=%s",
-                              subsystem_.c_str(), "HOLLOWMERE_CATEGORY=helper", nullptr);
-        }
         if (sent >= 0) return;
     }
     const std::string line = subsystem_ + "[" + std::to_string(::getpid()) + "]: " + shown + "\n";

@@ -9,8 +9,8 @@ namespace hollowmere {
 
 // The helper's log: the systemd journal when the helper runs as a service (its standard error
 // is the journal stream), standard error otherwise. Paths are private: a line shows
-// "<private>" in their place at its own level, and the clear text only in a companion line at
-// debug level, which goes to the journal alone (readable by administrators only).
+// "<private>" in their place, at every level. They never reach the journal in clear: the adm
+// group may read it, and its members are not necessarily administrators.
 class HelperLog {
 public:
     // One part of a line; private parts are paths.

@@ -1,5 +1,6 @@
 #include "helper_service.h"
 
+#include "moved_mark.h"
 #include "scan_time.h"
 
 #include "helperlink/failure_words.h"
@@ -30,6 +31,13 @@ bool isScannablePath(const std::string& path) {
     return true;
 }
 
+// The helper marks what it moves and puts back only what carries its mark.
+TrashMover markingMover(uint32_t caller) {
+    TrashMover mover(caller);
+    mover.mark = MovedMark::forMover();
+    return mover;
+}
+
 int activeProcessors() {
     const long count = ::sysconf(_SC_NPROCESSORS_ONLN);
     return count > 0 ? static_cast<int>(count) : 1;
@@ -54,14 +62,14 @@ std::string scanFailureText(const std::exception_ptr& error) {
 
 } // namespace
 
-HelperService::HelperService(uint32_t callerUID, bool callerIsAdministrator, std::string build, Send send,
-                             HelperLog& log, std::function<void()> quitSoon)
+HelperService::HelperService(uint32_t callerUID, Authorise authorise, std::string build, Send send, HelperLog& log,
+                             Quit quit)
     : callerUID_(callerUID)
-    , callerIsAdministrator_(callerIsAdministrator)
+    , authorise_(std::move(authorise))
     , build_(std::move(build))
     , send_(std::move(send))
     , log_(log)
-    , quitSoon_(std::move(quitSoon)) {}
+    , quit_(std::move(quit)) {}
 
 HelperService::~HelperService() {
     cancelScan();
@@ -96,18 +104,19 @@ void HelperService::handle(uint32_t requestId, const HelperRequest& request) {
 
 void HelperService::hello(uint32_t id) {
     // Linux has no Full Disk Access: root reads everything the scanner asks for.
-    send_(id, HelloReply{build_, callerIsAdministrator_, true});
+    send_(id, HelloReply{build_, authorise_(false), true});
 }
 
 void HelperService::quit(uint32_t id) {
     log_.notice({"asked to quit by uid ", std::to_string(callerUID_)});
+    // Decided before the reply, so that a client that connects once it has the reply is
+    // already left to the next helper.
+    quit_(authorise_(false));
     send_(id, QuitReply{});
-    quitSoon_();
 }
 
 void HelperService::scan(uint32_t id, const std::string& path) {
-    if (!callerIsAdministrator_)
-        return send_(id, ScanReply{std::nullopt, std::string(FailureWords::notAnAdministrator)});
+    if (!authorise_(true)) return send_(id, ScanReply{std::nullopt, std::string(FailureWords::notAnAdministrator)});
     if (!isScannablePath(path)) return send_(id, ScanReply{std::nullopt, std::string(FailureWords::notAnAbsolutePath)});
 
     auto scanner = std::make_shared<DiskScanner>(path, std::nullopt, activeProcessors(), false);
@@ -193,7 +202,7 @@ std::string HelperService::failureText(const TrashMover::Failure& failure) {
 
 void HelperService::trashOwner(uint32_t id, const std::string& path) {
     TrashOwnerReply reply;
-    if (!callerIsAdministrator_) {
+    if (!authorise_(true)) {
         reply.error = std::string(FailureWords::notAnAdministrator);
         return send_(id, reply);
     }
@@ -210,14 +219,14 @@ void HelperService::trashOwner(uint32_t id, const std::string& path) {
 
 void HelperService::moveToTrash(uint32_t id, const MoveToTrashRequest& request) {
     MoveToTrashReply reply;
-    if (!callerIsAdministrator_) {
+    if (!authorise_(true)) {
         reply.error = std::string(FailureWords::notAnAdministrator);
         return send_(id, reply);
     }
     std::string failure;
     try {
         const TrashMover::Moved moved =
-            TrashMover(callerUID_).moveToTrash(request.path, ScanTime::fromSeconds(request.scannedSince));
+            markingMover(callerUID_).moveToTrash(request.path, ScanTime::fromSeconds(request.scannedSince));
         log_.notice({"moved ", HelperLog::privately(request.path), " to the Trash of uid ", std::to_string(moved.uid),
                      " for uid ", std::to_string(callerUID_)});
         reply.path = moved.landed;
@@ -237,13 +246,14 @@ void HelperService::moveToTrash(uint32_t id, const MoveToTrashRequest& request) 
 
 void HelperService::putBack(uint32_t id, const PutBackRequest& request) {
     PutBackReply reply;
-    if (!callerIsAdministrator_) {
+    if (!authorise_(true)) {
         reply.error = std::string(FailureWords::notAnAdministrator);
         return send_(id, reply);
     }
     std::string failure;
     try {
-        TrashMover(callerUID_).putBack(request.inTrash, request.original, FileIdentity(request.device, request.inode));
+        markingMover(callerUID_)
+            .putBack(request.inTrash, request.original, FileIdentity(request.device, request.inode));
         log_.notice({"put back ", HelperLog::privately(request.original), " for uid ", std::to_string(callerUID_)});
         return send_(id, reply);
     } catch (const TrashMover::Failure& error) {

@@ -16,7 +16,9 @@
 namespace hollowmere {
 
 // The helper's work for one connection. The caller's identity is fixed when the connection
-// is accepted; the only state that changes is the scan slot. Requests arrive one at a time
+// is accepted; the only state that changes is the scan slot. Every privileged request (scan,
+// trashOwner, moveToTrash, putBack) is authorised again when it comes, with interaction allowed;
+// hello reports what a quiet check says. Requests arrive one at a time
 // (handle); a scan runs on a thread of its own and replies from there, so progress polls and
 // cancels are answered while it runs. Every request but cancelScan gets exactly one reply.
 class HelperService {
@@ -24,8 +26,15 @@ public:
     // Writes a reply to the connection; called from the handling thread and the scan's.
     using Send = std::function<void(uint32_t requestId, const HelperReply& reply)>;
 
-    HelperService(uint32_t callerUID, bool callerIsAdministrator, std::string build, Send send, HelperLog& log,
-                  std::function<void()> quitSoon);
+    // Whether the caller may act as an administrator now. `interactive`: the desktop may ask the
+    // user for a password (privileged requests); without it, true also when the caller could be
+    // after authenticating (hello). Called on the handling thread, and may block there.
+    using Authorise = std::function<bool(bool interactive)>;
+    // Called for quit just before its reply, with whether the caller may act as an
+    // administrator.
+    using Quit = std::function<void(bool authorised)>;
+
+    HelperService(uint32_t callerUID, Authorise authorise, std::string build, Send send, HelperLog& log, Quit quit);
     // Cancels a running scan and waits for its thread: the connection is gone.
     ~HelperService();
     HelperService(const HelperService&) = delete;
@@ -34,7 +43,6 @@ public:
     void handle(uint32_t requestId, const HelperRequest& request);
 
     uint32_t callerUID() const { return callerUID_; }
-    bool callerIsAdministrator() const { return callerIsAdministrator_; }
 
     // The word sent for a failure of the Trash mover.
     static std::string failureText(const TrashMover::Failure& failure);
@@ -54,11 +62,11 @@ private:
     void emptySlot();
 
     const uint32_t callerUID_;
-    const bool callerIsAdministrator_;
+    const Authorise authorise_;
     const std::string build_;
     const Send send_;
     HelperLog& log_;
-    const std::function<void()> quitSoon_;
+    const Quit quit_;
 
     std::mutex slotMutex_;
     std::shared_ptr<DiskScanner> scanner_; // the scan slot: the running scan, under slotMutex_

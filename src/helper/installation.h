@@ -1,6 +1,6 @@
 #pragma once
 
-#include "helperlink/peer_credentials.h"
+#include "peer_process.h"
 
 #include <optional>
 #include <string>
@@ -20,11 +20,15 @@ public:
     // Why the helper's own file cannot be trusted, or nothing when it can.
     std::optional<std::string> helperProblem() const;
 
-    // Why the process at the other end of `socket` is not this installation's app, or
+    // Why the process at the other end of a connection is not this installation's app, or
     // nothing when it is. The running image is compared by device and inode with the app
-    // file; a pidfd (from the socket where the kernel offers one) makes sure the process looked
-    // at is still the one that connected.
-    std::optional<std::string> refusal(int socket, const PeerCredentials& peer) const;
+    // file; the peer's pidfd makes sure the process looked at is still the one that connected.
+    //
+    // This keeps strangers and stale copies out; it is not a security boundary. Any process of
+    // the same uid can act as the app (LD_PRELOAD, ptrace, a socket handed on, exec after
+    // connecting), so every privileged request is authorised by polkit for the peer process
+    // itself (PolkitAuthority).
+    std::optional<std::string> refusal(const PeerProcess& peer) const;
 
 private:
     std::string helper_;

@@ -1,19 +1,21 @@
 #include "listener.h"
 
 #include "helper_service.h"
+#include "peer_process.h"
+#include "polkit_authority.h"
 #include "service_connection.h"
 
 #include "helperlink/administrator.h"
 #include "helperlink/failure_words.h"
-#include "helperlink/peer_credentials.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -26,76 +28,166 @@ constexpr auto acceptBackoff = std::chrono::milliseconds(100);
 // systemd starts the helper for a waiting connection. One it refused, or none at all, would
 // otherwise keep it running as root for good.
 constexpr auto idleLimit = std::chrono::seconds(10);
+constexpr auto throttleInterval = std::chrono::seconds(10);
 
-// Whether a connection is waiting or arrives within `limit`.
-bool connectionWithin(const UniqueFd& listening, std::chrono::milliseconds limit) {
+// Whether a connection waits in the backlog.
+bool pending(const UniqueFd& listening) {
     struct pollfd watch {
         listening.get(), POLLIN, 0
     };
-    for (;;) {
-        const int ready = ::poll(&watch, 1, static_cast<int>(limit.count()));
-        if (ready >= 0) return ready > 0;
-        if (errno != EINTR) return true; // let accept report it
-    }
+    return ::poll(&watch, 1, 0) > 0 && (watch.revents & POLLIN) != 0;
+}
+
+UniqueFd spareDescriptor() {
+    return UniqueFd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
 }
 
 } // namespace
 
+std::optional<long> Listener::Throttle::allow(Clock::time_point now) {
+    if (logged_ && now - last_ < throttleInterval) {
+        ++skipped_;
+        return std::nullopt;
+    }
+    logged_ = true;
+    last_ = now;
+    return std::exchange(skipped_, 0);
+}
+
 Listener::Listener(std::string build, Installation installation, HelperLog& log)
     : build_(std::move(build))
     , installation_(std::move(installation))
-    , log_(log) {}
-
-void Listener::quitSoon() {
-    const auto at = std::chrono::steady_clock::now() + quitDelay;
-    std::thread([at] {
-        std::this_thread::sleep_until(at);
-        ::_exit(0);
-    }).detach();
-}
+    , log_(log)
+    , wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    , spare_(spareDescriptor()) {}
 
 void Listener::run(const UniqueFd& listening) {
     for (;;) {
-        if (idle() && !connectionWithin(listening, idleLimit)) {
-            // A client that connects now waits in the backlog, and systemd starts a new helper
-            // for it.
-            log_.notice({"no connection for ", std::to_string(idleLimit.count()), " seconds: exiting"});
-            ::_exit(0);
+        int timeout = -1;
+        bool accepting = true;
+        {
+            std::lock_guard lock(queue_);
+            if (open_ == 0) {
+                // Decided here, where connections are accepted: nothing can be accepted between
+                // this look at the backlog and the exit.
+                const bool waiting = !quitting_ && pending(listening);
+                if ((drained_ || quitting_) && !waiting) {
+                    log_.notice({"no connections left: exiting"});
+                    ::_exit(0);
+                }
+                const auto left = lastAdmitted_ + idleLimit - Clock::now();
+                if (left <= Clock::duration::zero() && !waiting) {
+                    log_.notice({"no connection for ", std::to_string(idleLimit.count()), " seconds: exiting"});
+                    ::_exit(0);
+                }
+                timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+                if (timeout < 0) timeout = 0;
+            }
+            accepting = !quitting_;
         }
-        UniqueFd connection(::accept4(listening.get(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (connection) {
-            accepted(std::move(connection));
+        struct pollfd watch[2] = {{wake_.get(), POLLIN, 0}, {listening.get(), POLLIN, 0}};
+        const int ready = ::poll(watch, accepting ? 2 : 1, timeout);
+        if (ready < 0 && errno != EINTR) {
+            log_.error({"poll: ", FailureWords::errorText(errno)});
+            std::this_thread::sleep_for(acceptBackoff);
             continue;
         }
-        if (errno == EINTR || errno == ECONNABORTED) continue;
-        // Out of descriptors or memory: give closing connections a moment.
-        log_.error({"accept: ", FailureWords::errorText(errno)});
-        std::this_thread::sleep_for(acceptBackoff);
+        if (ready <= 0) continue;
+        if (watch[0].revents & POLLIN) {
+            uint64_t count = 0;
+            [[maybe_unused]] const ssize_t n = ::read(wake_.get(), &count, sizeof count);
+        }
+        if (accepting && (watch[1].revents & (POLLIN | POLLERR | POLLHUP))) acceptOne(listening);
     }
 }
 
-void Listener::accepted(UniqueFd connection) {
-    const std::optional<PeerCredentials> peer = PeerCredentials::of(connection.get());
-    if (!peer) {
-        log_.notice({"refused a connection: its credentials cannot be read"});
+void Listener::acceptOne(const UniqueFd& listening) {
+    UniqueFd connection;
+    {
+        // Under the lock that quit takes before its reply: a client that connects once it has
+        // that reply is never accepted here.
+        std::lock_guard lock(queue_);
+        if (quitting_ || !pending(listening)) return;
+        connection.reset(::accept4(listening.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (connection) {
+            ++open_;
+            drained_ = false;
+        }
+    }
+    if (!connection) {
+        const int error = errno;
+        if (error == EINTR || error == ECONNABORTED || error == EAGAIN) return;
+        if ((error == EMFILE || error == ENFILE) && spare_) {
+            // Out of descriptors: take the connection with the spare one and drop it at once,
+            // rather than leave it in the backlog to wake this loop again and again.
+            spare_.reset();
+            UniqueFd dropped(::accept4(listening.get(), nullptr, nullptr, SOCK_CLOEXEC));
+            dropped.reset();
+            spare_ = spareDescriptor();
+        } else {
+            std::this_thread::sleep_for(acceptBackoff);
+        }
+        if (const std::optional<long> skipped = acceptLines_.allow(Clock::now())) {
+            log_.error({"accept: ", FailureWords::errorText(error), " (", std::to_string(*skipped), " more before)"});
+        }
         return;
     }
-    if (const std::optional<std::string> refusal = installation_.refusal(connection.get(), *peer)) {
-        // Closed without a word: a stranger learns nothing from the helper.
-        log_.notice({"refused a connection from uid ", std::to_string(peer->uid), ": ", *refusal});
-        return;
-    }
+    admit(std::move(connection));
+}
 
-    const uint32_t uid = peer->uid;
-    const bool administrator = Administrator::test(uid);
-    auto channel = std::make_shared<ServiceConnection>(std::move(connection));
-    auto service = std::make_shared<HelperService>(
-        uid, administrator, build_, [channel](uint32_t id, const HelperReply& reply) { channel->send(id, reply); },
-        log_, &Listener::quitSoon);
-    log_.notice({"connection from uid ", std::to_string(uid), ", administrator ", administrator ? "true" : "false"});
+void Listener::refused() {
+    std::lock_guard lock(queue_);
+    --open_; // on the accepting thread: the exit decision comes next
+}
+
+void Listener::admit(UniqueFd connection) {
+    std::optional<PeerProcess> found = PeerProcess::of(connection.get());
+    if (!found) {
+        log_.notice({"refused a connection: its credentials cannot be read"});
+        return refused();
+    }
+    auto peer = std::make_shared<PeerProcess>(std::move(*found));
+    const uid_t uid = peer->credentials.uid;
+    bool crowded;
     {
         std::lock_guard lock(queue_);
-        ++open_;
+        crowded = perUser_[uid] >= (uid == 0 ? connectionsForRoot : connectionsPerUser);
+        if (perUser_[uid] == 0) perUser_.erase(uid);
+    }
+    if (crowded) {
+        if (const std::optional<long> skipped = crowdLines_.allow(Clock::now())) {
+            log_.notice({"refused a connection from uid ", std::to_string(uid), ": too many connections (",
+                         std::to_string(*skipped), " more before)"});
+        }
+        return refused();
+    }
+    if (const std::optional<std::string> refusal = installation_.refusal(*peer)) {
+        // Closed without a word: a stranger learns nothing from the helper.
+        log_.notice({"refused a connection from uid ", std::to_string(uid), ": ", *refusal});
+        return refused();
+    }
+
+    // For the log only: membership of an administrator group decides nothing here (polkit does).
+    const bool groupMember = Administrator::test(uid);
+    auto channel = std::make_shared<ServiceConnection>(std::move(connection));
+    auto authorise = [peer](bool interactive) {
+        const PolkitAuthority::Answer answer = PolkitAuthority::check(*peer, interactive);
+        return answer == PolkitAuthority::Answer::authorised ||
+               (!interactive && answer == PolkitAuthority::Answer::challenge);
+    };
+    auto quit = [this, channel](bool authorised) {
+        if (authorised || mayQuitFor()) return quitSoon();
+        // The reply still goes out; then the connection ends.
+        channel->stopReading();
+    };
+    auto service = std::make_shared<HelperService>(
+        uid, std::move(authorise), build_,
+        [channel](uint32_t id, const HelperReply& reply) { channel->send(id, reply); }, log_, std::move(quit));
+    log_.notice({"connection from uid ", std::to_string(uid), ", administrator ", groupMember ? "true" : "false"});
+    {
+        std::lock_guard lock(queue_);
+        ++perUser_[uid];
+        lastAdmitted_ = Clock::now();
     }
     try {
         std::thread([this, channel, service = std::move(service), uid]() mutable {
@@ -104,27 +196,44 @@ void Listener::accepted(UniqueFd connection) {
                 channel->serve([&](uint32_t id, const HelperRequest& request) { service->handle(id, request); });
             if (dropped) log_.notice({"closed the connection from uid ", std::to_string(uid), ": ", *dropped});
             channel->shutDown();
-            closed();
             service.reset(); // stops a scan still running for nobody
+            closed(uid);
         }).detach();
     } catch (const std::system_error& error) {
         log_.error({"cannot serve a connection: ", error.what()});
         channel->shutDown();
-        closed();
+        closed(uid);
     }
 }
 
-bool Listener::idle() {
+void Listener::closed(uid_t uid) {
     std::lock_guard lock(queue_);
-    return open_ == 0;
-}
-
-void Listener::closed() {
-    std::lock_guard lock(queue_);
+    if (--perUser_[uid] <= 0) perUser_.erase(uid);
+    lastAdmitted_ = Clock::now();
     if (--open_ == 0) {
-        log_.notice({"no connections left: exiting"});
-        ::_exit(0);
+        drained_ = true;
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wake_.get(), &one, sizeof one);
     }
+}
+
+bool Listener::mayQuitFor() {
+    std::lock_guard lock(queue_);
+    return open_ <= 1;
+}
+
+void Listener::quitSoon() {
+    {
+        std::lock_guard lock(queue_);
+        quitting_ = true;
+    }
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wake_.get(), &one, sizeof one);
+    const auto at = Clock::now() + quitDelay;
+    std::thread([at] {
+        std::this_thread::sleep_until(at);
+        ::_exit(0);
+    }).detach();
 }
 
 } // namespace hollowmere

@@ -1,5 +1,6 @@
 #include "service_connection.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 
@@ -16,8 +17,9 @@ constexpr time_t stalledWriteSeconds = 60;
 
 } // namespace
 
-ServiceConnection::ServiceConnection(UniqueFd socket)
-    : socket_(std::move(socket)) {
+ServiceConnection::ServiceConnection(UniqueFd socket, std::chrono::milliseconds frameTimeout)
+    : socket_(std::move(socket))
+    , frameTimeout_(frameTimeout) {
     const struct timeval stalled { stalledWriteSeconds, 0 };
     ::setsockopt(socket_.get(), SOL_SOCKET, SO_SNDTIMEO, &stalled, sizeof stalled);
 }
@@ -25,7 +27,22 @@ ServiceConnection::ServiceConnection(UniqueFd socket)
 std::optional<std::string> ServiceConnection::serve(const Handler& handle) {
     FrameReader reader(HelperFrame::maxRequestLength);
     std::vector<uint8_t> chunk(readChunk);
+    // A frame must be whole by this time once it has begun, however slowly its bytes trickle in.
+    std::optional<std::chrono::steady_clock::time_point> frameDeadline;
     for (;;) {
+        if (!reader.midFrame()) {
+            frameDeadline.reset();
+        } else {
+            if (!frameDeadline) frameDeadline = std::chrono::steady_clock::now() + frameTimeout_;
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(*frameDeadline - std::chrono::steady_clock::now());
+            struct pollfd watch {
+                socket_.get(), POLLIN, 0
+            };
+            const int ready = left.count() > 0 ? ::poll(&watch, 1, static_cast<int>(left.count())) : 0;
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready == 0) return "no whole frame within " + std::to_string(frameTimeout_.count()) + " ms";
+        }
         const ssize_t n = ::recv(socket_.get(), chunk.data(), chunk.size(), 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
@@ -84,6 +101,10 @@ bool ServiceConnection::writeAll(std::span<const uint8_t> head, std::span<const 
         }
     }
     return true;
+}
+
+void ServiceConnection::stopReading() {
+    ::shutdown(socket_.get(), SHUT_RD);
 }
 
 void ServiceConnection::shutDown() {

@@ -3,15 +3,20 @@
 #include "corekit/qt_color.h"
 #include "corekit/ring_palette.h"
 #include "corekit/vellicor_theme.h"
+#include "sunburstkit/sunburst_accessible.h"
 #include "sunburstkit/sunburst_label_rule.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPolygonF>
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <utility>
 
 namespace hollowmere {
@@ -52,24 +57,51 @@ void toPolygon(const SunburstGeometry::Outline& outline, QPolygonF& polygon) {
 
 SunburstView::SunburstView(QWidget* parent)
     : QWidget(parent) {
+    SunburstAccessible::install();
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-void SunburstView::setSunburstLayout(SunburstLayout layout, const LabelFunction& label) {
+void SunburstView::setSunburstLayout(SunburstLayout layout, const LabelFunction& label,
+                                     const DescribeFunction& describe) {
     layout_ = std::move(layout);
+    ++layoutGeneration_;
     for (size_t r = 0; r < labels_.size(); ++r) {
         std::vector<QString>& names = labels_[r];
+        std::vector<QString>& descriptions = descriptions_[r];
         names.clear();
+        descriptions.clear();
         if (r >= layout_.rings().size()) continue;
         const auto& ring = layout_.rings()[r];
         names.reserve(ring.size());
+        descriptions.reserve(ring.size());
         for (const SunburstSegment& segment : ring) {
             const auto node = segment.item();
             names.push_back(node && label ? singleLine(label(*node)) : QString());
+            descriptions.push_back(describe ? describe(segment) : names.back());
         }
     }
-    update();
+    invalidateRings();
+    // Screen readers drop the arcs they knew and ask for the new ones.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+QString SunburstView::arcDescription(int ring, int index) const {
+    if (ring < 1 || ring > static_cast<int>(descriptions_.size())) return {};
+    const std::vector<QString>& descriptions = descriptions_[static_cast<size_t>(ring - 1)];
+    if (index < 0 || index >= static_cast<int>(descriptions.size())) return {};
+    return descriptions[static_cast<size_t>(index)];
+}
+
+void SunburstView::pressArc(int ring, int index) {
+    const auto& rings = layout_.rings();
+    if (ring < 1 || ring > static_cast<int>(rings.size())) return;
+    const auto& segments = rings[static_cast<size_t>(ring - 1)];
+    if (index < 0 || index >= static_cast<int>(segments.size())) return;
+    Q_EMIT clicked(SunburstHit{segments[static_cast<size_t>(index)]});
 }
 
 void SunburstView::setHighlight(const std::optional<SunburstSegment::Content>& content) {
@@ -82,6 +114,10 @@ void SunburstView::setHighlight(const std::optional<SunburstSegment::Content>& c
 
 void SunburstView::updateArc(const std::optional<SunburstSegment::Content>& content) {
     if (!content) return;
+    if (presentationScale_ != 1) {
+        update(); // the arc is not where the geometry puts it
+        return;
+    }
     const SunburstGeometry geometry = mapGeometry();
     const auto& rings = layout_.rings();
     for (size_t r = 0; r < rings.size(); ++r) {
@@ -112,6 +148,18 @@ void SunburstView::setCenterWidget(QWidget* widget) {
 void SunburstView::setIncreasedContrast(bool on) {
     if (on == increasedContrast_) return;
     increasedContrast_ = on;
+    invalidateRings();
+}
+
+void SunburstView::setPresentationScale(double scale) {
+    if (scale == presentationScale_) return;
+    presentationScale_ = scale;
+    update();
+}
+
+void SunburstView::setPresentationOpacity(double opacity) {
+    if (opacity == presentationOpacity_) return;
+    presentationOpacity_ = opacity;
     update();
 }
 
@@ -132,86 +180,170 @@ QSize SunburstView::sizeHint() const {
     return {600, 600};
 }
 
+void SunburstView::invalidateRings() {
+    rings_ = QPixmap();
+    update();
+}
+
 void SunburstView::paintEvent(QPaintEvent* event) {
     const SunburstGeometry geometry = mapGeometry();
     if (geometry.radius() <= 0) return;
 
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const bool dark = isDark();
+    // The density of what is really painted on: the window's backing store, or the image that
+    // render() was given.
+    const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    const qreal pixelRatio = target ? target->devicePixelRatioF() : devicePixelRatioF();
+    if (rings_.isNull() || rings_.devicePixelRatioF() != pixelRatio ||
+        rings_.deviceIndependentSize() != QSizeF(size()) || ringsDark_ != dark)
+        renderRings(geometry, pixelRatio, dark);
 
-    // Each arc is filled and then outlined in the canvas colour, so neighbours are parted by
-    // thin lines of the window background.
-    QPen separator(toQColor(VellicorTheme::canvas, dark), RingPalette::gapWidth(increasedContrast_));
-    separator.setJoinStyle(Qt::MiterJoin);
-    painter.setPen(separator);
+    if (presentationScale_ != 1 || presentationOpacity_ != 1) {
+        const SunburstGeometry::Point c = geometry.center();
+        painter.translate(c.x, c.y);
+        painter.scale(presentationScale_, presentationScale_);
+        painter.translate(-c.x, -c.y);
+        painter.setOpacity(presentationOpacity_);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(QPointF(0, 0), rings_);
+    } else {
+        // Device pixel for device pixel, only what needs repainting.
+        for (const QRect& r : event->region()) {
+            const QRectF source(QPointF(r.topLeft()) * pixelRatio, QSizeF(r.size()) * pixelRatio);
+            painter.drawPixmap(QRectF(r), rings_, source);
+        }
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintHighlight(painter, geometry, dark);
+}
 
-    // Arcs wholly outside the area being repainted are skipped; the rest is clipped to it.
-    const QRectF dirty = QRectF(event->rect()).adjusted(-strokeReach, -strokeReach, strokeReach, strokeReach);
+void SunburstView::renderRings(const SunburstGeometry& geometry, qreal pixelRatio, bool dark) {
+    rings_ = QPixmap((QSizeF(size()) * pixelRatio).toSize());
+    rings_.setDevicePixelRatio(pixelRatio);
+    rings_.fill(Qt::transparent);
+    ringsDark_ = dark;
+    ++ringRenderCount_;
+
+    QPainter painter(&rings_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Neighbouring arcs are parted by thin lines of the window background. Rather than stroking
+    // each outline (the stroker is most of the cost of a map), each arc is laid down grown by
+    // half a line in the canvas colour and then filled shrunk by half a line: the same picture,
+    // in two plain fills.
+    painter.setPen(Qt::NoPen);
+    const QColor canvas = toQColor(VellicorTheme::canvas, dark);
+    const double half = RingPalette::gapWidth(increasedContrast_) / 2;
     QPolygonF polygon;
-    QPolygonF highlighted;
     const auto& rings = layout_.rings();
     for (size_t r = 0; r < rings.size(); ++r) {
         const SunburstGeometry::Radii ring = geometry.ring(static_cast<int>(r) + 1);
+        // Half a line as an angle, exact at the ring's middle and a fraction of a point off at
+        // its edges.
+        const double turn = std::asin(std::min(1.0, half / ((ring.inner + ring.outer) / 2)));
         for (const SunburstSegment& segment : rings[r]) {
-            toPolygon(geometry.outline(segment, ring.inner, ring.outer), polygon);
-            if (!polygon.boundingRect().intersects(dirty)) continue;
+            const bool whole = segment.end - segment.start >= 2 * std::numbers::pi - 1e-9;
+            SunburstSegment grown = segment;
+            SunburstSegment shrunk = segment;
+            if (!whole) {
+                grown.start -= turn;
+                grown.end += turn;
+                shrunk.start += turn;
+                shrunk.end -= turn;
+            }
+            toPolygon(geometry.outline(grown, ring.inner - half, ring.outer + half), polygon);
+            painter.setBrush(canvas);
+            painter.drawPolygon(polygon);
+            if (shrunk.end <= shrunk.start || ring.outer - ring.inner <= 2 * half) continue;
+            toPolygon(geometry.outline(shrunk, ring.inner + half, ring.outer - half), polygon);
             painter.setBrush(
                 toQColor(RingPalette::fill(segment.slot, segment.depth, isFile(segment), dark, increasedContrast_)));
             painter.drawPolygon(polygon);
-            if (highlight_ == segment.content) highlighted = polygon;
         }
     }
 
-    // On top of the neighbours' separators.
-    if (!highlighted.isEmpty()) {
-        QColor overlay(Qt::white);
-        overlay.setAlphaF(static_cast<float>(RingPalette::highlightOpacity(dark)));
-        QPen outline(palette().color(QPalette::WindowText), increasedContrast_ ? 3 : 2);
-        outline.setJoinStyle(Qt::MiterJoin);
-        painter.setPen(outline);
-        painter.setBrush(overlay);
-        painter.drawPolygon(highlighted);
+    const size_t labelled = std::min(rings.size(), labels_.size());
+    for (size_t r = 0; r < labelled; ++r) {
+        for (size_t i = 0; i < rings[r].size(); ++i)
+            paintLabel(painter, geometry, r, i, dark, false);
     }
-
-    paintLabels(painter, geometry, dark);
 }
 
-void SunburstView::paintLabels(QPainter& painter, const SunburstGeometry& geometry, bool dark) const {
+void SunburstView::paintHighlight(QPainter& painter, const SunburstGeometry& geometry, bool dark) const {
+    if (!highlight_) return;
+    // A later match replaces an earlier one.
+    const SunburstSegment* found = nullptr;
+    size_t foundRing = 0;
+    size_t foundIndex = 0;
     const auto& rings = layout_.rings();
-    const size_t ringCount = std::min(rings.size(), labels_.size());
-    for (size_t r = 0; r < ringCount; ++r) {
-        const SunburstGeometry::Radii ring = geometry.ring(static_cast<int>(r) + 1);
-        if (ring.outer - ring.inner < SunburstLabelRule::minRingWidth) continue;
-        const double radius = (ring.inner + ring.outer) / 2;
-
-        QFont font = this->font();
-        font.setBold(true);
-        font.setPixelSize(labelPixelSize[r]);
-        painter.setFont(font);
-        const QFontMetricsF metrics(font, painter.device());
-
-        const std::vector<SunburstSegment>& segments = rings[r];
-        for (size_t i = 0; i < segments.size(); ++i) {
-            const SunburstSegment& segment = segments[i];
-            const QString& text = labels_[r][i];
-            if (text.isEmpty()) continue; // small items, or no name
-            // Only arcs with room for a short word are worth measuring.
-            if (SunburstLabelRule::room(radius, segment.end - segment.start) < SunburstLabelRule::minRoom) continue;
-            const auto box =
-                SunburstLabelRule::place(geometry, ring, segment, metrics.horizontalAdvance(text), metrics.height());
-            if (!box) continue;
-            const bool highlighted = highlight_ == SunburstSegment::Content{SunburstSegment::Item{*segment.item()}};
-            painter.setPen(toQColor(RingPalette::label(segment.slot, segment.depth, !segment.isContainer, dark,
-                                                       highlighted, increasedContrast_)));
-            painter.drawText(QPointF(box->x, box->y + metrics.ascent()), text);
+    for (size_t r = 0; r < rings.size(); ++r) {
+        for (size_t i = 0; i < rings[r].size(); ++i) {
+            if (rings[r][i].content != *highlight_) continue;
+            found = &rings[r][i];
+            foundRing = r;
+            foundIndex = i;
         }
     }
+    if (!found) return;
+
+    const SunburstGeometry::Radii ring = geometry.ring(static_cast<int>(foundRing) + 1);
+    QPolygonF polygon;
+    toPolygon(geometry.outline(*found, ring.inner, ring.outer), polygon);
+    // The fill again with the white overlay laid on it, in one opaque colour: this also covers
+    // the arc's label in the pixmap, which is written again below in its highlighted colour.
+    const QColor fill =
+        toQColor(RingPalette::fill(found->slot, found->depth, isFile(*found), dark, increasedContrast_));
+    const double u = RingPalette::highlightOpacity(dark);
+    const auto lighten = [u](int c) { return static_cast<int>(std::lround(u * (255 - c) + c)); };
+    QPen outline(palette().color(QPalette::WindowText), increasedContrast_ ? 3 : 2);
+    outline.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(outline);
+    painter.setBrush(QColor(lighten(fill.red()), lighten(fill.green()), lighten(fill.blue())));
+    painter.drawPolygon(polygon);
+    if (found->item() && foundRing < labels_.size()) paintLabel(painter, geometry, foundRing, foundIndex, dark, true);
+}
+
+void SunburstView::paintLabel(QPainter& painter, const SunburstGeometry& geometry, size_t r, size_t index, bool dark,
+                              bool highlighted) const {
+    const SunburstGeometry::Radii ring = geometry.ring(static_cast<int>(r) + 1);
+    if (ring.outer - ring.inner < SunburstLabelRule::minRingWidth) return;
+    const QString& text = labels_[r][index];
+    if (text.isEmpty()) return; // small items, or no name
+    const SunburstSegment& segment = layout_.rings()[r][index];
+    // Only arcs with room for a short word are worth measuring.
+    const double radius = (ring.inner + ring.outer) / 2;
+    if (SunburstLabelRule::room(radius, segment.end - segment.start) < SunburstLabelRule::minRoom) return;
+
+    QFont font = this->font();
+    font.setBold(true);
+    font.setPixelSize(labelPixelSize[r]);
+    if (painter.font() != font) painter.setFont(font);
+    const QFontMetricsF metrics(font, painter.device());
+    const auto box =
+        SunburstLabelRule::place(geometry, ring, segment, metrics.horizontalAdvance(text), metrics.height());
+    if (!box) return;
+    painter.setPen(toQColor(
+        RingPalette::label(segment.slot, segment.depth, !segment.isContainer, dark, highlighted, increasedContrast_)));
+    painter.drawText(QPointF(box->x, box->y + metrics.ascent()), text);
 }
 
 void SunburstView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    rings_ = QPixmap();
     placeCenterWidget();
+}
+
+void SunburstView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::PaletteChange: // light or dark, and the separators' canvas colour
+    case QEvent::FontChange:    // the labels
+    case QEvent::ThemeChange:
+        invalidateRings();
+        break;
+    default:
+        break;
+    }
 }
 
 void SunburstView::placeCenterWidget() {

@@ -5,6 +5,7 @@
 #include "sunburstkit/sunburst_layout.h"
 #include "sunburstkit/sunburst_segment.h"
 
+#include <QPixmap>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
@@ -22,13 +23,23 @@ namespace hollowmere {
 // the pointer as SunburstHits. It knows nothing of files: every reaction to hovering and
 // clicking belongs to the caller. Light or dark follows the palette; the app sets the
 // increased contrast.
+//
+// The rings (fills, separators and labels) are drawn once per layout, size, appearance and
+// pixel density into a pixmap at device resolution; a repaint copies it and draws only the
+// highlight over it, so hovering costs a few small blits however many arcs the map has.
 class SunburstView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool increasedContrast READ increasedContrast WRITE setIncreasedContrast)
+    // The map drawn scaled about its centre and faded, for a transition from one map to the
+    // next. Both 1 at rest.
+    Q_PROPERTY(double presentationScale READ presentationScale WRITE setPresentationScale)
+    Q_PROPERTY(double presentationOpacity READ presentationOpacity WRITE setPresentationOpacity)
 
 public:
     // The name to write on a node's arc.
     using LabelFunction = std::function<QString(int32_t node)>;
+    // What assistive tools read for an arc of ring 1 or 2, such as its name and size.
+    using DescribeFunction = std::function<QString(const SunburstSegment& segment)>;
 
     // Space kept free around the outermost ring, in points.
     static constexpr double margin = 6;
@@ -38,7 +49,15 @@ public:
     const SunburstLayout& sunburstLayout() const { return layout_; }
     // Shows `layout`. `label` is asked here, once per item arc of the two inner rings, and not
     // kept, so it may read a tree that the caller edits afterwards (and then lays out again).
-    void setSunburstLayout(SunburstLayout layout, const LabelFunction& label);
+    // `describe`, likewise asked once per arc of those rings, gives the arcs' accessible names;
+    // without it an arc is known by its label.
+    void setSunburstLayout(SunburstLayout layout, const LabelFunction& label, const DescribeFunction& describe = {});
+    // Bumped by each setSunburstLayout, so that holders of an arc's position can tell it is gone.
+    uint64_t layoutGeneration() const { return layoutGeneration_; }
+    // The accessible name of the arc at `index` of ring `ring` (1 or 2); empty when there is none.
+    QString arcDescription(int ring, int index) const;
+    // Reports a click on the arc at `index` of ring `ring`, as assistive tools press it.
+    void pressArc(int ring, int index);
 
     const std::optional<SunburstSegment::Content>& highlight() const { return highlight_; }
     void setHighlight(const std::optional<SunburstSegment::Content>& content);
@@ -51,6 +70,15 @@ public:
 
     bool increasedContrast() const { return increasedContrast_; }
     void setIncreasedContrast(bool on);
+
+    double presentationScale() const { return presentationScale_; }
+    void setPresentationScale(double scale);
+    double presentationOpacity() const { return presentationOpacity_; }
+    void setPresentationOpacity(double opacity);
+
+    // How many times the rings were drawn into the pixmap: once per layout, size, appearance
+    // or pixel density that was shown, never for a hover.
+    int ringRenderCount() const { return ringRenderCount_; }
 
     // Whether the palette is a dark one: window text lighter than the window.
     bool isDark() const;
@@ -76,16 +104,32 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void placeCenterWidget();
     // Schedules a repaint of the area of the arc showing `content`.
     void updateArc(const std::optional<SunburstSegment::Content>& content);
-    void paintLabels(QPainter& painter, const SunburstGeometry& geometry, bool dark) const;
+    // Forgets the drawn rings; the next paint draws them again.
+    void invalidateRings();
+    // Draws the rings without highlight into rings_, at `pixelRatio` device pixels per point.
+    void renderRings(const SunburstGeometry& geometry, qreal pixelRatio, bool dark);
+    void paintHighlight(QPainter& painter, const SunburstGeometry& geometry, bool dark) const;
+    void paintLabel(QPainter& painter, const SunburstGeometry& geometry, size_t ring, size_t index, bool dark,
+                    bool highlighted) const;
 
     SunburstLayout layout_ = SunburstLayout::empty();
     // The names of the arcs of rings 1 and 2, by position in the ring; empty for none.
     std::array<std::vector<QString>, 2> labels_;
+    // The accessible names of the arcs of rings 1 and 2, by position in the ring.
+    std::array<std::vector<QString>, 2> descriptions_;
+    uint64_t layoutGeneration_ = 0;
+    // The rings as last drawn, at device resolution; null when they must be drawn again.
+    QPixmap rings_;
+    bool ringsDark_ = false;
+    int ringRenderCount_ = 0;
+    double presentationScale_ = 1;
+    double presentationOpacity_ = 1;
     std::optional<SunburstSegment::Content> highlight_;
     QPointer<QWidget> center_;
     bool increasedContrast_ = false;

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace hollowmere::test {
 
@@ -54,6 +55,39 @@ void writeNumber(char* out, long value) {
     *out = '\0';
 }
 
+// The status byte and, with it, the connected socket a client program hands over.
+HelperProcess::Outcome receiveOutcome(const UniqueFd& control) {
+    HelperProcess::Outcome outcome;
+    char status = 0;
+    struct iovec byte {
+        &status, 1
+    };
+    alignas(struct cmsghdr) char space[CMSG_SPACE(sizeof(int) * 16)] = {};
+    struct msghdr message {};
+    message.msg_iov = &byte;
+    message.msg_iovlen = 1;
+    message.msg_control = space;
+    message.msg_controllen = sizeof space;
+    if (::recvmsg(control.get(), &message, MSG_CMSG_CLOEXEC) == 1) {
+        outcome.status = status;
+        for (struct cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+            if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS) {
+                const size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+                for (size_t i = 0; i < count; ++i) {
+                    int fd = -1;
+                    std::memcpy(&fd, CMSG_DATA(header) + i * sizeof fd, sizeof fd);
+                    if (status == 'C') {
+                        outcome.crowd.emplace_back(fd);
+                    } else {
+                        outcome.socket = UniqueFd(fd);
+                    }
+                }
+            }
+        }
+    }
+    return outcome;
+}
+
 } // namespace
 
 std::string testClientPath() {
@@ -67,7 +101,9 @@ void install(const std::string& from, const std::string& to, mode_t mode) {
 }
 
 HelperProcess::HelperProcess(const HelperStart& start)
-    : start_(start) {
+    : start_(start)
+    , ownAuthority_(start.authority ? nullptr : std::make_unique<FakeAuthority>())
+    , authority_(start.authority ? start.authority : ownAuthority_.get()) {
     // Other users must reach the socket and the app (the non-administrator tests).
     check(::chmod(dir_.path().c_str(), 0755) == 0, "chmod");
     helper_ = dir_ / "libexec/hollowmere-helper";
@@ -98,6 +134,7 @@ void HelperProcess::launch() {
     // Everything the child needs is prepared here: after fork it may only make system calls.
     const std::string fdsVariable = "LISTEN_FDS=1";
     const std::string namesVariable = "LISTEN_FDNAMES=" + start_.identity;
+    const std::string busVariable = "DBUS_SYSTEM_BUS_ADDRESS=" + authority_->address();
     char pidVariable[48] = "LISTEN_PID=";
     std::vector<char*> environment;
     if (start_.handsOverSocket) {
@@ -105,6 +142,7 @@ void HelperProcess::launch() {
         environment.push_back(pidVariable);
         if (!start_.identity.empty()) environment.push_back(const_cast<char*>(namesVariable.c_str()));
     }
+    environment.push_back(const_cast<char*>(busVariable.c_str()));
     // Sanitizer settings of the test build reach the helper built with them.
     std::vector<std::string> kept;
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "PATH"}) {
@@ -157,13 +195,25 @@ std::optional<int> HelperProcess::waitForExit(std::chrono::milliseconds timeout)
 }
 
 HelperProcess::Outcome HelperProcess::connectThrough(const std::string& program, std::optional<uid_t> uid) {
+    return run(program, uid, {});
+}
+
+HelperProcess::Outcome HelperProcess::crowdThrough(long count, uid_t uid) {
+    return run(app_, uid, {"--crowd", std::to_string(count)});
+}
+
+HelperProcess::Outcome HelperProcess::run(const std::string& program, std::optional<uid_t> uid,
+                                          std::vector<std::string> options) {
     int pair[2];
     check(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) == 0, "socketpair");
     UniqueFd ours(pair[0]);
     UniqueFd theirs(pair[1]);
     std::string programCopy = program;
     std::string socketCopy = socket_;
-    char* const arguments[] = {programCopy.data(), socketCopy.data(), nullptr};
+    std::vector<char*> arguments = {programCopy.data(), socketCopy.data()};
+    for (std::string& option : options)
+        arguments.push_back(option.data());
+    arguments.push_back(nullptr);
     char* const environment[] = {nullptr};
 
     const pid_t child = ::fork();
@@ -171,12 +221,13 @@ HelperProcess::Outcome HelperProcess::connectThrough(const std::string& program,
     if (child == 0) {
         if (uid && (::setgroups(0, nullptr) != 0 || ::setgid(*uid) != 0 || ::setuid(*uid) != 0)) ::_exit(126);
         if (!placeAt(theirs.get(), 3)) ::_exit(126);
-        ::execve(programCopy.c_str(), arguments, environment);
+        ::execve(programCopy.c_str(), arguments.data(), environment);
         ::_exit(127);
     }
     theirs.reset();
 
     Outcome outcome;
+    outcome.pid = child;
     const auto deadline = std::chrono::steady_clock::now() + clientTimeout;
     bool answered = false;
     if (start_.restartsOnDemand && waitForExit(std::chrono::milliseconds(0))) launch();
@@ -199,29 +250,57 @@ HelperProcess::Outcome HelperProcess::connectThrough(const std::string& program,
         }
     }
     if (answered) {
-        char status = 0;
-        struct iovec byte {
-            &status, 1
-        };
-        alignas(struct cmsghdr) char space[CMSG_SPACE(sizeof(int))] = {};
-        struct msghdr message {};
-        message.msg_iov = &byte;
-        message.msg_iovlen = 1;
-        message.msg_control = space;
-        message.msg_controllen = sizeof space;
-        if (::recvmsg(ours.get(), &message, MSG_CMSG_CLOEXEC) == 1) {
-            outcome.status = status;
-            for (struct cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
-                if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS) {
-                    int fd = -1;
-                    std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
-                    outcome.socket = UniqueFd(fd);
-                }
-            }
-        }
+        outcome = receiveOutcome(ours);
+        outcome.pid = child;
     } else {
         ::kill(child, SIGKILL);
     }
+    int childStatus = 0;
+    ::waitpid(child, &childStatus, 0);
+    return outcome;
+}
+
+HelperProcess::Outcome HelperProcess::connectThenBecomeApp() {
+    int pair[2];
+    check(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) == 0, "socketpair");
+    UniqueFd ours(pair[0]);
+    UniqueFd theirs(pair[1]);
+    UniqueFd connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    check(connection.valid(), "socket");
+    struct sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socket_.c_str(), socket_.size() + 1);
+    std::string appCopy = app_;
+    std::string socketCopy = socket_;
+    std::string connected = "--connected";
+    char* const arguments[] = {appCopy.data(), socketCopy.data(), connected.data(), nullptr};
+    char* const environment[] = {nullptr};
+
+    check(::kill(pid_, SIGSTOP) == 0, "stop the helper");
+    const pid_t child = ::fork();
+    if (child < 0) ::kill(pid_, SIGCONT);
+    check(child >= 0, "fork");
+    if (child == 0) {
+        if (::connect(connection.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) ::_exit(126);
+        if (!placeAt(theirs.get(), 3) || !placeAt(connection.get(), 4)) ::_exit(126);
+        ::execve(appCopy.c_str(), arguments, environment);
+        ::_exit(127);
+    }
+    theirs.reset();
+    connection.reset();
+    // The helper goes on once the child runs the app.
+    struct stat app {};
+    check(::stat(app_.c_str(), &app) == 0, "stat app");
+    const std::string image = "/proc/" + std::to_string(child) + "/exe";
+    const auto deadline = std::chrono::steady_clock::now() + clientTimeout;
+    for (struct stat running{}; std::chrono::steady_clock::now() < deadline;) {
+        if (::stat(image.c_str(), &running) == 0 && running.st_ino == app.st_ino && running.st_dev == app.st_dev) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::kill(pid_, SIGCONT);
+
+    Outcome outcome = receiveOutcome(ours);
+    outcome.pid = child;
     int childStatus = 0;
     ::waitpid(child, &childStatus, 0);
     return outcome;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fake_authority.h"
+
 #include "helperlink/helper_connection.h"
 #include "helperlink/service_names.h"
 #include "scankit/base/unique_fd.h"
@@ -8,6 +10,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,11 +26,14 @@ struct HelperStart {
     bool listens = true;         // else the socket handed over is bound but not listening
     // Started again when it has ended and a client connects, as systemd does.
     bool restartsOnDemand = false;
+    // The polkit authority the helper asks; absent: one of the helper's own that says yes.
+    FakeAuthority* authority = nullptr;
 };
 
 // A test installation in a temporary folder and the real helper running from it: the helper
 // at libexec/hollowmere-helper, the test client installed as its app, and a socket handed to
-// the helper exactly as systemd does (descriptor 3, LISTEN_FDS, LISTEN_PID, LISTEN_FDNAMES).
+// the helper exactly as systemd does (descriptor 3, LISTEN_FDS, LISTEN_PID, LISTEN_FDNAMES), and
+// a fake polkit authority on a private system bus (DBUS_SYSTEM_BUS_ADDRESS).
 // The helper's standard error goes to a file the test can read. A helper still running at
 // the end is killed.
 class HelperProcess {
@@ -38,6 +44,7 @@ public:
     HelperProcess& operator=(const HelperProcess&) = delete;
 
     const TempDir& dir() const { return dir_; }
+    FakeAuthority& authority() const { return *authority_; }
     const std::string& helperPath() const { return helper_; }
     const std::string& appPath() const { return app_; }
     const std::string& socketPath() const { return socket_; }
@@ -47,6 +54,8 @@ public:
     struct Outcome {
         char status = 0;                // 'A' answered, 'R' closed without an answer, 'E' no connection
         std::optional<UniqueFd> socket; // with 'A'
+        std::vector<UniqueFd> crowd;    // with 'C'
+        pid_t pid = 0;                  // of the process that connected (ended by now)
     };
     // How many times the helper was started.
     int launches() const { return launches_; }
@@ -54,6 +63,13 @@ public:
     // Runs `program` (a copy of the test client) to connect, as `uid` when given (its group
     // the same number, no supplementary groups).
     Outcome connectThrough(const std::string& program, std::optional<uid_t> uid = std::nullopt);
+    // The app, as `uid`, makes `count` connections one after another and begins a frame on
+    // each the helper answers; those still open are handed over (the test client's --crowd).
+    Outcome crowdThrough(long count, uid_t uid);
+    // A process connects as itself (this test program) and then becomes the app by executing
+    // it, keeping the connection. The helper is stopped meanwhile, so that it looks at the peer
+    // only once the app runs there.
+    Outcome connectThenBecomeApp();
     // Connects through the installed app; fails the test unless the helper answers.
     HelperConnection connectAsApp(std::optional<uid_t> uid = std::nullopt);
 
@@ -68,8 +84,11 @@ public:
 
 private:
     void launch();
+    Outcome run(const std::string& program, std::optional<uid_t> uid, std::vector<std::string> options);
 
     HelperStart start_;
+    std::unique_ptr<FakeAuthority> ownAuthority_;
+    FakeAuthority* authority_;
     TempDir dir_;
     std::string helper_;
     std::string app_;

@@ -1,6 +1,8 @@
 // The real helper, started the way systemd starts it, serving its test installation's app.
 #include "helper_process.h"
 
+#include "fake_authority.h"
+#include "helper/listener.h"
 #include "helperlink/build_string.h"
 #include "helperlink/failure_words.h"
 #include "helperlink/helper_connection.h"
@@ -12,16 +14,22 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <thread>
 
 using hollowmere::test::ScratchVolume;
@@ -206,9 +214,11 @@ TEST(HelperProcess, ServesAnAdministratorEveryMessage) {
     EXPECT_FALSE(connection.receive(100ms));
 }
 
-TEST(HelperProcess, AnswersOnlyTheOpenMessagesToOtherUsers) {
+TEST(HelperProcess, AnswersOnlyTheOpenMessagesToCallersPolkitRefuses) {
     REQUIRE_ROOT("the helper admits only a root-owned app");
-    HelperProcess helper;
+    test::FakeAuthority authority;
+    authority.answer(nobody, test::FakeAuthority::Answer::no);
+    HelperProcess helper({.authority = &authority});
     HelperConnection administrator = helper.connectAsApp();
     HelperConnection user = helper.connectAsApp(nobody);
     EXPECT_TRUE(contains(helper.log(), "connection from uid 65534, administrator false")) << helper.log();
@@ -225,15 +235,155 @@ TEST(HelperProcess, AnswersOnlyTheOpenMessagesToOtherUsers) {
     EXPECT_EQ(call<ScanProgressReply>(user, ScanProgressRequest{}), ScanProgressReply{});
     EXPECT_TRUE(std::filesystem::exists(helper.appPath())) << "nothing was moved";
 
-    // quit is open to everyone and ends the helper 0.2 s after the reply, although the
-    // administrator's connection is still open.
-    const auto asked = std::chrono::steady_clock::now();
+    // quit from a caller polkit refuses, while an administrator scans: only the caller's
+    // connection closes, and the scan runs on.
+    const uint32_t scan = administrator.send(ScanRequest{largeFolder});
+    waitUntilScanning(administrator);
     EXPECT_EQ(call<QuitReply>(user, QuitRequest{}), QuitReply{});
-    EXPECT_EQ(helper.waitForExit(exitTimeout), 0);
-    const auto elapsed = std::chrono::steady_clock::now() - asked;
-    EXPECT_GE(elapsed, 200ms);
-    EXPECT_LT(elapsed, 10s);
     EXPECT_TRUE(contains(helper.log(), "asked to quit by uid 65534")) << helper.log();
+    expectClosedWithoutReply(user);
+    EXPECT_FALSE(helper.waitForExit(1s));
+    EXPECT_GT(call<ScanProgressReply>(administrator, ScanProgressRequest{}).items, 0) << "the scan runs on";
+    administrator.send(CancelScanRequest{});
+    EXPECT_EQ(administrator.waitFor(scan, replyTimeout),
+              HelperReply(ScanReply{std::nullopt, std::string(FailureWords::cancelled)}));
+
+    // Alone, the same caller ends the helper 0.2 s after the reply.
+    HelperConnection alone = helper.connectAsApp(nobody);
+    { HelperConnection leaving = std::move(administrator); }
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(call<QuitReply>(alone, QuitRequest{}), QuitReply{});
+    EXPECT_EQ(helper.waitForExit(exitTimeout), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, 200ms);
+}
+
+TEST(HelperProcess, AsksPolkitAboutThePeerProcessForEveryPrivilegedRequest) {
+    REQUIRE_ROOT("the helper admits only a root-owned app");
+    using Answer = test::FakeAuthority::Answer;
+    test::TempDir data;
+    data.write("item", 10);
+    const std::string item = data / "item";
+    test::FakeAuthority authority(Answer::no);
+    HelperProcess helper({.authority = &authority});
+    // The app connects and hands its socket to this test, another program; the peer the
+    // helper asks about is the process that connected, not whoever holds the socket now.
+    HelperProcess::Outcome outcome = helper.connectThrough(helper.appPath());
+    ASSERT_EQ(outcome.status, 'A');
+    HelperConnection connection(std::move(*outcome.socket));
+
+    const std::string word(FailureWords::notAnAdministrator);
+    struct Case {
+        Answer answer;
+        bool administrator; // what hello reports
+        bool served;        // privileged requests
+    };
+    const Case cases[] = {
+        {Answer::no, false, false},
+        {Answer::challenge, true, false}, // could be after a password, but polkit has not said yes
+        {Answer::yes, true, true},
+    };
+    for (const Case& c : cases) {
+        authority.answer(c.answer);
+        authority.forget();
+        EXPECT_EQ(call<HelloReply>(connection, HelloRequest{}).callerIsAdministrator, c.administrator);
+        const auto scanned = call<ScanReply>(connection, ScanRequest{data.path()});
+        EXPECT_EQ(scanned.tree.has_value(), c.served);
+        EXPECT_EQ(scanned.error == word, !c.served);
+        const auto owner = call<TrashOwnerReply>(connection, TrashOwnerRequest{item});
+        EXPECT_EQ(owner.error == word, !c.served);
+        if (!c.served) {
+            EXPECT_EQ(call<MoveToTrashReply>(connection, MoveToTrashRequest{item, 1e12}).error, word);
+            EXPECT_EQ(call<PutBackReply>(connection, PutBackRequest{item, item + "2", 1, 2}).error, word);
+            EXPECT_TRUE(std::filesystem::exists(item)) << "nothing was moved";
+        }
+
+        // One question per request, about the process that connected.
+        const std::vector<test::FakeAuthority::Question> questions = authority.questions();
+        ASSERT_EQ(questions.size(), c.served ? 3u : 5u);
+        for (size_t i = 0; i < questions.size(); ++i) {
+            const test::FakeAuthority::Question& q = questions[i];
+            EXPECT_EQ(q.kind, "unix-process");
+            EXPECT_EQ(q.action, "org.hollowmere.Hollowmere.helper.administrate");
+            EXPECT_EQ(q.flags, i == 0 ? 0u : 1u) << "interaction only for privileged requests";
+            EXPECT_EQ(q.pid, static_cast<uint32_t>(outcome.pid));
+            EXPECT_EQ(q.uid, 0);
+            EXPECT_GT(q.startTime.value_or(0), 0u);
+            // The kernel's pidfd of the peer: it ended after handing the socket on.
+            EXPECT_EQ(q.pidfdPid, -1);
+        }
+    }
+}
+
+TEST(HelperProcess, GivesAProcessThatBecameTheAppNothingWithoutPolkit) {
+    REQUIRE_ROOT("the helper admits only a root-owned app");
+    // The installation check sees the app, since the process runs it by the time the helper
+    // looks; polkit, asked about that process, is what keeps it out.
+    test::FakeAuthority authority(test::FakeAuthority::Answer::no);
+    HelperProcess helper({.authority = &authority});
+    HelperProcess::Outcome outcome = helper.connectThenBecomeApp();
+    ASSERT_EQ(outcome.status, 'A') << helper.log();
+    HelperConnection connection(std::move(*outcome.socket));
+    const std::string word(FailureWords::notAnAdministrator);
+    EXPECT_FALSE(call<HelloReply>(connection, HelloRequest{}).callerIsAdministrator);
+    EXPECT_EQ(call<ScanReply>(connection, ScanRequest{"/root"}).error, word);
+    EXPECT_EQ(call<MoveToTrashReply>(connection, MoveToTrashRequest{helper.appPath(), 1e12}).error, word);
+    EXPECT_TRUE(std::filesystem::exists(helper.appPath()));
+    for (const test::FakeAuthority::Question& question : authority.questions())
+        EXPECT_EQ(question.pid, static_cast<uint32_t>(outcome.pid));
+    EXPECT_EQ(authority.questions().size(), 4u) << "the client's hello and the three above";
+}
+
+TEST(HelperProcess, PutsBackOnlyWhatItMovedToWhereItCameFrom) {
+    REQUIRE_ROOT("the helper admits only a root-owned app");
+    test::TempDir data;
+    data.mkdir("volume");
+    ScratchVolume volume(data / "volume");
+    if (!volume.unavailable().empty()) GTEST_SKIP() << volume.unavailable();
+    HelperProcess helper;
+    HelperConnection connection = helper.connectAsApp();
+    data.mkdir("volume/work");
+    data.write("volume/work/item", 100);
+    const std::string item = data / "volume/work/item";
+    ASSERT_EQ(::chown(item.c_str(), nobody, nobody), 0);
+    const auto moved = call<MoveToTrashReply>(connection, MoveToTrashRequest{item, 1e12});
+    ASSERT_TRUE(moved.path) << moved.error.value_or("");
+    const std::string landed = *moved.path;
+    auto markOf = [](const std::string& path) {
+        char value[4096];
+        const ssize_t n = ::lgetxattr(path.c_str(), "trusted.org.hollowmere.original", value, sizeof value);
+        return n < 0 ? std::string() : std::string(value, static_cast<size_t>(n));
+    };
+    EXPECT_EQ(markOf(landed), item);
+
+    // An item the helper did not move, laid into the same Trash by hand.
+    data.write("volume/.Trash-0/files/planted", 100);
+    const std::string planted = data / "volume/.Trash-0/files/planted";
+    const std::optional<FileIdentity> plantedIdentity = FileIdentity::fromPath(planted);
+    ASSERT_TRUE(plantedIdentity);
+    const std::string refused(FailureWords::replaced);
+    struct Case {
+        const char* what;
+        std::string inTrash;
+        std::string original;
+        FileIdentity identity;
+    };
+    const Case cases[] = {
+        {"another original", landed, data / "volume/work/elsewhere", FileIdentity(moved.device, moved.inode)},
+        {"an item it did not move", planted, data / "volume/work/planted", *plantedIdentity},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(
+            call<PutBackReply>(connection, PutBackRequest{c.inTrash, c.original, c.identity.device, c.identity.inode}),
+            PutBackReply{refused})
+            << c.what;
+        EXPECT_TRUE(std::filesystem::exists(c.inTrash)) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(c.original)) << c.what;
+    }
+
+    // The moved item goes back where it was, without the mark.
+    EXPECT_EQ(call<PutBackReply>(connection, PutBackRequest{landed, item, moved.device, moved.inode}), PutBackReply{});
+    EXPECT_EQ(FileIdentity::fromPath(item), FileIdentity(moved.device, moved.inode));
+    EXPECT_EQ(markOf(item), "");
 }
 
 TEST(HelperProcess, RefusesEveryClientButItsApp) {
@@ -275,14 +425,23 @@ TEST(HelperProcess, RefusesEveryClientButItsApp) {
 TEST(HelperProcess, EndsWhenNoConnectionItAdmitsComes) {
     REQUIRE_ROOT("the helper admits only a root-owned app");
     HelperProcess helper;
-    {
+    // Strangers come every two seconds; each is refused, and none restarts the idle wait.
+    const auto started = std::chrono::steady_clock::now();
+    std::optional<int> status;
+    while (!(status = helper.waitForExit(2s)) && std::chrono::steady_clock::now() - started < 40s) {
         HelperConnection stranger = HelperConnection::connect(helper.socketPath());
-        stranger.send(HelloRequest{});
-        expectClosedWithoutReply(stranger);
+        try {
+            stranger.send(HelloRequest{});
+        } catch (const HelperConnection::Error&) {
+            // refused before the request went out
+        }
     }
-    EXPECT_FALSE(helper.waitForExit(5s)) << "it waits a while for its app";
-    EXPECT_EQ(helper.waitForExit(15s), 0);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(status, 0);
+    EXPECT_GE(elapsed, 9s) << "it waits a while for its app";
+    EXPECT_LT(elapsed, 20s);
     EXPECT_TRUE(contains(helper.log(), "no connection for 10 seconds: exiting")) << helper.log();
+    EXPECT_TRUE(contains(helper.log(), "refused a connection from uid 0")) << helper.log();
 }
 
 TEST(HelperProcess, EndsWhenTheLastConnectionCloses) {
@@ -386,4 +545,124 @@ TEST(HelperProcess, StopsTheScanOfAClientThatLeaves) {
     EXPECT_TRUE(call<HelloReply>(staying, HelloRequest{}).callerIsAdministrator);
     { HelperConnection last = std::move(staying); }
     EXPECT_EQ(helper.waitForExit(exitTimeout), 0);
+}
+
+TEST(HelperProcess, KeepsOneUsersCrowdFromLockingOthersOut) {
+    REQUIRE_ROOT("the helper admits only a root-owned app");
+    HelperProcess helper;
+    HelperConnection administrator = helper.connectAsApp();
+    // One user's process, running as the app, opens a thousand connections and begins a frame
+    // on each the helper answers.
+    const auto started = std::chrono::steady_clock::now();
+    HelperProcess::Outcome crowd = helper.crowdThrough(1000, nobody);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    ASSERT_EQ(crowd.status, 'C');
+    // Never more than a handful open at once. (A begun frame times out after 30 seconds and
+    // makes room, which a slow build may reach.)
+    const auto rounds = 1 + std::chrono::duration_cast<std::chrono::seconds>(elapsed).count() / 30;
+    const size_t perUser = hollowmere::Listener::connectionsPerUser;
+    size_t openNow = 0;
+    for (const UniqueFd& socket : crowd.crowd) {
+        struct pollfd watch {
+            socket.get(), POLLRDHUP, 0
+        };
+        if (::poll(&watch, 1, 0) == 0) ++openNow;
+    }
+    EXPECT_LE(openNow, perUser);
+    EXPECT_GE(openNow, 1u);
+    EXPECT_LE(crowd.crowd.size(), perUser * static_cast<size_t>(rounds));
+
+    // Another user and the administrator are served all the same.
+    HelperConnection other = helper.connectAsApp(nobody - 1);
+    EXPECT_EQ(call<HelloReply>(other, HelloRequest{}).build, BuildString::of(helper.helperPath()));
+    EXPECT_TRUE(call<HelloReply>(administrator, HelloRequest{}).callerIsAdministrator);
+
+    // Threads and memory stay small, and the refusals take a few log lines, not a thousand.
+    EXPECT_LE(helper.threadNames().size(), 12u);
+    std::ifstream status("/proc/" + std::to_string(helper.pid()) + "/status");
+    long residentKB = 0;
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:")) residentKB = std::stol(line.substr(6));
+    }
+    EXPECT_GT(residentKB, 0);
+    EXPECT_LT(residentKB, 64 * 1024);
+    const std::string log = helper.log();
+    size_t lines = 0;
+    for (size_t at = log.find("too many connections"); at != std::string::npos;
+         at = log.find("too many connections", at + 1)) {
+        ++lines;
+    }
+    EXPECT_GE(lines, 1u);
+    EXPECT_LE(lines, 1 + static_cast<size_t>(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count() / 10));
+    std::printf("1000 connections of one user in %.1f s: %zu admitted, helper %zu threads, %ld KB resident\n",
+                std::chrono::duration<double>(elapsed).count(), crowd.crowd.size(), helper.threadNames().size(),
+                residentKB);
+}
+
+TEST(HelperProcess, DropsConnectionsWhileOutOfDescriptorsAndSaysSoOnce) {
+    REQUIRE_ROOT("the helper admits only a root-owned app");
+    HelperProcess helper;
+    HelperConnection administrator = helper.connectAsApp();
+    // Leave the helper no descriptor beyond those it holds: the limit is on the number a new
+    // descriptor would get, the lowest free one.
+    std::set<int> numbers;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(helper.pid()) + "/fd"))
+        numbers.insert(std::stoi(entry.path().filename()));
+    int lowestFree = 0;
+    while (numbers.count(lowestFree))
+        ++lowestFree;
+    struct rlimit usual {};
+    ASSERT_EQ(::prlimit(helper.pid(), RLIMIT_NOFILE, nullptr, &usual), 0);
+    struct rlimit tight = usual;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(::prlimit(helper.pid(), RLIMIT_NOFILE, &tight, nullptr), 0);
+
+    // Each is taken and dropped at once, not left waiting in the backlog.
+    for (int i = 0; i < 20; ++i) {
+        HelperConnection waiting = HelperConnection::connect(helper.socketPath());
+        try {
+            waiting.send(HelloRequest{});
+        } catch (const HelperConnection::Error&) {
+            continue; // dropped before the request went out
+        }
+        expectClosedWithoutReply(waiting);
+    }
+    const std::string log = helper.log();
+    size_t lines = 0;
+    for (size_t at = log.find("accept: Too many open files"); at != std::string::npos;
+         at = log.find("accept: Too many open files", at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 1u) << log;
+
+    ASSERT_EQ(::prlimit(helper.pid(), RLIMIT_NOFILE, &usual, nullptr), 0);
+    HelperConnection again = helper.connectAsApp();
+    EXPECT_TRUE(call<HelloReply>(again, HelloRequest{}).callerIsAdministrator);
+}
+
+TEST(HelperProcess, ServesAClientThatConnectsAsTheLastOneLeaves) {
+    REQUIRE_ROOT("the helper admits only a root-owned app");
+    HelperProcess helper({.restartsOnDemand = true});
+    for (int round = 0; round < 20; ++round) {
+        std::optional<HelperConnection> leaving = helper.connectAsApp();
+        std::thread closer([&leaving, round] {
+            std::this_thread::sleep_for(std::chrono::microseconds(100 * round));
+            leaving.reset();
+        });
+        const HelperProcess::Outcome next = helper.connectThrough(helper.appPath());
+        closer.join();
+        EXPECT_EQ(next.status, 'A') << "round " << round << ":\n" << helper.log();
+    }
+}
+
+TEST(HelperProcess, LeavesClientsThatComeAfterAQuitToTheNextHelper) {
+    REQUIRE_ROOT("the helper admits only a root-owned app");
+    HelperProcess helper({.restartsOnDemand = true});
+    HelperConnection stale = helper.connectAsApp();
+    EXPECT_EQ(call<QuitReply>(stale, QuitRequest{}), QuitReply{});
+    // The app reconnects at once, as it does to replace a stale helper.
+    HelperConnection fresh = helper.connectAsApp();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(call<HelloReply>(fresh, HelloRequest{}).callerIsAdministrator) << "served past the old one's end";
+    EXPECT_EQ(helper.launches(), 2);
 }

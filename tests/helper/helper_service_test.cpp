@@ -1,5 +1,6 @@
 // HelperService in process: the replies of every message, without a socket or root.
 #include "helper/helper_service.h"
+#include "helper/polkit_authority.h"
 #include "helper/scan_time.h"
 
 #include "helperlink/failure_words.h"
@@ -14,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <mutex>
 
@@ -80,7 +83,13 @@ private:
 
 struct Service {
     explicit Service(bool administrator) {
-        service.emplace(4242, administrator, "12-34.5-6", replies.sink(), log, [this] { ++quits; });
+        auto authorise = [this, administrator](bool interactive) {
+            std::lock_guard lock(asked);
+            questions.push_back(interactive);
+            return administrator;
+        };
+        service.emplace(4242, std::move(authorise), "12-34.5-6", replies.sink(), log,
+                        [this](bool authorised) { quits.push_back(authorised); });
     }
 
     // Handles one request and returns its one reply.
@@ -94,7 +103,9 @@ struct Service {
     LogLines lines;
     HelperLog log{"test", lines.stream()};
     Replies replies;
-    int quits = 0;
+    std::mutex asked;
+    std::vector<bool> questions; // each authorisation asked for: interactive or not
+    std::vector<bool> quits;     // each quit: whether its caller was authorised
     uint32_t lastId = 0;
     std::optional<HelperService> service; // last: its scan thread uses the members above
 };
@@ -119,7 +130,35 @@ TEST(HelperService, AnswersOtherUsersOnlyTheOpenMessages) {
     user.service->handle(99, CancelScanRequest{});
     EXPECT_EQ(user.replies.waiting(), 0u) << "cancelScan has no reply";
     EXPECT_EQ(user.ask(QuitRequest{}), HelperReply(QuitReply{}));
-    EXPECT_EQ(user.quits, 1);
+    EXPECT_EQ(user.quits, std::vector<bool>{false});
+}
+
+TEST(HelperService, AuthorisesEveryPrivilegedRequestAndAsksQuietlyForTheRest) {
+    // Each privileged request asks again, with a password dialog allowed; hello and quit only
+    // ask whether the caller could be an administrator; the open messages do not ask.
+    struct Case {
+        HelperRequest request;
+        std::vector<bool> questions;
+    };
+    const Case cases[] = {
+        {HelloRequest{}, {false}},
+        {QuitRequest{}, {false}},
+        {ScanRequest{"relative"}, {true}},
+        {TrashOwnerRequest{"relative"}, {true}},
+        {MoveToTrashRequest{"relative", 0}, {true}},
+        {PutBackRequest{"relative", "relative", 1, 2}, {true}},
+        {ScanProgressRequest{}, {}},
+    };
+    for (const bool administrator : {false, true}) {
+        for (const Case& c : cases) {
+            Service service(administrator);
+            service.ask(c.request);
+            EXPECT_EQ(service.questions, c.questions) << c.request.index() << " " << administrator;
+        }
+    }
+    Service administrator(true);
+    administrator.ask(QuitRequest{});
+    EXPECT_EQ(administrator.quits, std::vector<bool>{true});
 }
 
 TEST(HelperService, ChecksScanPathsAndReportsScanFailures) {
@@ -243,6 +282,17 @@ TEST(HelperService, AnswersTrashRequestsWithTheMoversFailures) {
     EXPECT_NE(log.find("refused to move <private>: a link where its folder was"), std::string::npos) << log;
     EXPECT_NE(log.find("refused to put back <private>: its folder is gone"), std::string::npos) << log;
     EXPECT_EQ(log.find(dir.path()), std::string::npos) << log;
+}
+
+TEST(PolkitAuthority, TheInstalledActionIsTheOneTheHelperAsksAbout) {
+    std::ifstream in(HOLLOWMERE_POLKIT_POLICY);
+    const std::string policy((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(policy.empty());
+    EXPECT_NE(policy.find("<action id=\"" + std::string(PolkitAuthority::action) + "\">"), std::string::npos);
+    // A password for active local sessions, kept a few minutes; nothing for the others.
+    EXPECT_NE(policy.find("<allow_active>auth_admin_keep</allow_active>"), std::string::npos);
+    EXPECT_NE(policy.find("<allow_inactive>no</allow_inactive>"), std::string::npos);
+    EXPECT_NE(policy.find("<allow_any>no</allow_any>"), std::string::npos);
 }
 
 TEST(ScanTime, SplitsSecondsAsTheMoverComparesThem) {

@@ -1,9 +1,11 @@
+#include "scankit/base/unique_fd.h"
 #include "scankit/scan/directory_reader.h"
 #include "scankit/scan/disk_scanner.h"
 #include "scankit/scan/hard_link_set.h"
 #include "support/temp_dir.h"
 
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,32 @@ TEST(DirectoryReader, ErrorsLeaveNoEntries) {
         error = reader.read(path, listing, links);
         EXPECT_EQ(error, expected) << path;
         EXPECT_TRUE(listing.entries.empty() && listing.names.empty()) << path;
+    }
+}
+
+TEST(DirectoryReader, OpensFoldersDeeperThanPathMaxButNoLinkOnTheWay) {
+    TempDir dir;
+    dir.mkdir("real");
+    dir.symlink("real", "link");
+    const std::string bottom = dir.chain("real", 600, 10);
+    ASSERT_GT(bottom.size(), 4096u);
+
+    const std::map<std::string, Seen> found = list(bottom);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.begin()->first, "bottom");
+
+    UniqueFd deep(DirectoryReader::openFolder(bottom.c_str()));
+    ASSERT_TRUE(deep);
+    ASSERT_EQ(::symlinkat("..", deep.get(), "up"), 0);
+    const std::string cases[] = {
+        dir / "link" + bottom.substr((dir / "real").size()), // a link in the first piece of the path
+        bottom + "/up",                                      // a link beyond PATH_MAX
+        bottom + "/up/lvl0599",
+    };
+    for (const std::string& path : cases) {
+        errno = 0;
+        EXPECT_EQ(UniqueFd(DirectoryReader::openFolder(path.c_str())).valid(), false);
+        EXPECT_EQ(errno, ELOOP) << path.substr(path.size() - 40);
     }
 }
 

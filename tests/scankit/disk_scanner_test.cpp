@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -185,14 +187,17 @@ TEST(DiskScanner, EveryFolderIsReadOnce) {
     EXPECT_EQ(std::set<std::string>(reads.begin(), reads.end()), folders);
 }
 
-TEST(DiskScanner, UnreadableFolderIsRestrictedAndVanishedFolderIsEmpty) {
+TEST(DiskScanner, UnreadableFoldersAreRestrictedAndVanishedFolderIsEmpty) {
     TempDir dir;
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     dir.mkdir("open");
     dir.write("open/file", 5000);
-    dir.mkdir("closed", 0700);
-    dir.write("closed/secret", 5000);
-    ASSERT_EQ(::chmod((dir / "closed").c_str(), 0), 0);
+    // "closed" cannot be opened; "listed" can be listed, but its entries cannot be examined.
+    for (const auto& [name, mode] : {std::pair{"closed", 0}, std::pair{"listed", 0444}}) {
+        dir.mkdir(name, 0700);
+        dir.write(name + std::string("/secret"), 5000);
+        ASSERT_EQ(::chmod((dir / name).c_str(), static_cast<mode_t>(mode)), 0);
+    }
     dir.mkdir("vanishing");
 
     // Run where permission bits apply (an unprivileged child when the tests run as root).
@@ -204,15 +209,40 @@ TEST(DiskScanner, UnreadableFolderIsRestrictedAndVanishedFolderIsEmpty) {
         };
         const FileTree tree = scanner.scan();
         const auto closed = find(tree, root + "/closed");
+        const auto listed = find(tree, root + "/listed");
         const auto vanishing = find(tree, root + "/vanishing");
-        return tree.verify() == std::nullopt && closed && vanishing && tree.flags(*closed) == Flags::restricted &&
-               tree.childCount(*closed) == 0 && tree.restrictedFolders() == std::vector<NodeID>{*closed} &&
+        if (tree.verify() != std::nullopt || !closed || !listed || !vanishing) return false;
+        const std::vector<NodeID> restricted = tree.restrictedFolders();
+        return std::set<NodeID>(restricted.begin(), restricted.end()) == std::set<NodeID>{*closed, *listed} &&
+               tree.flags(*closed) == Flags::restricted && tree.childCount(*closed) == 0 &&
+               tree.flags(*listed) == Flags::restricted && tree.childCount(*listed) == 0 &&
                tree.flags(*vanishing) == Flags::none && tree.childCount(*vanishing) == 0 &&
                tree.size(FileTree::root()) == test::allocatedBytes(root + "/open/file");
     });
     // Own files are reachable again for the cleanup.
-    ::chmod((dir / "closed").c_str(), 0700);
+    for (const char* name : {"closed", "listed"})
+        ::chmod((dir / name).c_str(), 0700);
     EXPECT_TRUE(ok);
+}
+
+TEST(DiskScanner, ReadsAChainDeeperThanPathMaxAndExportsIt) {
+    TempDir dir;
+    const std::string bottom = dir.chain("", 1100, 1 << 20); // three pieces of path
+    DiskScanner scanner(dir.path(), std::nullopt, 2, true);
+    const FileTree tree = scanner.scan();
+    ASSERT_EQ(tree.verify(), std::nullopt);
+    EXPECT_EQ(tree.count(), 1102); // the root, 1,100 folders, the file
+    EXPECT_TRUE(tree.restrictedFolders().empty());
+    const NodeID file{tree.count() - 1};
+    EXPECT_EQ(tree.path(file), bottom + "/bottom");
+    EXPECT_GE(tree.size(file), uint64_t{1} << 20);
+    EXPECT_EQ(tree.size(FileTree::root()), tree.size(file));
+
+    const std::string csv = dir / "tree.csv";
+    tree.writeCSV(FileTree::root(), csv);
+    std::ifstream in(csv, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\n" + bottom + "/bottom,file," + std::to_string(tree.size(file)) + ",0\n"), std::string::npos);
 }
 
 TEST(DiskScanner, CancelStopsTheWalk) {

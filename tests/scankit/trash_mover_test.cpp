@@ -1,5 +1,8 @@
+#include "scankit/base/unique_fd.h"
+#include "scankit/scan/directory_reader.h"
 #include "scankit/trash/trash_info.h"
 #include "scankit/trash/trash_mover.h"
+#include "scankit/volume/mount_table.h"
 #include "support/privileges.h"
 #include "support/scratch_volume.h"
 #include "support/temp_dir.h"
@@ -13,10 +16,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
+#include <thread>
 #include <vector>
 
 using hollowmere::test::ScratchVolume;
@@ -355,6 +362,36 @@ TEST(TrashMover, RefusesItemsBornAfterTheScanBegan) {
     EXPECT_NO_THROW(mover.moveToTrash(world.dir / "work/item", born));
 }
 
+TEST(TrashMover, LooksVolumesUpInTheMountTableItIsGiven) {
+    World world;
+    TrashMover mover = world.mover(world.addMe());
+    world.dir.write("work/item");
+    const std::string item = world.dir / "work/item";
+    struct statx status {};
+    ASSERT_EQ(::statx(AT_FDCWD, item.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_MNT_ID, &status), 0);
+    if (!(status.stx_mask & STATX_BTIME) || !(status.stx_mask & STATX_MNT_ID)) {
+        GTEST_SKIP() << "the temporary folder's file system keeps no birth time, or the kernel gives no mount id";
+    }
+    const struct ::timespec before { status.stx_btime.tv_sec - 1, 0 };
+
+    // A table without the item's mount is read again: the local volume refuses the new item.
+    mover.mounts = std::make_shared<const MountTable>();
+    EXPECT_EQ(failureOf([&] { mover.moveToTrash(item, before); }), Failure(Kind::changedSinceScan));
+
+    // A table that says the mount is a network one is believed: no birth-time test there.
+    std::vector<MountEntry> entries = MountTable::read().value().entries();
+    bool found = false;
+    for (MountEntry& entry : entries) {
+        if (static_cast<uint64_t>(entry.mountId) == status.stx_mnt_id) {
+            entry.fsType = "nfs4";
+            found = true;
+        }
+    }
+    ASSERT_TRUE(found);
+    mover.mounts = std::make_shared<const MountTable>(std::move(entries));
+    EXPECT_EQ(mover.moveToTrash(item, before).landed, homeTrash(world, "me") + "/files/item");
+}
+
 TEST(TrashMover, RefusesVitalItemsAndUsersWithoutAccount) {
     World world;
     const uint32_t me = world.addMe();
@@ -521,4 +558,176 @@ TEST(TrashMover, UsesTheTrashOfTheItemsVolume) {
     EXPECT_EQ(identityAt(top + "/data/third"), third.identity);
     EXPECT_FALSE(present(top + "/.Trash-1500/info/first.trashinfo"));
     EXPECT_FALSE(present(top + "/.Trash/1500/info/third.trashinfo"));
+}
+
+TEST(TrashMover, UsesOnlyTrashFoldersNoOtherUserControls) {
+    World world;
+    world.dir.mkdir("volume");
+    const ScratchVolume volume(world.dir / "volume");
+    if (!volume.unavailable().empty()) GTEST_SKIP() << volume.unavailable();
+    world.addUser(alice, alice, "alice");
+    const TrashMover mover = world.mover(alice);
+    const std::string top = world.dir / "volume";
+    world.dir.mkdir("volume/data");
+
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::optional<std::string> landedIn; // absent: refused as unsafeTrash
+    };
+    const Case cases[] = {
+        {"a sticky .Trash owned by another user is not used",
+         [&] {
+             world.dir.mkdir("volume/.Trash", 01777);
+             chownPath(top + "/.Trash", bob, bob);
+         },
+         top + "/.Trash-1500/files"},
+        {"a folder another user made in the shared .Trash is passed over",
+         [&] {
+             world.dir.mkdir("volume/.Trash", 01777);
+             world.dir.mkdir("volume/.Trash/1500", 0700);
+             chownPath(top + "/.Trash/1500", bob, bob);
+         },
+         top + "/.Trash-1500/files"},
+        {"a .Trash-<uid> of another user is refused",
+         [&] {
+             world.dir.mkdir("volume/.Trash-1500", 0700);
+             chownPath(top + "/.Trash-1500", bob, bob);
+         },
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        for (const char* leftover : {"/.Trash-1500", "/.Trash"})
+            ASSERT_EQ(std::system(("rm -rf '" + top + leftover + "'").c_str()), 0);
+        c.arrange();
+        world.dir.write("volume/data/item", 10);
+        const std::string item = top + "/data/item";
+        if (c.landedIn) {
+            EXPECT_EQ(mover.moveToTrash(item, std::nullopt).landed, *c.landedIn + "/item") << c.what;
+            ASSERT_EQ(::unlink((*c.landedIn + "/item").c_str()), 0) << c.what;
+        } else {
+            EXPECT_EQ(failureOf([&] { mover.moveToTrash(item, std::nullopt); }), Failure(Kind::unsafeTrash)) << c.what;
+            EXPECT_TRUE(present(item)) << c.what;
+            EXPECT_TRUE(namesIn(top + "/.Trash-1500").empty()) << c.what;
+            ASSERT_EQ(::unlink(item.c_str()), 0);
+        }
+        // Nothing went into a folder someone else controls.
+        EXPECT_TRUE(namesIn(top + "/.Trash/1500").empty()) << c.what;
+    }
+}
+
+TEST(TrashMover, ATrashFolderTheUserMayNotEnterIsUnsafeNotPermissionDenied) {
+    World world;
+    world.dir.mkdir("volume");
+    const ScratchVolume volume(world.dir / "volume");
+    if (!volume.unavailable().empty()) GTEST_SKIP() << volume.unavailable();
+    const std::string top = world.dir / "volume";
+    ASSERT_EQ(::chmod(world.dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(top.c_str(), 0777), 0);
+    world.dir.mkdir("volume/.Trash-65534", 0700); // made by someone else (root)
+    world.dir.write("volume/item", 10);
+
+    // The app's own move, as the unprivileged user 65534, whose home trash is elsewhere.
+    const bool refused = test::runUnprivileged([&] {
+        const TrashMover mover = TrashMover::forOwnItems(TrashMover::Account("nobody", "/nonexistent", 65534));
+        return failureOf([&] { mover.moveToTrash(top + "/item", std::nullopt); }) == Failure(Kind::unsafeTrash);
+    });
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(present(top + "/item"));
+}
+
+TEST(TrashMover, AFolderAboveTheMountSwappedForALinkNeverGetsATrash) {
+    World world;
+    world.dir.mkdir("outer");
+    const ScratchVolume outer(world.dir / "outer");
+    if (!outer.unavailable().empty()) GTEST_SKIP() << outer.unavailable();
+    // outer/x/vol is a mount point; outer/link -> decoy, and decoy/vol is a plain folder. A user
+    // who can write outer swaps x and link over and over, so that outer/x/vol names decoy/vol
+    // half of the time.
+    const std::string outerPath = world.dir / "outer";
+    for (const char* folder : {"outer/x", "outer/x/vol", "outer/decoy", "outer/decoy/vol"})
+        world.dir.mkdir(folder);
+    world.dir.symlink("decoy", "outer/link");
+    const ScratchVolume inner(outerPath + "/x/vol");
+    if (!inner.unavailable().empty()) GTEST_SKIP() << inner.unavailable();
+    world.dir.mkdir("outer/x/vol/data");
+    const UniqueFd data(::open((outerPath + "/x/vol/data").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(data);
+    world.addUser(alice, alice, "alice");
+    const TrashMover mover = world.mover(alice);
+
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        const UniqueFd above(::open(outerPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        while (!stop.load()) {
+            ::renameat2(above.get(), "x", above.get(), "link", RENAME_EXCHANGE);
+        }
+    });
+    int moved = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const std::string name = "item" + std::to_string(round);
+        const UniqueFd item(::openat(data.get(), name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+        ASSERT_TRUE(item);
+        try {
+            mover.moveToTrash(outerPath + "/x/vol/data/" + name, std::nullopt);
+            ++moved;
+        } catch (const Failure&) {
+        }
+    }
+    stop = true;
+    swapper.join();
+
+    EXPECT_TRUE(namesIn(outerPath + "/decoy/vol").empty());
+    EXPECT_EQ(namesIn(outerPath), (std::set<std::string>{"decoy", "link", "x"}));
+    EXPECT_GT(moved, 0);
+}
+
+TEST(TrashMover, MovesAnItemOfAVolumeMountedDeeperThanPathMax) {
+    World world;
+    const std::string bottom = world.dir.chain("work", 600, 0);
+    const UniqueFd above(::open(world.dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd deep(DirectoryReader::openFolder(bottom.c_str()));
+    ASSERT_TRUE(above && deep);
+    ASSERT_EQ(::mkdirat(deep.get(), "vol", 0755), 0);
+    // The mount point has no path short enough to name it: mount it from inside its parent.
+    struct WorkingFolder {
+        int back;
+        ~WorkingFolder() { (void)::fchdir(back); }
+    } restore{above.get()};
+    ASSERT_EQ(::fchdir(deep.get()), 0);
+    const ScratchVolume volume("vol");
+    if (!volume.unavailable().empty()) GTEST_SKIP() << volume.unavailable();
+    const UniqueFd top(::openat(AT_FDCWD, "vol", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(top);
+    ASSERT_EQ(UniqueFd(::openat(top.get(), "item", O_WRONLY | O_CREAT | O_CLOEXEC, 0644)).valid(), true);
+    world.addUser(alice, alice, "alice");
+    const TrashMover mover = world.mover(alice);
+
+    const TrashMover::Moved moved = mover.moveToTrash(bottom + "/vol/item", std::nullopt);
+    EXPECT_EQ(moved.landed, bottom + "/vol/.Trash-1500/files/item");
+    struct stat status {};
+    EXPECT_EQ(::fstatat(top.get(), ".Trash-1500/files/item", &status, AT_SYMLINK_NOFOLLOW), 0);
+    mover.putBack(moved.landed, bottom + "/vol/item", moved.identity);
+    EXPECT_EQ(::fstatat(top.get(), "item", &status, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+TEST(TrashMover, FindsTheHomeHoldingAnItemAnyNumberOfLevelsDown) {
+    World world;
+    world.dir.mkdir("volume"); // a tmpfs, so that 5,000 levels go away with it
+    const ScratchVolume volume(world.dir / "volume");
+    if (!volume.unavailable().empty()) GTEST_SKIP() << volume.unavailable();
+    world.addUser(alice, alice, "alice");
+    world.dir.mkdir("volume/bob");
+    chownPath(world.dir / "volume/bob", bob, bob);
+    world.accounts[bob] = TrashMover::Account("bob", world.dir / "volume/bob", bob);
+    const std::string bottom = world.dir.chain("volume/bob", 5000, 10);
+    const UniqueFd deep(DirectoryReader::openFolder(bottom.c_str()));
+    ASSERT_TRUE(deep);
+    ASSERT_EQ(::fchownat(deep.get(), "bottom", bob, bob, AT_SYMLINK_NOFOLLOW), 0);
+
+    const TrashMover mover = world.mover(alice);
+    EXPECT_EQ(mover.owner(bottom + "/bottom").uid, bob);
+    const TrashMover::Moved moved = mover.moveToTrash(bottom + "/bottom", std::nullopt);
+    EXPECT_EQ(moved.uid, bob);
+    EXPECT_EQ(moved.landed, world.dir / "volume/bob/.local/share/Trash/files/bottom");
 }

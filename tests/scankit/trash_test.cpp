@@ -176,6 +176,22 @@ TEST(Trash, PutsBackOnlyWhatIsStillTheMovedItem) {
     EXPECT_EQ(namesIn(me.trash() + "/info"), (std::set<std::string>{"gone.trashinfo", "replaced.trashinfo"}));
 }
 
+TEST(Trash, MovesAndPutsBackAnItemDeeperThanPathMax) {
+    Me me;
+    const std::string bottom = me.dir.chain("work", 600, 10);
+    const std::string item = bottom + "/bottom";
+    ASSERT_GT(item.size(), 4096u);
+
+    const Trash::Moves moves = Trash::move({{item, now()}}, me.account);
+    ASSERT_EQ(moves.failures, (std::map<std::string, std::string>{}));
+    EXPECT_EQ(moves.moved.at(item), me.trash() + "/files/bottom");
+    EXPECT_NE(readText(me.trash() + "/info/bottom.trashinfo").find("\nPath=" + item + "\n"), std::string::npos);
+
+    EXPECT_TRUE(Trash::putBack({{me.trash() + "/files/bottom", item, moves.identities.at(item)}}, me.account).empty());
+    EXPECT_TRUE(namesIn(me.trash() + "/files").empty());
+    EXPECT_TRUE(namesIn(me.trash() + "/info").empty());
+}
+
 TEST(Trash, TrashCliListsAndRestoresWhatWeMoved) {
     if (!haveTrashCli()) GTEST_SKIP() << "trash-cli is not installed (scripts/deps.sh installs it)";
     Me me;

@@ -4,11 +4,13 @@
 #include "list_source.h"
 #include "sunburstkit/sunburst_view.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <numbers>
 #include <optional>
@@ -107,11 +109,12 @@ TEST(SunburstView, FillsArcsAndSeparatesThemWithTheCanvasColour) {
             EXPECT_EQ(image.pixelColor(pixelAt(view, r1, 1.25 * pi)), fillOf(1, 1, true, dark, contrast));
             EXPECT_EQ(image.pixelColor(pixelAt(view, r1, 1.75 * pi)), fillOf(2, 1, true, dark, contrast));
 
+            // The canvas is laid down by the two neighbours' antialiased edges: a unit of rounding.
             const QColor canvas = toQColor(VellicorTheme::canvas, dark);
             const int top = pixelAt(view, r1, 0).y();
-            EXPECT_EQ(image.pixelColor(150, top), canvas);                             // 0 and 2π
-            EXPECT_EQ(image.pixelColor(150, pixelAt(view, r1, pi).y()), canvas);       // π
-            EXPECT_EQ(image.pixelColor(pixelAt(view, r1, 1.5 * pi).x(), 150), canvas); // 1.5π
+            EXPECT_TRUE(near(image.pixelColor(150, top), canvas, 1));                             // 0 and 2π
+            EXPECT_TRUE(near(image.pixelColor(150, pixelAt(view, r1, pi).y()), canvas, 1));       // π
+            EXPECT_TRUE(near(image.pixelColor(pixelAt(view, r1, 1.5 * pi).x(), 150), canvas, 1)); // 1.5π
             // Two points wide with increased contrast: half of the next column too.
             const QColor next = image.pixelColor(151, top);
             if (contrast)
@@ -138,8 +141,8 @@ TEST(SunburstView, SharpAtTwicePixelDensity) {
     // The 1-point separator along twelve o'clock is two whole device pixels, 300 and 301.
     const QColor canvas = toQColor(VellicorTheme::canvas, false);
     EXPECT_EQ(image.pixelColor(299, top), fillOf(2, 1, true, false));
-    EXPECT_EQ(image.pixelColor(300, top), canvas);
-    EXPECT_EQ(image.pixelColor(301, top), canvas);
+    EXPECT_TRUE(near(image.pixelColor(300, top), canvas, 1));
+    EXPECT_TRUE(near(image.pixelColor(301, top), canvas, 1));
     EXPECT_EQ(image.pixelColor(302, top), fillOf(0, 1, true, false));
     EXPECT_EQ(image.pixelColor(pixelAt(view, r1, pi / 2, 2)), fillOf(0, 1, true, false));
 }
@@ -409,4 +412,110 @@ TEST(SunburstView, MovingTheHighlightRepaintsWhatItLeaves) {
     EXPECT_EQ(differences(shown(), window.grab().toImage().convertToFormat(QImage::Format_RGB32)), 0);
     view->setHighlight(std::nullopt);
     EXPECT_EQ(differences(shown(), plain), 0);
+}
+
+// The rings are drawn once into a pixmap and reused. Each change below must draw them again, so
+// that the view shows exactly what a new view in the same state shows; a hover must not.
+TEST(SunburstView, RingPixmapFollowsLayoutSizePaletteAndContrast) {
+    const HighlightFixture f;
+    const ListSource other = threeFiles();
+    using Step = std::function<void(SunburstView&)>;
+    const std::vector<std::pair<std::string, Step>> steps = {
+        {"layout", [&](SunburstView& v) { v.setSunburstLayout(layoutOf(f.source), {}); }},
+        {"new layout", [&](SunburstView& v) { v.setSunburstLayout(layoutOf(other), {}); }},
+        {"resize", [](SunburstView& v) { v.resize(241, 241); }},
+        {"dark palette", [](SunburstView& v) { setDark(v); }},
+        {"contrast", [](SunburstView& v) { v.setIncreasedContrast(true); }},
+    };
+    SunburstView view;
+    view.resize(301, 301);
+    for (size_t s = 0; s < steps.size(); ++s) {
+        SCOPED_TRACE(steps[s].first);
+        steps[s].second(view);
+        const QImage shown = render(view);
+        EXPECT_EQ(view.ringRenderCount(), static_cast<int>(s) + 1);
+
+        SunburstView fresh;
+        fresh.resize(301, 301);
+        for (size_t t = 0; t <= s; ++t)
+            steps[t].second(fresh);
+        ASSERT_EQ(shown.size(), render(fresh).size());
+        EXPECT_EQ(differences(shown, render(fresh)), 0);
+    }
+
+    // Highlights are drawn over the pixmap.
+    const int renders = view.ringRenderCount();
+    const QImage plain = render(view);
+    view.setHighlight(Item{1});
+    EXPECT_GT(differences(render(view), plain), 0);
+    view.setHighlight(std::nullopt);
+    EXPECT_EQ(differences(render(view), plain), 0);
+    EXPECT_EQ(view.ringRenderCount(), renders);
+
+    // Another density draws them again at its own resolution.
+    render(view, 2);
+    EXPECT_EQ(view.ringRenderCount(), renders + 1);
+}
+
+// Screen readers see the arcs of rings 1 and 2 under the map, by the names their owner gave,
+// and press them like a click; arcs of a replaced layout go stale.
+TEST(SunburstView, AccessibleChildrenAreTheInnerArcs) {
+    const HighlightFixture f;
+    SunburstView view;
+    view.resize(301, 301);
+    auto* center = new QWidget;
+    view.setCenterWidget(center);
+    const auto describe = [](const SunburstSegment& s) {
+        if (const auto node = s.item()) return QStringLiteral("node %1").arg(*node);
+        return QStringLiteral("small items of %1").arg(std::get<SunburstSegment::SmallItems>(s.content).parent);
+    };
+    view.setSunburstLayout(layoutOf(f.source), {}, describe);
+    std::vector<SunburstHit> clicks;
+    QObject::connect(&view, &SunburstView::clicked, [&](const SunburstHit& hit) { clicks.push_back(hit); });
+
+    QAccessibleInterface* map = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->role(), QAccessible::Chart);
+    // Ring 1: nodes 1, 2, 3; ring 2: the two children of 1 and the small items of 3; then the centre.
+    ASSERT_EQ(map->childCount(), 7);
+    std::vector<std::string> names;
+    for (int i = 0; i < 6; ++i) {
+        QAccessibleInterface* arc = map->child(i);
+        ASSERT_NE(arc, nullptr);
+        EXPECT_EQ(map->indexOfChild(arc), i);
+        EXPECT_EQ(arc->parent(), map);
+        names.push_back(arc->text(QAccessible::Name).toStdString());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"node 1", "node 2", "node 3", "node 4", "node 5", "small items of 3"}));
+    EXPECT_EQ(map->child(6)->object(), center);
+    EXPECT_EQ(map->indexOfChild(map->child(6)), 6);
+    EXPECT_TRUE(QRect(view.mapToGlobal(QPoint()), view.size()).contains(map->child(1)->rect()));
+    EXPECT_FALSE(map->child(1)->rect().contains(map->child(0)->rect().center()));
+
+    map->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].segment()->item(), 2);
+
+    QAccessibleInterface* stale = map->child(0);
+    const QAccessible::Id staleId = QAccessible::uniqueId(stale);
+    view.setSunburstLayout(layoutOf(threeFiles()), {});
+    EXPECT_EQ(map->childCount(), 4);
+    EXPECT_EQ(map->child(0)->text(QAccessible::Name), QString()); // no label function, no name
+    EXPECT_EQ(QAccessible::accessibleInterface(staleId), nullptr);
+}
+
+// An arc around the whole circle has no neighbour to be parted from: no line, and no hole,
+// where its two ends meet at twelve o'clock.
+TEST(SunburstView, WholeCircleArcHasNoSeam) {
+    ListSource source(100);
+    source.add(0, {100});
+    SunburstView view;
+    view.resize(301, 301);
+    view.setSunburstLayout(layoutOf(source), {});
+    const QImage image = render(view);
+    const double r1 = midRadius(view, 1);
+    const QColor fill = fillOf(0, 1, true, false);
+    for (const double angle : {-0.01, 0.0, 0.01, pi})
+        EXPECT_EQ(image.pixelColor(pixelAt(view, r1, angle)), fill) << angle;
+    EXPECT_EQ(image.pixelColor(150, pixelAt(view, r1, 0).y()), fill);
 }

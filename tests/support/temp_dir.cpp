@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <ftw.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -52,6 +55,15 @@ TempDir::~TempDir() {
         },
         64, FTW_PHYS);
     ::nftw(path_.c_str(), removeEntry, 64, FTW_DEPTH | FTW_PHYS);
+    // nftw stops at paths longer than PATH_MAX; rm walks by descriptor.
+    struct stat st {};
+    if (::lstat(path_.c_str(), &st) == 0) {
+        const char* argv[] = {"rm", "-rf", "--one-file-system", "--", path_.c_str(), nullptr};
+        pid_t pid = 0;
+        if (::posix_spawnp(&pid, "rm", nullptr, nullptr, const_cast<char* const*>(argv), environ) == 0) {
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
 }
 
 void TempDir::mkdir(std::string_view relative, unsigned mode) const {
@@ -85,6 +97,29 @@ void TempDir::symlink(std::string_view target, std::string_view relative) const 
 void TempDir::link(std::string_view existing, std::string_view relative) const {
     const std::string from = *this / existing, to = *this / relative;
     if (::link(from.c_str(), to.c_str()) != 0) fail("link " + to);
+}
+
+std::string TempDir::chain(std::string_view relative, int levels, size_t bytes) const {
+    std::string path = relative.empty() ? path_ : *this / relative;
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) fail("open " + path);
+    char name[16];
+    for (int level = 0; level < levels; ++level) {
+        std::snprintf(name, sizeof name, "lvl%04d", level);
+        const int next = ::mkdirat(fd, name, 0755) == 0 ? ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        ::close(fd);
+        if (next < 0) fail("mkdir " + path + "/" + name);
+        fd = next;
+        path.append(1, '/').append(name);
+    }
+    const int file = ::openat(fd, "bottom", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ::close(fd);
+    if (file < 0) fail("open " + path + "/bottom");
+    const std::vector<char> data(bytes, 'x');
+    const bool written = bytes == 0 || ::write(file, data.data(), bytes) == static_cast<ssize_t>(bytes);
+    ::close(file);
+    if (!written) fail("write " + path + "/bottom");
+    return path;
 }
 
 unsigned long long allocatedBytes(const std::string& path) {

@@ -23,6 +23,10 @@ public:
     void write(std::string_view relative, size_t bytes = 0) const;
     void symlink(std::string_view target, std::string_view relative) const;
     void link(std::string_view existing, std::string_view relative) const;
+    // Makes `levels` nested folders lvl0000/lvl0001/... in the folder `relative` ("" for this
+    // one), one descriptor at a time so that the chain may be deeper than a path can name, with
+    // a file "bottom" of `bytes` bytes in the deepest. Returns the deepest folder's path.
+    std::string chain(std::string_view relative, int levels, size_t bytes) const;
 
 private:
     std::string path_;

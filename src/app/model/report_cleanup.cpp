@@ -31,8 +31,9 @@ QString madeAfterScan() {
     return ReportModel::tr("It was made after the scan began: rescan, then try again.");
 }
 
+// Written out without asking the platform theme, which a headless model does not have.
 QString undoShortcut() {
-    return QKeySequence(QKeySequence::Undo).toString(QKeySequence::NativeText);
+    return QKeySequence(QKeyCombination(Qt::CTRL, Qt::Key_Z)).toString(QKeySequence::NativeText);
 }
 
 // The user name the system gives for `uid`, "?" when it has none.

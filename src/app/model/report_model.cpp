@@ -187,9 +187,9 @@ QString ReportModel::displayName(NodeID node) const {
 QString ReportModel::locationText(NodeID node) const {
     if (node == FileTree::root()) return {};
     QStringList parts{target_.name};
-    const std::vector<NodeID> above = storage_.ancestors(node); // nearest first
-    for (auto it = above.rbegin(); it != above.rend(); ++it)
-        if (*it != FileTree::root()) parts << displayName(*it);
+    const std::vector<NodeID> chain = storage_.ancestors(node); // the root first, the node last
+    for (size_t i = 1; i + 1 < chain.size(); ++i)
+        parts << displayName(chain[i]);
     return parts.join(QStringLiteral(" \u203a "));
 }
 

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace hollowmere {
@@ -57,6 +58,47 @@ int openFolderByComponents(const char* path) {
     return current.release();
 }
 
+int openat2Folder(int at, const char* path) {
+    open_how how{};
+    how.flags = folderFlags;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    return static_cast<int>(::syscall(SYS_openat2, at, path, &how, sizeof how));
+}
+
+// The kernel resolves at most PATH_MAX bytes in one call, but a folder can lie deeper than
+// that. A longer path is opened in pieces that end at a slash, each relative to the folder the
+// one before reached, each refusing links.
+int openFolderInChunks(const char* path) {
+    const size_t length = std::strlen(path);
+    if (length < PATH_MAX) return openat2Folder(AT_FDCWD, path);
+
+    char chunk[PATH_MAX];
+    UniqueFd current;
+    size_t start = 0;
+    while (start < length) {
+        size_t end = length;
+        if (length - start >= PATH_MAX) {
+            // The last slash that leaves the piece short enough; names are far shorter.
+            end = start + PATH_MAX - 1;
+            while (end > start && path[end] != '/')
+                --end;
+            if (end == start) {
+                errno = ENAMETOOLONG;
+                return -1;
+            }
+        }
+        std::memcpy(chunk, path + start, end - start);
+        chunk[end - start] = '\0';
+        UniqueFd next(openat2Folder(current ? current.get() : AT_FDCWD, chunk));
+        if (!next) return -1;
+        current = std::move(next);
+        start = end;
+        while (start < length && path[start] == '/')
+            ++start;
+    }
+    return current.release();
+}
+
 uint32_t objectType(uint16_t mode) {
     switch (mode & S_IFMT) {
     case S_IFREG:
@@ -78,11 +120,8 @@ DirectoryReader::DirectoryReader()
 int DirectoryReader::openFolder(const char* path) {
     static std::atomic<bool> hasOpenat2{true};
     if (hasOpenat2.load(std::memory_order_relaxed)) {
-        open_how how{};
-        how.flags = folderFlags;
-        how.resolve = RESOLVE_NO_SYMLINKS;
-        const long fd = ::syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how);
-        if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
+        const int fd = openFolderInChunks(path);
+        if (fd >= 0 || errno != ENOSYS) return fd;
         hasOpenat2.store(false, std::memory_order_relaxed);
     }
     return openFolderByComponents(path);
@@ -118,6 +157,12 @@ int DirectoryReader::read(const std::string& path, Listing& listing, HardLinkSet
             entry.name = name;
             struct statx stx {};
             if (::statx(folder.get(), name, statxFlags, statxMask, &stx) != 0) {
+                // A folder that may be listed but not searched hides every entry's size: the
+                // system refuses the folder, not one entry.
+                if (errno == EACCES) {
+                    listing.clear();
+                    return EACCES;
+                }
                 entry.error = static_cast<uint32_t>(errno ? errno : EIO);
                 listing.append(entry, hardLinks);
                 continue;

@@ -24,11 +24,13 @@ public:
 
     // Lists the folder at an absolute path into `listing` (cleared first). Returns 0 on
     // success, else the error number; a listing is all or nothing, so on failure `listing`
-    // is left empty.
+    // is left empty. A folder whose names can be listed but whose entries cannot be examined
+    // (no search permission) fails with EACCES like one that cannot be opened.
     int read(const std::string& path, Listing& listing, HardLinkSet& hardLinks);
 
-    // Opens a folder read-only, refusing a symbolic link in any component of the path.
-    // Returns the descriptor, or -1 with errno set.
+    // Opens a folder read-only, refusing a symbolic link in any component of the path, at any
+    // depth (paths longer than PATH_MAX are opened piece by piece). Returns the descriptor, or
+    // -1 with errno set.
     static int openFolder(const char* path);
 
 private:

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace hollowmere {
 
@@ -88,20 +89,87 @@ std::optional<struct stat> OpenFolder::status() const {
     return st;
 }
 
+namespace {
+
+// The path the kernel gives for a descriptor; ENAMETOOLONG when it is longer than it writes.
+int descriptorPath(int fd, std::string& path) {
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    std::array<char, PATH_MAX + 1> buffer{};
+    const ssize_t length = ::readlink(link.c_str(), buffer.data(), buffer.size());
+    if (length < 0) return errno;
+    if (static_cast<size_t>(length) >= buffer.size()) return ENAMETOOLONG;
+    path.assign(buffer.data(), static_cast<size_t>(length));
+    // Outside this process's root the kernel gives no absolute path.
+    if (path.empty() || path.front() != '/') return ENOENT;
+    return 0;
+}
+
+// The name under which `parent` holds the folder `child`, matched by device and inode. The
+// listed inode is usually the child's, so a first pass reads only those entries; a mount root
+// (and some stacked file systems) list another inode, so a second pass reads every folder.
+std::optional<std::string> nameIn(int parent, const struct stat& child) {
+    UniqueFd fresh(::openat(parent, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fresh) return std::nullopt;
+    const std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fresh.get()));
+    if (!dir) return std::nullopt;
+    fresh.release();
+    for (const bool byListedInode : {true, false}) {
+        ::rewinddir(dir.get());
+        while (const struct dirent* entry = ::readdir(dir.get())) {
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == ".." || (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)) continue;
+            if (byListedInode && entry->d_ino != child.st_ino) continue;
+            struct stat st {};
+            if (::fstatat(parent, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == child.st_dev &&
+                st.st_ino == child.st_ino) {
+                return std::string(name);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// For a folder deeper than the kernel will name: climbs through ".." collecting names until an
+// ancestor's path is short enough to read, then appends the names below it.
+std::string climbedPath(int fd, const struct stat& own) {
+    std::vector<std::string> names;
+    UniqueFd current(::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!current) throw Failure::system("F_GETPATH", errno);
+    struct stat here = own;
+    std::string top;
+    for (;;) {
+        UniqueFd up(::openat(current.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat above {};
+        if (!up || ::fstat(up.get(), &above) != 0) throw Failure::system("F_GETPATH", errno);
+        // Reaching this process's root means the kernel would have named the folder.
+        if (above.st_dev == here.st_dev && above.st_ino == here.st_ino) throw Failure::system("F_GETPATH", ENOENT);
+        std::optional<std::string> name = nameIn(up.get(), here);
+        if (!name) throw Failure::system("F_GETPATH", ENOENT);
+        names.push_back(std::move(*name));
+        current = std::move(up);
+        here = above;
+        const int error = descriptorPath(current.get(), top);
+        if (error == 0) break;
+        if (error != ENAMETOOLONG) throw Failure::system("F_GETPATH", error);
+    }
+    std::string path = top == "/" ? std::string() : top;
+    for (auto it = names.rbegin(); it != names.rend(); ++it)
+        path.append(1, '/').append(*it);
+    return path;
+}
+
+} // namespace
+
 std::string OpenFolder::path() const {
     // A removed folder still has a descriptor path, marked " (deleted)": it has no path.
     const std::optional<struct stat> own = status();
     if (!own) throw Failure::system("F_GETPATH", errno);
     if (own->st_nlink == 0) throw Failure::system("F_GETPATH", ENOENT);
 
-    const std::string link = "/proc/self/fd/" + std::to_string(fd_.get());
-    std::array<char, PATH_MAX + 1> buffer{};
-    const ssize_t length = ::readlink(link.c_str(), buffer.data(), buffer.size());
-    if (length < 0) throw Failure::system("F_GETPATH", errno);
-    if (static_cast<size_t>(length) >= buffer.size()) throw Failure::system("F_GETPATH", ENAMETOOLONG);
-    std::string path(buffer.data(), static_cast<size_t>(length));
-    // Outside this process's root the kernel gives no absolute path.
-    if (path.empty() || path.front() != '/') throw Failure::system("F_GETPATH", ENOENT);
+    std::string path;
+    const int error = descriptorPath(fd_.get(), path);
+    if (error == ENAMETOOLONG) return climbedPath(fd_.get(), *own);
+    if (error != 0) throw Failure::system("F_GETPATH", error);
     return path == "/" ? std::string() : path;
 }
 
@@ -116,23 +184,30 @@ std::optional<OpenFolder::Placement> OpenFolder::placement() const {
     return place;
 }
 
-OpenFolder::Volume OpenFolder::volume() const {
+namespace {
+
+const MountEntry* mountOf(const MountTable& table, const OpenFolder::Placement& place) {
+    if (place.mountId == 0) return table.ofDevice(major(place.device), minor(place.device));
+    for (const MountEntry& entry : table.entries()) {
+        if (static_cast<uint64_t>(entry.mountId) == place.mountId) return &entry;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+OpenFolder::Volume OpenFolder::volume(const MountTable* mounts) const {
     const std::optional<Placement> place = placement();
     if (!place) throw Failure::system("statfs", errno);
-    errno = 0;
-    const std::optional<MountTable> table = MountTable::read();
-    if (!table) throw Failure::system("statfs", errno != 0 ? errno : EIO);
 
-    const MountEntry* mount = nullptr;
-    if (place->mountId != 0) {
-        for (const MountEntry& entry : table->entries()) {
-            if (static_cast<uint64_t>(entry.mountId) == place->mountId) {
-                mount = &entry;
-                break;
-            }
-        }
-    } else {
-        mount = table->ofDevice(major(place->device), minor(place->device));
+    const MountEntry* mount = mounts ? mountOf(*mounts, *place) : nullptr;
+    std::optional<MountTable> fresh;
+    if (!mount) {
+        // No table given, or the folder lies on a mount made since it was read.
+        errno = 0;
+        fresh = MountTable::read();
+        if (!fresh) throw Failure::system("statfs", errno != 0 ? errno : EIO);
+        mount = mountOf(*fresh, *place);
     }
     if (!mount) throw Failure::system("statfs", ENOENT);
 

@@ -12,6 +12,8 @@
 
 namespace hollowmere {
 
+class MountTable;
+
 // One open folder descriptor, closed when released: every folder the Trash mover works in.
 // The building blocks below read and open things relative to it, never following a symbolic
 // link, and fail with TrashMover::Failure.
@@ -64,12 +66,14 @@ public:
     // Status of the folder itself; absent when fstat fails.
     std::optional<struct stat> status() const;
 
-    // The folder's path from /proc/self/fd; the root gives "" so that appending "/" + name
-    // gives an absolute path. System "F_GETPATH" when the folder has no path (removed).
+    // The folder's path from /proc/self/fd (climbing through ".." for a folder deeper than the
+    // kernel names); the root gives "" so that appending "/" + name gives an absolute path.
+    // System "F_GETPATH" when the folder has no path (removed).
     std::string path() const;
 
-    // The folder's volume, from its mount id and /proc/self/mountinfo; system "statfs".
-    Volume volume() const;
+    // The folder's volume, from its mount id and `mounts` (read from /proc/self/mountinfo when
+    // absent or when it lacks the folder's mount); system "statfs".
+    Volume volume(const MountTable* mounts = nullptr) const;
     // The folder's device and mount; absent when statx fails.
     std::optional<Placement> placement() const;
 

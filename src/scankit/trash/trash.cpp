@@ -1,11 +1,13 @@
 #include "scankit/trash/trash.h"
 
 #include "scankit/trash/scan_age.h"
+#include "scankit/volume/mount_table.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <exception>
+#include <memory>
 
 namespace hollowmere::Trash {
 
@@ -15,6 +17,15 @@ std::optional<std::string> absoluteFromEnvironment(const char* name) {
     const char* value = std::getenv(name);
     if (!value || value[0] != '/') return std::nullopt;
     return std::string(value);
+}
+
+// One mount table serves a whole batch; the mover reads it again only for a mount made since.
+TrashMover forBatch(const TrashMover::Account& self) {
+    TrashMover mover = TrashMover::forOwnItems(self);
+    if (std::optional<MountTable> mounts = MountTable::read()) {
+        mover.mounts = std::make_shared<const MountTable>(std::move(*mounts));
+    }
+    return mover;
 }
 
 } // namespace
@@ -32,16 +43,14 @@ Moves move(const std::vector<Item>& items) {
 }
 
 Moves move(const std::vector<Item>& items, const TrashMover::Account& self) {
-    const TrashMover mover = TrashMover::forOwnItems(self);
+    const TrashMover mover = forBatch(self);
     Moves result;
     for (const Item& item : items) {
         const std::string& path = item.path;
         // A path listed twice keeps the outcome of its first move.
         if (result.moved.count(path) || result.failures.count(path) || result.changed.count(path)) continue;
-        if (ScanAge::createdAfter(path, item.scannedSince)) {
-            result.changed.insert(path);
-            continue;
-        }
+        // The mover refuses an item born after its scan (changedSinceScan), judged on the
+        // item's folder descriptor.
         try {
             const TrashMover::Moved moved = mover.moveToTrash(path, ScanAge::timespec(item.scannedSince));
             result.moved[path] = moved.landed;
@@ -66,7 +75,7 @@ std::map<std::string, Refusal> putBack(const std::vector<PutBackItem>& items) {
 }
 
 std::map<std::string, Refusal> putBack(const std::vector<PutBackItem>& items, const TrashMover::Account& self) {
-    const TrashMover mover = TrashMover::forOwnItems(self);
+    const TrashMover mover = forBatch(self);
     std::map<std::string, Refusal> refusals;
     for (const PutBackItem& item : items) {
         if (item.identity) {

@@ -25,7 +25,8 @@ using Kind = Failure::Kind;
 
 constexpr mode_t trashFolderMode = 0700;
 constexpr mode_t trashInfoMode = 0600;
-constexpr int homeSearchLevels = 4096;
+// Far deeper than any real folder: climbs to a home or a volume's top give up after that.
+constexpr int folderSearchLevels = 1 << 20;
 // Other movers may reserve the same free name at the same moment; each loser picks again.
 constexpr int reserveAttempts = 16;
 
@@ -70,20 +71,26 @@ bool sameObject(const struct stat& a, const struct stat& b) {
 }
 
 // The user whose home folder holds `folder`: walks up through ".." until a folder is the real
-// home of its (ordinary) owner, or the root is reached.
+// home of its (ordinary) owner, or the root is reached. An owner's home is looked up once.
 std::optional<uint32_t> homeOwner(const TrashMover& mover, const OpenFolder& folder) {
     const OpenFolder* current = &folder;
     OpenFolder above;
-    for (int level = 0; level < homeSearchLevels; ++level) {
+    // The last owner looked up, and their home's status when it could be read.
+    bool lookedUp = false, homeKnown = false;
+    uint32_t lookedUpUid = 0;
+    struct stat home {};
+    for (int level = 0; level < folderSearchLevels; ++level) {
         const std::optional<struct stat> here = current->status();
         if (!here) return std::nullopt;
         const uint32_t uid = here->st_uid;
         if (uid >= TrashRoute::firstPersonUID && mover.account) {
-            if (const std::optional<TrashMover::Account> account = mover.account(uid)) {
-                struct stat home {};
-                const std::string homePath = OpenFolder::realPath(account->home);
-                if (::lstat(homePath.c_str(), &home) == 0 && sameObject(home, *here)) return uid;
+            if (!lookedUp || lookedUpUid != uid) {
+                lookedUp = true;
+                lookedUpUid = uid;
+                const std::optional<TrashMover::Account> account = mover.account(uid);
+                homeKnown = account && ::lstat(OpenFolder::realPath(account->home).c_str(), &home) == 0;
             }
+            if (homeKnown && sameObject(home, *here)) return uid;
         }
         UniqueFd up(::openat(current->descriptor(), "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!up) return std::nullopt;
@@ -151,7 +158,15 @@ enum class Existing { trusted, mustBeOwned };
 // and an existing one that is part of a Trash, must belong to the Trash's owner.
 std::optional<OpenFolder> enter(const TrashMover& mover, const OpenFolder& parent, const std::string& name,
                                 const TrashUser& user, bool create, Existing existing) {
-    if (std::optional<OpenFolder> child = parent.openChild(name)) {
+    std::optional<OpenFolder> child;
+    try {
+        child = parent.openChild(name);
+    } catch (const Failure& failure) {
+        // A folder of that name that we may not enter belongs to someone else.
+        if (failure.kind() == Kind::system && failure.code() == EACCES) throw Failure(Kind::unsafeTrash);
+        throw;
+    }
+    if (child) {
         if (existing == Existing::mustBeOwned) checkOwner(*child, user);
         return child;
     }
@@ -189,19 +204,61 @@ std::optional<OpenFolder> homeTrash(const TrashMover& mover, const TrashMover::A
     return trash;
 }
 
-// <top>/.Trash when it is a sticky folder and not a link (checked again on the descriptor).
+// <top>/.Trash when it is a root-owned sticky folder and not a link (checked again on the
+// descriptor). Anyone else who owns it could rename the users' folders in it away.
 std::optional<OpenFolder> sharedTrash(const OpenFolder& top, const OpenFolder::Volume& volume) {
+    const auto usable = [](const struct stat& status) {
+        return S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX) && status.st_uid == 0;
+    };
     struct stat status {};
-    if (::fstatat(top.descriptor(), ".Trash", &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(status.st_mode) ||
-        !(status.st_mode & S_ISVTX)) {
+    if (::fstatat(top.descriptor(), ".Trash", &status, AT_SYMLINK_NOFOLLOW) != 0 || !usable(status)) {
         return std::nullopt;
     }
     UniqueFd fd(::openat(top.descriptor(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd) return std::nullopt;
     OpenFolder shared(std::move(fd));
     const std::optional<struct stat> opened = shared.status();
-    if (!opened || !(opened->st_mode & S_ISVTX) || !onVolume(shared, volume)) return std::nullopt;
+    if (!opened || !usable(*opened) || !onVolume(shared, volume)) return std::nullopt;
     return shared;
+}
+
+// The top folder of the mount that holds `folder`: climbs through ".." (never a link) while the
+// mount stays the same. No path is resolved, so nobody can redirect the climb by swapping a
+// folder above the mount point for a link. Fails with unsafeTrash unless the folder reached is
+// the root of the item's mount.
+OpenFolder volumeTop(const OpenFolder& folder, const OpenFolder::Volume& volume) {
+    constexpr unsigned mask = STATX_TYPE | STATX_INO | STATX_MNT_ID;
+    const auto statusOf = [](int fd, struct statx& status) {
+        return ::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, mask, &status) == 0;
+    };
+    const auto sameMount = [](const struct statx& a, const struct statx& b) {
+        if ((a.stx_mask & STATX_MNT_ID) && (b.stx_mask & STATX_MNT_ID)) return a.stx_mnt_id == b.stx_mnt_id;
+        return a.stx_dev_major == b.stx_dev_major && a.stx_dev_minor == b.stx_dev_minor;
+    };
+
+    UniqueFd current(::openat(folder.descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct statx here {};
+    if (!current || !statusOf(current.get(), here)) throw Failure::system("statfs", errno);
+    for (int level = 0;; ++level) {
+        if (level == folderSearchLevels) throw Failure(Kind::unsafeTrash);
+        if ((here.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (here.stx_attributes & STATX_ATTR_MOUNT_ROOT)) {
+            break;
+        }
+        UniqueFd up(::openat(current.get(), "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct statx above {};
+        if (!up || !statusOf(up.get(), above)) throw Failure::system("statfs", errno);
+        const bool processRoot = sameMount(above, here) && above.stx_ino == here.stx_ino;
+        if (processRoot || !sameMount(above, here)) break;
+        current = std::move(up);
+        here = above;
+    }
+    // Where the kernel marks mount roots, the top must be one.
+    if ((here.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && !(here.stx_attributes & STATX_ATTR_MOUNT_ROOT)) {
+        throw Failure(Kind::unsafeTrash);
+    }
+    OpenFolder top(std::move(current));
+    if (!onVolume(top, volume)) throw Failure(Kind::unsafeTrash);
+    return top;
 }
 
 // A volume trash: <top>/.Trash/<uid> when <top>/.Trash is usable, else <top>/.Trash-<uid>.
@@ -210,28 +267,27 @@ struct VolumeTrash {
     std::string top; // the volume's top folder, which the recorded paths are relative to
 };
 
-VolumeTrash volumeTrash(const TrashMover& mover, const TrashUser& user) {
-    const std::string topPath = OpenFolder::realPath(user.volume.mountPoint);
-    const OpenFolder top = OpenFolder::open(topPath);
+VolumeTrash volumeTrash(const TrashMover& mover, const OpenFolder& folder, const TrashUser& user) {
+    const OpenFolder top = volumeTop(folder, user.volume);
+    const std::string topPath = top.path();
     const std::string uid = std::to_string(user.uid);
     if (std::optional<OpenFolder> shared = sharedTrash(top, user.volume)) {
         try {
             std::optional<OpenFolder> own = enter(mover, *shared, uid, user, true, Existing::mustBeOwned);
-            if (own && onVolume(*own, user.volume)) return {std::move(*own), topPath};
-        } catch (const Failure& failure) {
-            // A folder that cannot be made there sends the item to .Trash-<uid>; anything unsafe
-            // stops.
-            if (failure.kind() != Kind::system) throw;
+            if (own && onVolume(*own, user.volume)) return {std::move(*own), topPath.empty() ? "/" : topPath};
+        } catch (const Failure&) {
+            // A folder of the user's that cannot be made or trusted there (another user may
+            // have made one of that name first) sends the item to .Trash-<uid>.
         }
     }
     std::optional<OpenFolder> own = enter(mover, top, ".Trash-" + uid, user, true, Existing::mustBeOwned);
     if (!own || !onVolume(*own, user.volume)) throw Failure(Kind::unsafeTrash);
-    return {std::move(*own), topPath};
+    return {std::move(*own), topPath.empty() ? "/" : topPath};
 }
 
 // Every Trash folder of the user on the volume that exists and passes the checks.
 std::vector<OpenFolder> existingTrashes(const TrashMover& mover, const TrashMover::Account& account,
-                                        const TrashUser& user) {
+                                        const OpenFolder& folder, const TrashUser& user) {
     std::vector<OpenFolder> found;
     const auto attempt = [&found](auto&& find) {
         try {
@@ -241,7 +297,7 @@ std::vector<OpenFolder> existingTrashes(const TrashMover& mover, const TrashMove
     };
     attempt([&] { return homeTrash(mover, account, user, false); });
     try {
-        const OpenFolder top = OpenFolder::open(OpenFolder::realPath(user.volume.mountPoint));
+        const OpenFolder top = volumeTop(folder, user.volume);
         const std::string uid = std::to_string(user.uid);
         attempt([&]() -> std::optional<OpenFolder> {
             std::optional<OpenFolder> shared = sharedTrash(top, user.volume);
@@ -302,6 +358,22 @@ void writeAll(int fd, const std::string& text) {
 
 // The same folder must still be at the path it was opened by; otherwise the record would send
 // a restore somewhere else.
+// The item `name` in `folder` opened without following it, when it still is `item`.
+UniqueFd openItem(const OpenFolder& folder, const std::string& name, const struct stat& item) {
+    UniqueFd opened(::openat(folder.descriptor(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat now {};
+    if (!opened || ::fstat(opened.get(), &now) != 0 || !sameObject(now, item)) return UniqueFd();
+    return opened;
+}
+
+// Whether `name` in `folder` is the object open as `item`.
+bool holdsObject(const OpenFolder& folder, const std::string& name, const UniqueFd& item) {
+    struct stat there {};
+    struct stat held {};
+    return ::fstatat(folder.descriptor(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstat(item.get(), &held) == 0 && sameObject(there, held);
+}
+
 void checkStillAt(const OpenFolder::Parent& parent) {
     const OpenFolder again = OpenFolder::open(parent.folderPath);
     const std::optional<struct stat> now = again.status();
@@ -371,7 +443,7 @@ TrashMover::Moved TrashMover::moveToTrash(const std::string& path,
     const OpenFolder& folder = parent.folder;
     const std::string& name = parent.name;
     const struct stat item = folder.status(name);
-    const OpenFolder::Volume volume = folder.volume();
+    const OpenFolder::Volume volume = folder.volume(mounts.get());
     const std::string fullPath = folder.path() + "/" + name;
     if (VitalFolders::refuses(fullPath, volume.mountPoint)) throw Failure(Kind::vital);
     if (scannedSince && volume.local && bornAfter(folder, name, *scannedSince)) throw Failure(Kind::changedSinceScan);
@@ -386,7 +458,7 @@ TrashMover::Moved TrashMover::moveToTrash(const std::string& path,
     if (std::optional<OpenFolder> home = homeTrash(*this, *ownerAccount, user, true)) {
         trash = std::move(*home);
     } else {
-        VolumeTrash onVolume = volumeTrash(*this, user);
+        VolumeTrash onVolume = volumeTrash(*this, folder, user);
         trash = std::move(onVolume.trash);
         top = std::move(onVolume.top);
     }
@@ -417,11 +489,25 @@ TrashMover::Moved TrashMover::moveToTrash(const std::string& path,
     writeAll(record.get(), TrashInfo::contents(recordedPath(fullPath, top), std::time(nullptr)));
     record.reset();
 
-    if (step) step({Step::Kind::checked, name});
-    checkStillAt(parent);
-    if (::renameat2(folder.descriptor(), name.c_str(), files->descriptor(), target.c_str(), RENAME_NOREPLACE) != 0) {
-        throw Failure::system("rename", errno);
+    UniqueFd marked;
+    if (mark) {
+        marked = openItem(folder, name, item);
+        if (marked) mark->set(marked.get(), fullPath);
     }
+    if (step) step({Step::Kind::checked, name});
+    try {
+        checkStillAt(parent);
+    } catch (const Failure&) {
+        if (marked) mark->clear(marked.get());
+        throw;
+    }
+    if (::renameat2(folder.descriptor(), name.c_str(), files->descriptor(), target.c_str(), RENAME_NOREPLACE) != 0) {
+        const int error = errno;
+        if (marked) mark->clear(marked.get());
+        throw Failure::system("rename", error);
+    }
+    // Something else took the item's place before the rename: the marked one stayed.
+    if (marked && !holdsObject(*files, target, marked)) mark->clear(marked.get());
     reservation.keep();
     return Moved{filesPath + "/" + target, owner, identityOf(item)};
 }
@@ -437,7 +523,7 @@ void TrashMover::putBack(const std::string& inTrash, const std::string& original
     if (!ownerAccount) throw Failure(Kind::notInTrash);
     OpenFolder::Volume volume;
     try {
-        volume = source.folder.volume();
+        volume = source.folder.volume(mounts.get());
     } catch (const Failure&) {
         throw Failure(Kind::notInTrash);
     }
@@ -448,7 +534,7 @@ void TrashMover::putBack(const std::string& inTrash, const std::string& original
     if (!sourceFolder) throw Failure(Kind::notInTrash);
     std::optional<OpenFolder> info;
     bool inOwnersTrash = false;
-    for (const OpenFolder& trash : existingTrashes(*this, *ownerAccount, user)) {
+    for (const OpenFolder& trash : existingTrashes(*this, *ownerAccount, source.folder, user)) {
         try {
             const std::optional<OpenFolder> files = trash.openChild("files");
             if (!files) continue;
@@ -465,12 +551,36 @@ void TrashMover::putBack(const std::string& inTrash, const std::string& original
     if (identity && identityOf(item) != *identity) throw Failure(Kind::replaced);
 
     const std::string targetPath = target.folder.path() + "/" + target.name;
-    if (VitalFolders::refuses(targetPath, target.folder.volume().mountPoint)) throw Failure(Kind::vital);
+    UniqueFd marked;
+    if (mark) {
+        marked = openItem(source.folder, source.name, item);
+        if (!marked || !mark->matches(marked.get(), targetPath)) throw Failure(Kind::replaced);
+    }
+    if (VitalFolders::refuses(targetPath, target.folder.volume(mounts.get()).mountPoint)) throw Failure(Kind::vital);
     if (target.folder.holds(target.name)) throw Failure(Kind::taken);
     if (::renameat2(source.folder.descriptor(), source.name.c_str(), target.folder.descriptor(), target.name.c_str(),
                     RENAME_NOREPLACE) != 0) {
         if (errno == EEXIST) throw Failure(Kind::taken);
         throw Failure::system("rename", errno);
+    }
+    if (marked) {
+        // The rename goes by name: whoever owns the Trash could swap another item in after the
+        // check. Such an item goes straight back, and the marked one stays in the Trash.
+        if (!holdsObject(target.folder, target.name, marked)) {
+            // Under its own name when that is still free, else under another free one.
+            std::string back = source.name;
+            for (int attempt = 1; attempt <= reserveAttempts; ++attempt) {
+                if (::renameat2(target.folder.descriptor(), target.name.c_str(), source.folder.descriptor(),
+                                back.c_str(), RENAME_NOREPLACE) == 0 ||
+                    errno != EEXIST) {
+                    break;
+                }
+                back = TrashRoute::freeName(
+                    source.name, [&](const std::string& candidate) { return source.folder.holds(candidate); });
+            }
+            throw Failure(Kind::replaced);
+        }
+        mark->clear(marked.get());
     }
     // The item is back; a record that cannot be removed only leaves a stale line in the Trash.
     if (info) ::unlinkat(info->descriptor(), (source.name + std::string(TrashInfo::extension)).c_str(), 0);

@@ -6,10 +6,13 @@
 #include <ctime>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace hollowmere {
+
+class MountTable;
 
 // Moves any user's item into the right freedesktop.org Trash and puts it back, for the
 // privileged helper (and, with `forOwnItems`, for the app's own moves). It works on paths that
@@ -109,12 +112,31 @@ public:
         FileIdentity identity;
     };
 
+    // The helper's mark on the items it moves (an attribute only root can write), so that it
+    // puts back only those, and only to where they came from. Each function gets a descriptor of
+    // the item opened with O_PATH (links not followed) and known to be the item checked.
+    struct Mark {
+        // Called just before the move with the item's full path. A mark that cannot be set (a
+        // file system without such attributes) does not stop the move; that item just cannot
+        // be put back with a mark required.
+        std::function<void(int item, const std::string& original)> set;
+        // Put-back asks whether the item carries the mark of the path it goes back to, and
+        // refuses it (`replaced`) otherwise.
+        std::function<bool(int item, const std::string& original)> matches;
+        // Takes the mark off an item that is back, or that did not move.
+        std::function<void(int item)> clear;
+    };
+
     uint32_t caller = 0; // the user on whose behalf the mover works
     std::function<std::optional<Account>(uint32_t uid)> account;
     std::function<void(const Step&)> step;
     // True for the app's own moves: every item goes to the caller's own Trash and folders are
     // made without giving them to anyone. False: TrashRoute::recipient decides (the helper).
     bool ownItems = false;
+    // The mounts that volumes are looked up in, read once for a batch of moves; absent: read for
+    // each operation. A mount missing from it is looked up afresh.
+    std::shared_ptr<const MountTable> mounts;
+    std::optional<Mark> mark; // absent: nothing is marked, and put-back asks for no mark
 
     // The helper's mover: the user database and a step that does nothing.
     explicit TrashMover(uint32_t caller);

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <vector>
+
+class QHBoxLayout;
+class QToolButton;
+
+namespace hollowmere {
+
+// The focused folder's ancestors over the map, as a row of buttons on a capsule: each opens
+// its folder; the last, the focus itself, is shown in semibold and disabled. A deep focus shows
+// the root, an ellipsis and its three nearest levels.
+class PathBar : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Crumb {
+        int32_t node;
+        QString name;
+        friend bool operator==(const Crumb&, const Crumb&) = default;
+    };
+
+    // The most ancestors shown in full; deeper paths are shortened.
+    static constexpr size_t maxFull = 5;
+    // What is shown of `count` ancestors: their positions, with -1 for the ellipsis.
+    static std::vector<int> shownPositions(size_t count);
+
+    explicit PathBar(QWidget* parent = nullptr);
+
+    // The ancestors of the focus from the root down to the focus itself.
+    void setCrumbs(std::vector<Crumb> crumbs);
+    const std::vector<Crumb>& crumbs() const { return crumbs_; }
+
+    // The crumb buttons, in the order shown (the ellipsis is not a button).
+    std::vector<QToolButton*> buttons() const;
+
+Q_SIGNALS:
+    void opened(int32_t node);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+
+    std::vector<Crumb> crumbs_;
+    QHBoxLayout* row_;
+};
+
+} // namespace hollowmere

@@ -1,0 +1,130 @@
+// The Trash mover with a mark on what it moves, as the helper uses it. The mark here is kept in
+// memory by inode, so no root is needed.
+#include "scankit/trash/trash_mover.h"
+#include "support/temp_dir.h"
+#include "trash_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+
+using namespace hollowmere;
+using test::failureOf;
+using test::present;
+using Failure = TrashMover::Failure;
+using Kind = Failure::Kind;
+
+namespace {
+
+// A mover for the user running the tests, with a home in a temporary folder and a mark that
+// lives in `marks`. `beforeMatch` acts when put-back asks for the mark, like a concurrent
+// process would.
+struct Marked {
+    test::TempDir dir;
+    std::map<ino_t, std::string> marks;
+    std::function<void()> beforeMatch;
+    std::function<void(const TrashMover::Step&)> atStep;
+
+    Marked() {
+        dir.mkdir("home");
+        dir.mkdir("work");
+    }
+
+    static ino_t inodeOf(int item) {
+        struct stat status {};
+        EXPECT_EQ(::fstat(item, &status), 0);
+        return status.st_ino;
+    }
+
+    TrashMover mover() {
+        TrashMover mover(::geteuid());
+        mover.account = [this](uint32_t) {
+            return std::optional<TrashMover::Account>(TrashMover::Account("me", dir / "home", ::getegid()));
+        };
+        mover.step = [this](const TrashMover::Step& step) {
+            if (atStep) atStep(step);
+        };
+        mover.mark = TrashMover::Mark{
+            [this](int item, const std::string& original) { marks[inodeOf(item)] = original; },
+            [this](int item, const std::string& original) {
+                if (beforeMatch) beforeMatch();
+                const auto found = marks.find(inodeOf(item));
+                return found != marks.end() && found->second == original;
+            },
+            [this](int item) { marks.erase(inodeOf(item)); },
+        };
+        return mover;
+    }
+
+    std::string files() const { return dir / "home/.local/share/Trash/files"; }
+};
+
+} // namespace
+
+TEST(TrashMoverMark, PutsBackOnlyMarkedItemsToTheirMarkedPlace) {
+    Marked world;
+    const TrashMover mover = world.mover();
+    world.dir.write("work/item", 10);
+    const std::string original = world.dir / "work/item";
+    const TrashMover::Moved moved = mover.moveToTrash(original, std::nullopt);
+    EXPECT_EQ(world.marks, (std::map<ino_t, std::string>{{moved.identity.inode, original}}));
+
+    // Another place, and an item laid into the Trash by hand: refused, nothing moves.
+    world.dir.write("home/.local/share/Trash/files/planted", 10);
+    const std::string planted = world.files() + "/planted";
+    const std::optional<FileIdentity> plantedIdentity = FileIdentity::fromPath(planted);
+    ASSERT_TRUE(plantedIdentity);
+    EXPECT_EQ(failureOf([&] { mover.putBack(moved.landed, world.dir / "work/elsewhere", moved.identity); }),
+              Failure(Kind::replaced));
+    EXPECT_EQ(failureOf([&] { mover.putBack(planted, world.dir / "work/planted", *plantedIdentity); }),
+              Failure(Kind::replaced));
+    EXPECT_TRUE(present(moved.landed));
+    EXPECT_TRUE(present(planted));
+    EXPECT_FALSE(present(world.dir / "work/elsewhere"));
+    EXPECT_FALSE(present(world.dir / "work/planted"));
+
+    mover.putBack(moved.landed, original, moved.identity);
+    EXPECT_EQ(FileIdentity::fromPath(original), moved.identity);
+    EXPECT_TRUE(world.marks.empty()) << "the mark goes with the put-back";
+}
+
+TEST(TrashMoverMark, SendsBackAnItemSwappedInAfterTheMarkWasChecked) {
+    Marked world;
+    const TrashMover mover = world.mover();
+    world.dir.write("work/item", 10);
+    const std::string original = world.dir / "work/item";
+    const TrashMover::Moved moved = mover.moveToTrash(original, std::nullopt);
+    // The owner of the Trash swaps another item in once the marked one has been checked.
+    world.dir.write("work/impostor", 20);
+    world.beforeMatch = [&] {
+        ASSERT_EQ(std::rename(moved.landed.c_str(), (world.files() + "/aside").c_str()), 0);
+        ASSERT_EQ(std::rename((world.dir / "work/impostor").c_str(), moved.landed.c_str()), 0);
+    };
+    const std::optional<FileIdentity> impostor = FileIdentity::fromPath(world.dir / "work/impostor");
+    EXPECT_EQ(failureOf([&] { mover.putBack(moved.landed, original, moved.identity); }), Failure(Kind::replaced));
+    EXPECT_FALSE(present(original)) << "nothing stays at the marked place";
+    EXPECT_EQ(FileIdentity::fromPath(moved.landed), impostor) << "the impostor went back where it came from";
+    EXPECT_EQ(world.marks.size(), 1u) << "the marked item keeps its mark";
+}
+
+TEST(TrashMoverMark, TakesTheMarkOffAnItemThatDidNotMove) {
+    Marked world;
+    const TrashMover mover = world.mover();
+    world.dir.mkdir("work/folder");
+    world.dir.write("work/folder/item", 10);
+    // Its folder is swapped for another between the mark and the move.
+    world.atStep = [&](const TrashMover::Step& step) {
+        if (step.kind != TrashMover::Step::Kind::checked) return;
+        ASSERT_EQ(std::rename((world.dir / "work/folder").c_str(), (world.dir / "work/moved").c_str()), 0);
+        world.dir.mkdir("work/folder");
+    };
+    EXPECT_EQ(failureOf([&] { mover.moveToTrash(world.dir / "work/folder/item", std::nullopt); }),
+              Failure(Kind::pathChanged));
+    EXPECT_TRUE(present(world.dir / "work/moved/item"));
+    EXPECT_TRUE(world.marks.empty());
+}

@@ -1,0 +1,306 @@
+// Renders the screens' building blocks side by side, light and dark, at pixel ratio 1 and 2,
+// into PNGs: screens_gallery DIRECTORY. scripts/screenshots.sh runs it under Xvfb.
+
+#include "../sunburstkit/list_source.h"
+#include "corekit/qt_color.h"
+#include "corekit/ring_palette.h"
+#include "scankit/volume/space_breakdown.h"
+#include "screens/capacity_bar.h"
+#include "screens/explanation.h"
+#include "screens/path_bar.h"
+#include "screens/scan_spinner.h"
+#include "screens/size_text.h"
+#include "screens/space_summary.h"
+#include "screens/symbols.h"
+#include "screens/theme.h"
+#include "screens/typography.h"
+#include "screens/vellicor_card.h"
+#include "screens/volume_capacity.h"
+#include "sunburstkit/sunburst_layout.h"
+#include "sunburstkit/sunburst_view.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cstdio>
+
+using namespace hollowmere;
+
+namespace {
+
+constexpr int64_t gb = 1'000'000'000;
+const SizeText decimal = sizeText(SizeFormat{});
+
+QPalette darkPalette() {
+    QPalette p;
+    const QColor window(0x2b, 0x2f, 0x36);
+    const QColor text(0xe8, 0xe6, 0xe3);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, QColor(0x1f, 0x23, 0x29));
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, QColor(0x3a, 0x3f, 0x47));
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::ToolTipBase, window);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::Highlight, QColor(0xe2, 0xb7, 0x7f));
+    p.setColor(QPalette::HighlightedText, QColor(0x1b, 0x31, 0x49));
+    p.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x98, 0x94));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+    return p;
+}
+
+QLabel* text(const QString& s, Typography::Style style, QWidget* parent, bool secondary = false) {
+    auto* label = new QLabel(s, parent);
+    label->setFont(style == Typography::Style::title2 ? Typography::semibold(Typography::font(style))
+                                                      : Typography::font(style));
+    label->setWordWrap(true);
+    if (secondary) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, Theme::secondaryText(parent->palette()));
+        label->setPalette(p);
+    }
+    return label;
+}
+
+QLabel* symbol(const char* name, int side, const QColor& tint, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setFixedSize(48, 48);
+    label->setAlignment(Qt::AlignCenter);
+    label->setPixmap(Symbols::tinted(name, QSize(side, side), tint, 2));
+    return label;
+}
+
+// A volume's card as the start screen lays it out.
+QWidget* volumeCard(QWidget* parent, const QString& name, const QString& kind, VolumeCapacity capacity,
+                    const char* icon) {
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    row->addWidget(symbol(icon, 40, parent->palette().color(QPalette::WindowText), content));
+    auto* column = new QVBoxLayout;
+    column->setSpacing(7);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    titles->addWidget(text(name, Typography::Style::headline, parent));
+    titles->addWidget(text(kind, Typography::Style::callout, parent, true));
+    column->addLayout(titles);
+    auto* bar = new CapacityBar(content);
+    bar->setParts(capacity.parts());
+    column->addWidget(bar);
+    column->addWidget(text(capacity.line(decimal), Typography::Style::caption, parent, true));
+    row->addLayout(column, 1);
+    auto* scan = new QToolButton(content);
+    scan->setText(QStringLiteral("Scan"));
+    scan->setPopupMode(QToolButton::MenuButtonPopup);
+    auto* menu = new QMenu(scan);
+    menu->addAction(QStringLiteral("Scan"));
+    menu->addAction(Symbols::icon("lock.open"), QStringLiteral("Scan as Administrator"));
+    scan->setMenu(menu);
+    row->addWidget(scan);
+    return new VellicorCard(content, parent);
+}
+
+QWidget* folderCard(QWidget* parent) {
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    row->addWidget(symbol("folder", 34, Theme::color(VellicorTheme::accent, parent->palette()), content));
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    column->addWidget(text(QStringLiteral("A Folder"), Typography::Style::headline, parent));
+    column->addWidget(text(QStringLiteral("Your home folder, a project, Downloads: any folder, or drop one here."),
+                           Typography::Style::callout, parent, true));
+    row->addLayout(column, 1);
+    auto* scan = new QToolButton(content);
+    scan->setText(QStringLiteral("Scan Folder…"));
+    scan->setPopupMode(QToolButton::MenuButtonPopup);
+    scan->setMenu(new QMenu(scan));
+    row->addWidget(scan);
+    return new VellicorCard(content, parent);
+}
+
+std::vector<PathBar::Crumb> crumbs(int depth) {
+    static const char* names[] = {"Debian", "home", "ada", "Projects", "hollowmere", "build", "src", "app"};
+    std::vector<PathBar::Crumb> out;
+    for (int i = 0; i < depth; ++i)
+        out.push_back({i, QString::fromLatin1(names[i])});
+    return out;
+}
+
+// A map of a made-up home folder, with the path bar over it.
+QWidget* mapPanel(QWidget* parent, const test::ListSource& source) {
+    auto* panel = new QWidget(parent);
+    panel->setFixedSize(540, 540);
+    auto* map = new SunburstView(panel);
+    map->setGeometry(0, 30, 540, 510);
+    static const char* names[] = {"",      "Videos",    "Projects", "Music",  ".cache", "Documents", "Pictures",
+                                  "Games", "Downloads", "Mail",     "Series", "Films",  "Clips",     "hollowmere"};
+    map->setSunburstLayout(
+        SunburstLayout(0, source, SunburstLayout::standardMaxDepth, SunburstLayout::standardMinAngle,
+                       RingPalette::slotCount),
+        [](int32_t node) { return node < 14 ? QString::fromLatin1(names[node]) : QStringLiteral("Folder"); });
+    map->setIncreasedContrast(Theme::increasedContrast());
+    map->setHighlight(SunburstSegment::Item{2});
+    auto* center = new QLabel(QStringLiteral("ada\n412 GB"), map);
+    center->setAlignment(Qt::AlignCenter);
+    center->setFont(Typography::font(Typography::Style::headline));
+    map->setCenterWidget(center);
+    auto* bar = new PathBar(panel);
+    bar->setCrumbs(crumbs(3));
+    bar->adjustSize();
+    bar->move((panel->width() - bar->width()) / 2, 4);
+    return panel;
+}
+
+test::ListSource homeFolder() {
+    test::ListSource source(412);
+    const auto top = source.add(0, {140, 90, 60, 40, 30, 20, 12, 8, 6});
+    source.add(top[0], {80, 40, 20});
+    source.add(top[1], {50, 25, 15});
+    source.add(top[2], {30, 20, 10});
+    source.add(top[3], {25, 15});
+    source.add(top[5], {12, 8});
+    for (int i = 0; i < 20; ++i)
+        source.add(top[4], 1);
+    return source;
+}
+
+QWidget* gallery(const test::ListSource& home) {
+    auto* window = new QWidget;
+    window->setPalette(Theme::canvasPalette(QApplication::palette()));
+    window->setAutoFillBackground(true);
+    auto* grid = new QGridLayout(window);
+    grid->setContentsMargins(32, 32, 32, 32);
+    grid->setHorizontalSpacing(32);
+    grid->setVerticalSpacing(18);
+
+    // Left: the start screen's header and cards.
+    auto* left = new QVBoxLayout;
+    left->setSpacing(18);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(14);
+    auto* mark = new QLabel(window);
+    mark->setPixmap(
+        Symbols::tinted("HollowmereMark", QSize(34, 34), Theme::color(VellicorTheme::accent, window->palette()), 2));
+    header->addWidget(mark);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(3);
+    titles->addWidget(text(QStringLiteral("What takes up space?"), Typography::Style::title2, window));
+    titles->addWidget(text(QStringLiteral("Scan a disk or a folder, then move what you don't need to the Trash. Drop a "
+                                          "folder anywhere in this window to scan it."),
+                           Typography::Style::callout, window, true));
+    header->addLayout(titles, 1);
+    left->addLayout(header);
+    left->addWidget(text(QStringLiteral("Disks"), Typography::Style::headline, window));
+    left->addWidget(volumeCard(window, QStringLiteral("Debian"), QStringLiteral("Startup disk · ext4"),
+                               {500 * gb, 100 * gb, 100 * gb}, "internaldrive"));
+    left->addWidget(volumeCard(window, QStringLiteral("Backup"), QStringLiteral("External disk · Btrfs"),
+                               {2000 * gb, 700 * gb, 730 * gb}, "externaldrive"));
+    left->addWidget(text(QStringLiteral("Folders"), Typography::Style::headline, window));
+    left->addWidget(folderCard(window));
+    for (int depth : {1, 7}) {
+        auto* bar = new PathBar(window);
+        bar->setCrumbs(crumbs(depth));
+        left->addWidget(bar, 0, Qt::AlignHCenter);
+    }
+    left->addStretch();
+    grid->addLayout(left, 0, 0);
+
+    // Middle: the map, the spinner.
+    auto* middle = new QVBoxLayout;
+    middle->setSpacing(18);
+    middle->addWidget(mapPanel(window, home));
+    auto* spinner = new ScanSpinner(window);
+    spinner->setFixedSize(132, 132);
+    middle->addWidget(spinner, 0, Qt::AlignHCenter);
+    QLabel* scanning = text(QStringLiteral("Scanning “Debian”…"), Typography::Style::title3, window);
+    scanning->setWordWrap(false);
+    scanning->setFont(Typography::semibold(scanning->font()));
+    middle->addWidget(scanning, 0, Qt::AlignHCenter);
+    middle->addStretch();
+    grid->addLayout(middle, 0, 1);
+
+    // Right: the space summary and the two explanations.
+    auto* right = new QVBoxLayout;
+    right->setSpacing(18);
+    const SpaceBreakdown space(500 * gb, 100 * gb, 130 * gb, 390 * gb, 0);
+    const SpaceBreakdown withTrash(500 * gb, 100 * gb, 130 * gb, 320 * gb, 5 * gb);
+    SpaceContext context;
+    context.offersAdministratorScan = true;
+    context.administratorScanTitle = QStringLiteral("Scan as Administrator…");
+    context.hasSnapshotList = true;
+    context.timeMachineSnapshots = 3;
+    context.canDeleteSnapshots = true;
+    context.closedFolderPaths = {QStringLiteral("/root"), QStringLiteral("/var/lib/private/systemd/journal-upload"),
+                                 QStringLiteral("/home/bob")};
+    auto* summary = new SpaceSummary(window);
+    summary->setFixedWidth(320);
+    summary->setSpace(withTrash, context, decimal);
+    right->addWidget(summary);
+    for (const auto role : {CapacityBar::Part::Role::unscanned, CapacityBar::Part::Role::purgeable}) {
+        auto* explanation = new Explanation(role, role == CapacityBar::Part::Role::unscanned ? withTrash : space,
+                                            context, decimal, window);
+        auto* card = new VellicorCard(explanation, window);
+        card->layout()->setContentsMargins(0, 0, 0, 0);
+        card->setFixedWidth(Explanation::popoverWidth);
+        right->addWidget(card);
+    }
+    right->addStretch();
+    grid->addLayout(right, 0, 2);
+    return window;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: screens_gallery DIRECTORY\n");
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // A still spinner, so that every run draws the same picture.
+    Theme::setSettings({.reduceMotion = true, .increasedContrast = false});
+    const QPalette light = QApplication::style()->standardPalette();
+    const test::ListSource home = homeFolder();
+    int failures = 0;
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? darkPalette() : light);
+        QWidget* window = gallery(home);
+        window->show();
+        QApplication::processEvents();
+        window->resize(window->sizeHint());
+        QApplication::processEvents();
+        for (const int ratio : {1, 2}) {
+            QImage image(window->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            window->render(&image);
+            const QString name = QStringLiteral("parts-%1@%2x.png")
+                                     .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                     .arg(ratio);
+            if (!image.save(out.filePath(name))) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(out.filePath(name)));
+                ++failures;
+            }
+        }
+        delete window;
+    }
+    return failures == 0 ? 0 : 1;
+}
