@@ -4,6 +4,7 @@
 #include "model/app_language.h"
 #include "screens/app_delegate.h"
 #include "screens/main_window.h"
+#include "screens/theme.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +20,7 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Hollowmere"));
     QApplication::setDesktopFileName(QStringLiteral("hollowmere"));
 
+    Theme::followDesktop();
     std::unique_ptr<AppDelegate> delegate = AppDelegate::withPlatformServices();
 
     // The translators go in before any window exists. Without a translation of ours the app

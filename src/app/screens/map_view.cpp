@@ -4,12 +4,13 @@
 #include "model/desktop_services.h"
 #include "model/report_model.h"
 #include "screens/center_label.h"
+#include "screens/path_bar.h"
+#include "screens/theme.h"
 #include "sunburstkit/sunburst_view.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
-#include <QGraphicsOpacityEffect>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,11 +20,6 @@
 namespace hollowmere {
 
 namespace {
-
-// The desktop turned animations off (QT_ANIMATIONS=0 for tests and for those who ask).
-bool reduceMotion() {
-    return qEnvironmentVariable("QT_ANIMATIONS") == QLatin1String("0");
-}
 
 std::optional<Pointed> pointedFor(const std::optional<SunburstHit>& hit) {
     if (!hit) return std::nullopt;
@@ -36,6 +32,7 @@ std::optional<Pointed> pointedFor(const std::optional<SunburstHit>& hit) {
 MapView::MapView(ReportModel& report, SizeFormat size, FileManager& fileManager, QWidget* parent)
     : QWidget(parent)
     , report_(report)
+    , size_(size)
     , fileManager_(fileManager) {
     setObjectName(QStringLiteral("mapView"));
     setMinimumWidth(420);
@@ -45,6 +42,9 @@ MapView::MapView(ReportModel& report, SizeFormat size, FileManager& fileManager,
     sunburst_ = new SunburstView;
     sunburst_->setObjectName(QStringLiteral("sunburst"));
     stack->addWidget(sunburst_);
+    pathBar_ = new PathBar(this);
+    pathBar_->setObjectName(QStringLiteral("pathBar"));
+    connect(pathBar_, &PathBar::opened, this, [this](int32_t node) { report_.open(NodeID{node}); });
     center_ = new CenterLabel(report, size);
     sunburst_->setCenterWidget(center_);
     sunburst_->installEventFilter(this);
@@ -52,37 +52,65 @@ MapView::MapView(ReportModel& report, SizeFormat size, FileManager& fileManager,
     connect(sunburst_, &SunburstView::clicked, this, &MapView::tap);
     connect(&report, &ReportModel::layoutChanged, this, &MapView::showLayout);
     connect(&report, &ReportModel::focusChanged, this, &MapView::transition);
+    connect(&report, &ReportModel::focusChanged, this, &MapView::showCrumbs);
+    connect(&report, &ReportModel::revisionChanged, this, &MapView::showCrumbs);
     connect(&report, &ReportModel::pointedChanged, this, [this] { sunburst_->setHighlight(report_.pointed()); });
     connect(&report, &ReportModel::focusChanged, this,
             [this] { sunburst_->setAccessibleName(tr("Map of “%1”").arg(report_.displayName(report_.focus()))); });
     sunburst_->setAccessibleName(tr("Map of “%1”").arg(report_.displayName(report_.focus())));
     sunburst_->setAccessibleDescription(tr("The list beside the map shows the same items."));
     showLayout();
+    showCrumbs();
+}
+
+void MapView::showCrumbs() {
+    std::vector<PathBar::Crumb> crumbs;
+    for (NodeID node : report_.storage().ancestors(report_.focus()))
+        crumbs.push_back({node.index, report_.displayName(node)});
+    pathBar_->setCrumbs(std::move(crumbs));
+    placePathBar();
+}
+
+void MapView::placePathBar() {
+    pathBar_->adjustSize();
+    pathBar_->move((width() - pathBar_->width()) / 2, 14);
+    pathBar_->raise();
+}
+
+void MapView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placePathBar();
 }
 
 void MapView::showLayout() {
     generation_ = report_.treeGeneration();
-    sunburst_->setSunburstLayout(report_.layout(), [this](int32_t node) { return report_.displayName(NodeID{node}); });
+    sunburst_->setSunburstLayout(
+        report_.layout(), [this](int32_t node) { return report_.displayName(NodeID{node}); },
+        [this](const SunburstSegment& segment) {
+            if (const auto* small = std::get_if<SunburstSegment::SmallItems>(&segment.content))
+                return CountPhrase::smallItems(small->count) + QStringLiteral(", ") + size_.format(small->size);
+            const NodeID node{std::get<SunburstSegment::Item>(segment.content).node};
+            return report_.displayName(node) + QStringLiteral(", ") + size_.format(report_.storage().size(node));
+        });
     sunburst_->setHighlight(report_.pointed());
 }
 
 void MapView::transition() {
     if (animation_) animation_->stop();
-    sunburst_->setGraphicsEffect(nullptr);
-    if (reduceMotion()) return;
-    // The new map fades in over 0.28 s; the scale from 94 % follows with the view's own
-    // presentation scale.
-    auto* effect = new QGraphicsOpacityEffect(sunburst_);
-    effect->setOpacity(0);
-    sunburst_->setGraphicsEffect(effect);
+    sunburst_->setPresentationScale(1);
+    sunburst_->setPresentationOpacity(1);
+    if (Theme::reduceMotion()) return;
+    // The new map grows from 94 % about its centre and fades in, 0.28 s.
     auto* animation = new QVariantAnimation(this);
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
     animation->setDuration(280);
     animation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(animation, &QVariantAnimation::valueChanged, effect,
-            [effect](const QVariant& value) { effect->setOpacity(value.toDouble()); });
-    connect(animation, &QVariantAnimation::finished, this, [this] { sunburst_->setGraphicsEffect(nullptr); });
+    connect(animation, &QVariantAnimation::valueChanged, sunburst_, [view = sunburst_](const QVariant& value) {
+        const double t = value.toDouble();
+        view->setPresentationScale(0.94 + 0.06 * t);
+        view->setPresentationOpacity(t);
+    });
     animation_ = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -159,7 +187,7 @@ bool MapView::eventFilter(QObject* watched, QEvent* event) {
 
 void MapView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Base));
+    painter.fillRect(rect(), Theme::color(VellicorTheme::canvas, palette()));
 }
 
 } // namespace hollowmere

@@ -15,6 +15,7 @@ class QVariantAnimation;
 namespace hollowmere {
 
 class CenterLabel;
+class PathBar;
 class FileManager;
 class ReportModel;
 class SunburstView;
@@ -31,6 +32,7 @@ public:
 
     SunburstView& sunburst() const { return *sunburst_; }
     CenterLabel& centerLabel() const { return *center_; }
+    PathBar& pathBar() const { return *pathBar_; }
     // The generation of the tree the map was built with.
     int64_t builtGeneration() const { return generation_; }
 
@@ -48,15 +50,20 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showLayout();
     void transition();
+    void showCrumbs();
+    void placePathBar();
 
     ReportModel& report_;
+    SizeFormat size_;
     FileManager& fileManager_;
     SunburstView* sunburst_ = nullptr;
     CenterLabel* center_ = nullptr;
+    PathBar* pathBar_ = nullptr;
     QPointer<QVariantAnimation> animation_;
     int64_t generation_ = 0;
     QPoint pressedAt_;

@@ -2,6 +2,7 @@
 
 #include "model/scan_session.h"
 #include "model/size_format.h"
+#include "screens/scan_spinner.h"
 
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -27,7 +28,10 @@ ScanningView::ScanningView(ScanSession& session, SizeFormat size, std::function<
     stack->setContentsMargins(40, 40, 40, 40);
     stack->setSpacing(18);
     stack->addStretch();
-    // The seven-arc spinner of the shared building blocks goes here, 132 x 132.
+    auto* spinner = new ScanSpinner;
+    spinner->setObjectName(QStringLiteral("scanSpinner"));
+    spinner->setFixedSize(132, 132);
+    stack->addWidget(spinner, 0, Qt::AlignHCenter);
     auto* title = new QLabel(tr("Scanning “%1”…").arg(session.target().name));
     title->setObjectName(QStringLiteral("scanTitle"));
     QFont title3 = title->font();

@@ -7,6 +7,7 @@
 #include "model/task_launcher.h"
 #include "screens/app_commands.h"
 #include "screens/app_delegate.h"
+#include "screens/vellicor_card.h"
 #include "screens/volume_card.h"
 
 #include <QDragEnterEvent>
@@ -48,12 +49,11 @@ QLabel* secondary(const QString& text) {
     return label;
 }
 
-QFrame* card(QLayout* content) {
-    auto* frame = new QFrame;
-    frame->setFrameShape(QFrame::StyledPanel);
-    content->setContentsMargins(16, 16, 16, 16);
-    frame->setLayout(content);
-    return frame;
+QWidget* card(QLayout* content) {
+    auto* inner = new QWidget;
+    content->setContentsMargins(0, 0, 0, 0);
+    inner->setLayout(content);
+    return new VellicorCard(inner);
 }
 
 QLabel* symbol(const char* iconName, int size) {
@@ -190,6 +190,10 @@ StartView::StartView(AppDelegate& delegate, AppCommands& commands, QWidget* pare
     showLastResult();
 }
 
+SizeFormat StartView::sizeFormat() const {
+    return {SizeUnitsInfo::fromRaw(model_.settings().value(SettingsKeys::key(SettingsKeys::sizeUnits)).toString())};
+}
+
 QString StartView::title() const {
     return tr("Disks");
 }
@@ -207,8 +211,7 @@ void StartView::showLastResult() {
     ReportModel* report = model_.lastReport();
     lastResult_->setVisible(report != nullptr);
     if (!report) return;
-    const SizeFormat size{
-        SizeUnitsInfo::fromRaw(model_.settings().value(SettingsKeys::key(SettingsKeys::sizeUnits)).toString())};
+    const SizeFormat size = sizeFormat();
     auto* row = new QHBoxLayout;
     row->setSpacing(16);
     row->addWidget(symbol("x-office-spreadsheet", 26));
@@ -229,7 +232,7 @@ void StartView::showLastResult() {
     });
     row->addWidget(forget);
     row->addWidget(show);
-    QFrame* frame = card(row);
+    QWidget* frame = card(row);
     frame->setObjectName(QStringLiteral("lastResultCard"));
     lastResult_->layout()->addWidget(frame);
 }
@@ -251,7 +254,7 @@ void StartView::showVolumes() {
         actions.eject = [this, url = volume.url] {
             launchTask(ejectVolume(&delegate_.ejector(), QString::fromStdString(url)), "eject");
         };
-        volumes_->addWidget(new VolumeCard(volume, administratorTitle, std::move(actions)));
+        volumes_->addWidget(new VolumeCard(volume, administratorTitle, std::move(actions), sizeFormat()));
     }
 }
 

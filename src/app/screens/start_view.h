@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/size_format.h"
 #include "screens/screen_page.h"
 
 #include <QList>
@@ -39,6 +40,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    SizeFormat sizeFormat() const;
     void showLastResult();
     void showVolumes();
     void setDropTargeted(bool targeted);

@@ -1,11 +1,19 @@
 #include "screens/volume_card.h"
 
+#include "screens/capacity_bar.h"
+#include "screens/size_text.h"
+#include "screens/theme.h"
+#include "screens/typography.h"
+#include "screens/vellicor_card.h"
+#include "screens/volume_capacity.h"
+
 #include <QContextMenuEvent>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,13 +31,13 @@ QString VolumeCard::kindLabel(const Volume& volume) {
     return kind;
 }
 
-VolumeCard::VolumeCard(const Volume& volume, const QString& administratorTitle, Actions actions, QWidget* parent)
+VolumeCard::VolumeCard(const Volume& volume, const QString& administratorTitle, Actions actions, SizeFormat size,
+                       QWidget* parent)
     : QFrame(parent)
     , volume_(volume)
     , actions_(std::move(actions)) {
     const QString name = QString::fromStdString(volume.name);
     setObjectName(QStringLiteral("volumeCard"));
-    setFrameShape(QFrame::StyledPanel);
     setAccessibleName(name);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 16, 16, 16);
@@ -49,7 +57,18 @@ VolumeCard::VolumeCard(const Volume& volume, const QString& administratorTitle, 
     kind->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(title);
     column->addWidget(kind);
-    // The capacity bar and the capacity line of the shared building blocks go here.
+    const VolumeCapacity capacity = VolumeCapacity::of(volume);
+    auto* bar = new CapacityBar;
+    bar->setObjectName(QStringLiteral("capacityBar"));
+    bar->setBarHeight(8);
+    bar->setParts(capacity.parts());
+    column->addWidget(bar);
+    auto* line = new QLabel(capacity.line(sizeText(size)));
+    line->setObjectName(QStringLiteral("capacityLine"));
+    QFont caption = Typography::font(Typography::Style::caption, line->font());
+    line->setFont(caption);
+    line->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(line);
     row->addLayout(column, 1);
 
     auto* scan = new QToolButton;
@@ -85,6 +104,16 @@ QMenu* VolumeCard::contextMenu() {
         menu->addAction(QIcon::fromTheme(QStringLiteral("media-eject")),
                         tr("Eject “%1”").arg(QString::fromStdString(volume_.name)), this, [this] { actions_.eject(); });
     return menu;
+}
+
+} // namespace hollowmere
+
+namespace hollowmere {
+
+void VolumeCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    VellicorCard::paintCard(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), palette(),
+                            Theme::increasedContrast());
 }
 
 } // namespace hollowmere

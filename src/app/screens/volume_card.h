@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/size_format.h"
 #include "scankit/volume/volume.h"
 
 #include <QFrame>
@@ -24,7 +25,8 @@ public:
         std::function<void()> eject;
     };
 
-    VolumeCard(const Volume& volume, const QString& administratorTitle, Actions actions, QWidget* parent = nullptr);
+    VolumeCard(const Volume& volume, const QString& administratorTitle, Actions actions, SizeFormat size = {},
+               QWidget* parent = nullptr);
 
     // "Startup disk", "Internal disk", "External disk" or "Network disk", then " · " and the
     // format when there is one.
@@ -36,6 +38,7 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     Volume volume_;
