@@ -6,6 +6,9 @@
 #include "screens/folder_list_model.h"
 #include "screens/main_window.h"
 #include "screens/map_view.h"
+#include "screens/size_text.h"
+#include "screens/space_summary.h"
+#include "screens/symbols.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -40,9 +43,26 @@ ReportView::ReportView(AppDelegate& delegate, AppCommands& commands, ReportModel
     list_->header()->setStretchLastSection(false);
     list_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     list_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    list_->setMinimumWidth(260);
-    list_->setMaximumWidth(400);
-    split->addWidget(list_);
+    // The list column: the disk's space summary while the root of a whole volume is shown,
+    // then the items.
+    auto* column = new QWidget;
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    summary_ = new SpaceSummary;
+    summary_->setObjectName(QStringLiteral("spaceSummary"));
+    summary_->setContentsMargins(12, 12, 12, 12);
+    connect(summary_, &SpaceSummary::scanAsAdministratorRequested, this, [this] {
+        if (report_.scanAsAdministrator) report_.scanAsAdministrator();
+    });
+    connect(summary_, &SpaceSummary::giveHelperAccessRequested, this, [this] {
+        if (report_.giveHelperAccess) report_.giveHelperAccess();
+    });
+    connect(summary_, &SpaceSummary::showSnapshotsRequested, this, [this] { report_.setShowsSnapshots(true); });
+    columnLayout->addWidget(summary_);
+    columnLayout->addWidget(list_, 1);
+    column->setMinimumWidth(260);
+    column->setMaximumWidth(400);
+    split->addWidget(column);
     connect(list_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         const NodeID node = items_->node(index);
         if (report_.storage().isContainer(node) && report_.storage().childCount(node) > 0) report_.open(node);
@@ -66,40 +86,38 @@ ReportView::ReportView(AppDelegate& delegate, AppCommands& commands, ReportModel
     rescanning_->hide();
 
     AppModel& model = delegate.model();
-    auto action = [this](const QString& name, const QString& icon, const QString& text, auto run) {
-        auto* a = new QAction(QIcon::fromTheme(icon), text, this);
+    auto action = [this](const QString& name, const char* icon, const QString& text, auto run) {
+        auto* a = new QAction(Symbols::icon(icon), text, this);
         a->setObjectName(name);
         connect(a, &QAction::triggered, this, run);
         return a;
     };
-    QAction* disks = action(QStringLiteral("disks"), QStringLiteral("drive-harddisk"), tr("Disks"),
-                            [&model] { model.setScreen(Screen::start()); });
+    QAction* disks =
+        action(QStringLiteral("disks"), "externaldrive", tr("Disks"), [&model] { model.setScreen(Screen::start()); });
     disks->setToolTip(tr("Back to the disks"));
-    QAction* back =
-        action(QStringLiteral("back"), QStringLiteral("go-previous"), tr("Back"), [this] { report_.goBack(); });
+    QAction* back = action(QStringLiteral("back"), "chevron.left", tr("Back"), [this] { report_.goBack(); });
     QAction* forward =
-        action(QStringLiteral("forward"), QStringLiteral("go-next"), tr("Forward"), [this] { report_.goForward(); });
-    QAction* up = action(QStringLiteral("enclosingFolder"), QStringLiteral("go-up"), tr("Enclosing Folder"),
+        action(QStringLiteral("forward"), "chevron.right", tr("Forward"), [this] { report_.goForward(); });
+    QAction* up = action(QStringLiteral("enclosingFolder"), "arrow.up", tr("Enclosing Folder"),
                          [this] { report_.goToEnclosingFolder(); });
     up->setToolTip(tr("Enclosing folder (%1)").arg(QKeySequence(tr("Ctrl+Up")).toString(QKeySequence::NativeText)));
-    QAction* rescan =
-        action(QStringLiteral("rescan"), QStringLiteral("view-refresh"), tr("Rescan"), [this] { report_.rescan(); });
+    QAction* rescan = action(QStringLiteral("rescan"), "arrow.clockwise", tr("Rescan"), [this] { report_.rescan(); });
     rescan->setToolTip(tr("Rescan this folder"));
     rescanMenu_ = new QMenu(this);
     rescanMenu_->setObjectName(QStringLiteral("rescanMenu"));
     rescan->setMenu(rescanMenu_);
     connect(rescanMenu_, &QMenu::aboutToShow, this, &ReportView::buildRescanMenu);
     buildRescanMenu();
-    QAction* reveal = action(
-        QStringLiteral("showInFileManager"), QStringLiteral("system-file-manager"), tr("Show in File Manager"),
-        [this] { delegate_.fileManager().reveal({QString::fromStdString(report_.storage().path(report_.focus()))}); });
-    QAction* exportCsv = action(QStringLiteral("exportCsv"), QStringLiteral("document-export"), tr("Export as CSV…"),
+    QAction* reveal = action(QStringLiteral("showInFileManager"), "finder", tr("Show in File Manager"), [this] {
+        delegate_.fileManager().reveal({QString::fromStdString(report_.storage().path(report_.focus()))});
+    });
+    QAction* exportCsv = action(QStringLiteral("exportCsv"), "square.and.arrow.up", tr("Export as CSV…"),
                                 [&commands] { commands.exportCsv(); });
     toolbar_ = {disks, back, forward, up, nullptr, rescan, reveal, exportCsv};
 
-    for (auto signal :
-         {&ReportModel::focusChanged, &ReportModel::backStackChanged, &ReportModel::forwardStackChanged,
-          &ReportModel::isRescanningChanged, &ReportModel::pendingFileWorkChanged, &ReportModel::revisionChanged})
+    for (auto signal : {&ReportModel::focusChanged, &ReportModel::backStackChanged, &ReportModel::forwardStackChanged,
+                        &ReportModel::isRescanningChanged, &ReportModel::pendingFileWorkChanged,
+                        &ReportModel::volumeChanged, &ReportModel::trashedChanged, &ReportModel::revisionChanged})
         connect(&report, signal, this, &ReportView::refresh);
     if (auto* window = qobject_cast<MainWindow*>(parent ? parent->window() : nullptr))
         report.setUndoStack(&window->undoStack());
@@ -122,7 +140,7 @@ void ReportView::buildRescanMenu() {
     if (report_.volume() && !report_.volume()->isLocal) return;
     rescanMenu_->addSeparator();
     const QString title = report_.administratorScanTitle ? report_.administratorScanTitle() : QString();
-    QAction* admin = rescanMenu_->addAction(QIcon::fromTheme(QStringLiteral("changes-allow")), title, this, [this] {
+    QAction* admin = rescanMenu_->addAction(Symbols::icon("lock.open"), title, this, [this] {
         if (report_.scanAsAdministrator) report_.scanAsAdministrator();
     });
     admin->setEnabled(idle && report_.scanAsAdministrator);
@@ -136,8 +154,30 @@ void ReportView::refresh() {
     toolbarAction(QStringLiteral("rescan"))->setEnabled(idle);
     buildRescanMenu();
     rescanning_->setVisible(report_.isRescanning());
+    showSpace();
     placeIndicator();
     Q_EMIT chromeChanged();
+}
+
+void ReportView::showSpace() {
+    const std::optional<SpaceBreakdown> space = report_.spaceBreakdown();
+    const bool shown = space && report_.focus() == FileTree::root();
+    summary_->setVisible(shown);
+    if (!shown) return;
+    SpaceContext context;
+    context.scannedAsAdministrator = report_.scannedAsAdministrator();
+    context.offersAdministratorScan = bool(report_.scanAsAdministrator);
+    context.administratorScanTitle = report_.administratorScanTitle ? report_.administratorScanTitle() : QString();
+    context.onNonLocalVolume = report_.volume() && !report_.volume()->isLocal;
+    if (HelperClient* helper = report_.helper()) {
+        context.helperPresent = helper->state() != HelperClient::State::unavailable;
+        context.helperHasFullDiskAccess = helper->helperHasFullDiskAccess();
+    }
+    context.offersGiveHelperAccess = bool(report_.giveHelperAccess);
+    context.hasFullDiskAccess = delegate_.model().hasFullDiskAccess();
+    for (const std::string& path : report_.closedFolderPaths(3))
+        context.closedFolderPaths.push_back(QString::fromStdString(path));
+    summary_->setSpace(*space, context, sizeText(size_));
 }
 
 void ReportView::placeIndicator() {

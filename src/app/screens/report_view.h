@@ -14,6 +14,7 @@ class AppDelegate;
 class FolderListModel;
 class MapView;
 class ReportModel;
+class SpaceSummary;
 
 // The report screen: the list of the focus's items beside the map, the toolbar (disks,
 // navigation, rescan, reveal, export) and the "Rescanning…" indicator.
@@ -40,6 +41,7 @@ private:
     void refresh();
     void buildRescanMenu();
     void placeIndicator();
+    void showSpace();
 
     AppDelegate& delegate_;
     ReportModel& report_;
@@ -48,6 +50,7 @@ private:
     QTreeView* list_ = nullptr;
     MapView* map_ = nullptr;
     QLabel* rescanning_ = nullptr;
+    SpaceSummary* summary_ = nullptr;
     QMenu* rescanMenu_ = nullptr;
     QList<QAction*> toolbar_;
 };

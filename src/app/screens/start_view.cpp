@@ -7,9 +7,12 @@
 #include "model/task_launcher.h"
 #include "screens/app_commands.h"
 #include "screens/app_delegate.h"
+#include "screens/symbols.h"
+#include "screens/theme.h"
 #include "screens/vellicor_card.h"
 #include "screens/volume_card.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -56,9 +59,11 @@ QWidget* card(QLayout* content) {
     return new VellicorCard(inner);
 }
 
-QLabel* symbol(const char* iconName, int size) {
+// A symbol in the accent colour, `size` points high, in a 48-point frame.
+QLabel* symbol(const char* name, int size, qreal pixelRatio) {
     auto* label = new QLabel;
-    label->setPixmap(QIcon::fromTheme(QString::fromLatin1(iconName)).pixmap(size, size));
+    label->setPixmap(Symbols::tinted(name, QSize(size, size),
+                                     Theme::color(VellicorTheme::accent, QApplication::palette()), pixelRatio));
     label->setFixedSize(48, 48);
     label->setAlignment(Qt::AlignCenter);
     return label;
@@ -73,7 +78,7 @@ StartView::StartView(AppDelegate& delegate, AppCommands& commands, QWidget* pare
     , commands_(commands) {
     setObjectName(QStringLiteral("startView"));
     setAcceptDrops(true);
-    scanFolder_ = new QAction(QIcon::fromTheme(QStringLiteral("folder")), tr("Scan Folder…"), this);
+    scanFolder_ = new QAction(Symbols::icon("folder"), tr("Scan Folder…"), this);
     scanFolder_->setToolTip(tr("Choose a folder to scan"));
     connect(scanFolder_, &QAction::triggered, this, [this] { commands_.scanFolder(); });
 
@@ -96,8 +101,8 @@ StartView::StartView(AppDelegate& delegate, AppCommands& commands, QWidget* pare
     auto* header = new QHBoxLayout;
     header->setSpacing(14);
     auto* mark = new QLabel;
-    mark->setPixmap(
-        QIcon::fromTheme(QStringLiteral("baobab"), QIcon::fromTheme(QStringLiteral("drive-harddisk"))).pixmap(34, 34));
+    mark->setPixmap(Symbols::tinted("HollowmereMark", QSize(34, 34), Theme::color(VellicorTheme::accent, palette()),
+                                    devicePixelRatioF()));
     header->addWidget(mark);
     auto* headerText = new QVBoxLayout;
     headerText->setSpacing(3);
@@ -115,7 +120,7 @@ StartView::StartView(AppDelegate& delegate, AppCommands& commands, QWidget* pare
     // The banner's code path stays for an injected probe; Linux always grants access.
     auto* bannerRow = new QHBoxLayout;
     bannerRow->setSpacing(14);
-    bannerRow->addWidget(symbol("security-medium", 22), 0, Qt::AlignTop);
+    bannerRow->addWidget(symbol("lock.shield", 22, devicePixelRatioF()), 0, Qt::AlignTop);
     auto* bannerText = new QVBoxLayout;
     bannerText->addWidget(headline(tr("Hollowmere can't see every folder")));
     bannerText->addWidget(secondary(tr("Allow Full Disk Access to scan the whole startup disk. Hollowmere only reads "
@@ -155,7 +160,7 @@ StartView::StartView(AppDelegate& delegate, AppCommands& commands, QWidget* pare
     stack->addWidget(folders);
     auto* folderRow = new QHBoxLayout;
     folderRow->setSpacing(16);
-    folderRow->addWidget(symbol("folder", 30));
+    folderRow->addWidget(symbol("folder", 30, devicePixelRatioF()));
     auto* folderText = new QVBoxLayout;
     folderText->setSpacing(4);
     folderText->addWidget(headline(tr("A Folder")));
@@ -168,12 +173,10 @@ StartView::StartView(AppDelegate& delegate, AppCommands& commands, QWidget* pare
     connect(chooseFolder, &QToolButton::clicked, this, [this] { commands_.scanFolder(); });
     auto* folderMenu = new QMenu(chooseFolder);
     folderMenu->addAction(tr("Scan Folder…"), this, [this] { commands_.scanFolder(); });
-    folderMenu->addAction(QIcon::fromTheme(QStringLiteral("changes-allow")), tr("Scan Folder as Administrator…"), this,
-                          [this] {
-                              const QString folder = commands_.chooseFolder(this);
-                              if (!folder.isEmpty())
-                                  model_.scanAsAdministrator(ScanTarget::from(QUrl::fromLocalFile(folder)));
-                          });
+    folderMenu->addAction(Symbols::icon("lock.open"), tr("Scan Folder as Administrator…"), this, [this] {
+        const QString folder = commands_.chooseFolder(this);
+        if (!folder.isEmpty()) model_.scanAsAdministrator(ScanTarget::from(QUrl::fromLocalFile(folder)));
+    });
     chooseFolder->setMenu(folderMenu);
     chooseFolder->setPopupMode(QToolButton::MenuButtonPopup);
     folderRow->addWidget(chooseFolder);
@@ -214,7 +217,7 @@ void StartView::showLastResult() {
     const SizeFormat size = sizeFormat();
     auto* row = new QHBoxLayout;
     row->setSpacing(16);
-    row->addWidget(symbol("x-office-spreadsheet", 26));
+    row->addWidget(symbol("chart.pie", 26, devicePixelRatioF()));
     auto* text = new QVBoxLayout;
     text->setSpacing(4);
     text->addWidget(headline(tr("Last Result")));

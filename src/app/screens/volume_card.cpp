@@ -2,14 +2,13 @@
 
 #include "screens/capacity_bar.h"
 #include "screens/size_text.h"
+#include "screens/symbols.h"
 #include "screens/theme.h"
 #include "screens/typography.h"
 #include "screens/vellicor_card.h"
 #include "screens/volume_capacity.h"
 
 #include <QContextMenuEvent>
-#include <QFileIconProvider>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -43,7 +42,9 @@ VolumeCard::VolumeCard(const Volume& volume, const QString& administratorTitle, 
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(16);
     auto* icon = new QLabel;
-    icon->setPixmap(QFileIconProvider().icon(QFileInfo(QString::fromStdString(volume.url))).pixmap(48, 48));
+    // The desktop's file icons for a mount point are folder-sized; the drive symbols read better.
+    icon->setPixmap(
+        Symbols::icon(volume.isInternal || volume.isStartupDisk ? "internaldrive" : "externaldrive").pixmap(48, 48));
     icon->setFixedSize(48, 48);
     row->addWidget(icon);
     auto* column = new QVBoxLayout;
@@ -82,7 +83,7 @@ VolumeCard::VolumeCard(const Volume& volume, const QString& administratorTitle, 
         auto* menu = new QMenu(scan);
         menu->addAction(tr("Scan"), this, [this] { actions_.scan(); });
         QAction* admin = menu->addAction(administratorTitle, this, [this] { actions_.scanAsAdministrator(); });
-        admin->setIcon(QIcon::fromTheme(QStringLiteral("changes-allow")));
+        admin->setIcon(Symbols::icon("lock.open"));
         scan->setMenu(menu);
         scan->setPopupMode(QToolButton::MenuButtonPopup);
     }
@@ -98,11 +99,10 @@ void VolumeCard::contextMenuEvent(QContextMenuEvent* event) {
 QMenu* VolumeCard::contextMenu() {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("volumeMenu"));
-    menu->addAction(QIcon::fromTheme(QStringLiteral("system-file-manager")), tr("Show in File Manager"), this,
-                    [this] { actions_.reveal(); });
+    menu->addAction(Symbols::icon("finder"), tr("Show in File Manager"), this, [this] { actions_.reveal(); });
     if (volume_.isEjectable)
-        menu->addAction(QIcon::fromTheme(QStringLiteral("media-eject")),
-                        tr("Eject “%1”").arg(QString::fromStdString(volume_.name)), this, [this] { actions_.eject(); });
+        menu->addAction(Symbols::icon("eject"), tr("Eject “%1”").arg(QString::fromStdString(volume_.name)), this,
+                        [this] { actions_.eject(); });
     return menu;
 }
 
