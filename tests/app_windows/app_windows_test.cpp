@@ -7,6 +7,7 @@
 #include "screens/main_view.h"
 #include "screens/main_window.h"
 #include "screens/map_view.h"
+#include "screens/path_bar.h"
 #include "screens/report_view.h"
 #include "screens/scanning_view.h"
 #include "screens/start_view.h"
@@ -25,6 +26,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
 #include <QToolBar>
@@ -336,7 +338,7 @@ TEST_F(WindowsTest, EndToEndScanOpenTheLargestArcGoBackAndExport) {
 
     SunburstView& map = reportView->map().sunburst();
     ASSERT_TRUE(QTest::qWaitFor([&] { return map.width() > 300; }, 2000));
-    const SunburstSegment& largest = report.layout().rings().at(0).at(0);
+    const SunburstSegment largest = report.layout().rings().at(0).at(0);
     ASSERT_EQ(tree.name(NodeID{*largest.item()}), "photos");
     const QPoint middle = arcMiddle(map, largest);
     ASSERT_TRUE(map.hitAt(middle).has_value());
@@ -417,6 +419,111 @@ TEST_F(WindowsTest, QuittingWhileItemsMoveAsksAndTheAnswerDecides) {
     // Nothing moves: a window close quits at once, asking nothing.
     EXPECT_TRUE(delegate->shouldTerminate(window.get()));
     EXPECT_EQ(asked + tips, 0);
+}
+
+// A chain of folders eight levels deep under the root, each with a file beside the next folder.
+class MapTest : public ::testing::Test {
+protected:
+    MapTest() {
+        test::TreeBuilder builder("/data", "data");
+        int32_t parent = 0;
+        for (int level = 1; level <= 8; ++level) {
+            const std::string folder = "level" + std::to_string(level);
+            const std::string file = "file" + std::to_string(level) + ".bin";
+            const int32_t first = builder.add(
+                parent, {{folder, FileTree::Kind::folder, 0}, {file, FileTree::Kind::file, uint64_t(1000 * level)}});
+            parent = first;
+        }
+        builder.add(parent, {{"last.bin", FileTree::Kind::file, 50000}});
+        ScanTarget target{QUrl::fromLocalFile("/data"), QStringLiteral("Data"), std::nullopt};
+        report = std::make_unique<ReportModel>(builder.build(), target, std::nullopt, nullptr, false, settings);
+        map = std::make_unique<MapView>(*report, SizeFormat{}, fileManager);
+        map->resize(700, 700);
+        map->show();
+    }
+
+    NodeID atDepth(int depth) const {
+        NodeID node = FileTree::root();
+        for (int i = 0; i < depth; ++i)
+            node = report->storage().child(0, node);
+        return node;
+    }
+
+    test::TempDir settingsDir;
+    SettingsStore settings{QString::fromStdString(settingsDir / "settings.conf")};
+    RecordingFileManager fileManager;
+    std::unique_ptr<ReportModel> report;
+    std::unique_ptr<MapView> map;
+};
+
+TEST_F(MapTest, PathBarAndCentreLabelFollowTheFocusAndThePointer) {
+    // At the root: one crumb, and the item count instead of "Click to go up".
+    EXPECT_EQ(map->pathBar().crumbs().size(), 1u);
+    QStringList lines = map->centerLabel().lines();
+    EXPECT_EQ(lines.first(), QStringLiteral("Data"));
+    EXPECT_EQ(lines.last(), CountPhrase::items(report->storage().itemCount(FileTree::root())));
+
+    report->open(atDepth(7));
+    const std::vector<PathBar::Crumb>& crumbs = map->pathBar().crumbs();
+    ASSERT_EQ(crumbs.size(), 8u);
+    EXPECT_EQ(crumbs.front().name, QStringLiteral("Data"));
+    EXPECT_EQ(crumbs.back().name, QStringLiteral("level7"));
+    EXPECT_EQ(map->centerLabel().lines().last(), QStringLiteral("↑ Click to go up"));
+    // A crumb opens its folder.
+    Q_EMIT map->pathBar().opened(atDepth(2).index);
+    EXPECT_EQ(report->focus(), atDepth(2));
+
+    struct Case {
+        const char* what;
+        std::optional<Pointed> pointed;
+        QStringList lines;
+    };
+    const SizeFormat size;
+    const NodeID folder = atDepth(3);
+    const NodeID file = report->storage().child(1, atDepth(2));
+    const Case cases[] = {
+        {"a folder",
+         SunburstSegment::Item{folder.index},
+         {"level3", size.format(report->storage().size(folder)),
+          CountPhrase::items(report->storage().itemCount(folder))}},
+        {"a file", SunburstSegment::Item{file.index}, {"file3.bin", size.format(uint64_t(3000))}},
+        {"small items",
+         SunburstSegment::SmallItems{folder.index, 1, 4096},
+         {"1 small item", size.format(uint64_t(4096))}},
+    };
+    for (const Case& c : cases) {
+        report->setPointed(c.pointed);
+        EXPECT_EQ(map->centerLabel().lines(), c.lines) << c.what;
+    }
+}
+
+TEST_F(MapTest, HoverClickMenuAndDragFollowThePointedArc) {
+    QSignalSpy pointedChanges(report.get(), &ReportModel::pointedChanged);
+    const SunburstSegment first = report->layout().rings().at(0).at(0);
+    const SunburstHit hit{first};
+    map->hover(hit);
+    map->hover(hit);
+    EXPECT_EQ(pointedChanges.count(), 1);
+    EXPECT_EQ(report->pointed(), std::optional<Pointed>(first.content));
+    map->hover(SunburstHit{SunburstHit::Center{}});
+    EXPECT_FALSE(report->pointed().has_value());
+    map->hover(std::nullopt);
+    EXPECT_EQ(pointedChanges.count(), 2);
+
+    // Small items: no menu, nothing to drag.
+    report->setPointed(SunburstSegment::SmallItems{0, 2, 10});
+    EXPECT_EQ(map->contextMenu(), nullptr);
+    EXPECT_EQ(map->dragData(), nullptr);
+    report->setPointed(first.content);
+    std::unique_ptr<QMenu> menu(map->contextMenu());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(map->dragData(), nullptr);
+
+    // A click on a folder's arc opens it; on the centre, goes up again.
+    map->tap(hit);
+    EXPECT_EQ(report->focus(), NodeID{*first.item()});
+    map->tap(SunburstHit{SunburstHit::Center{}});
+    EXPECT_EQ(report->focus(), FileTree::root());
 }
 
 } // namespace
