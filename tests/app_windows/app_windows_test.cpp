@@ -378,6 +378,37 @@ TEST_F(WindowsTest, EndToEndScanOpenTheLargestArcGoBackAndExport) {
     EXPECT_FALSE(read(expected).empty());
 }
 
+TEST_F(WindowsTest, TheRescanMenuOffersTheAdministratorScanOnlyForLocalVolumes) {
+    start();
+    for (const bool local : {true, false}) {
+        Volume volume;
+        volume.url = "/data";
+        volume.name = "Data";
+        volume.isLocal = local;
+        test::TreeBuilder builder("/data", "data");
+        builder.add(0, {{"a.bin", FileTree::Kind::file, 100}});
+        ReportModel report(builder.build(), ScanTarget{QUrl::fromLocalFile("/data"), "Data", volume}, volume, nullptr,
+                           false, settings);
+        report.administratorScanTitle = [] { return QStringLiteral("Scan as Administrator…"); };
+        report.scanAsAdministrator = [] {};
+        model().setScreen(Screen::showing(&report));
+        auto* view = shown<ReportView>();
+        ASSERT_NE(view, nullptr);
+        QMenu* menu = view->toolbarAction("rescan")->menu();
+        QStringList items;
+        for (QAction* action : menu->actions())
+            items.push_back(action->isSeparator() ? QStringLiteral("-") : action->text());
+        QStringList expected{"Rescan Everything", "Rescan This Folder"};
+        if (local)
+            expected << "-"
+                     << "Scan as Administrator…";
+        EXPECT_EQ(items, expected) << (local ? "local" : "network");
+        EXPECT_EQ(command("administratorScan")->isEnabled(), local);
+        model().setScreen(Screen::start());
+        QCoreApplication::processEvents();
+    }
+}
+
 TEST_F(WindowsTest, AFailedExportShowsAnAlertAndChangesNothing) {
     makeFixture(files);
     start();
