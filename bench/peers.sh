@@ -102,6 +102,12 @@ floor=walker-$cores
 tools=(hollowmere-scan walker-1)
 [ "$cores" -gt 1 ] && tools+=("$floor")
 tools+=(du gdu ncdu)
+# A cold walk waits on the disk, which answers many requests at once: the cold pass also runs
+# the walker with 2, 8 and 16 threads, whatever the number of cores, and the fastest is its floor.
+cold_tools=("${tools[@]}")
+for threads in 2 8 16; do
+  [[ " ${cold_tools[*]} " == *" walker-$threads "* ]] || cold_tools+=("walker-$threads")
+done
 work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT
 
@@ -109,7 +115,7 @@ command_of() { # tool folder -> argv
   case $1 in
     hollowmere-scan) argv=("$scan_bin" --json "$2") ;;
     walker-1) argv=("$walker_bin" -t 1 "$2") ;;
-    walker-*) argv=("$walker_bin" -t "$cores" "$2") ;;
+    walker-*) argv=("$walker_bin" -t "${1#walker-}" "$2") ;;
     du) argv=(du -s -x -B1 "$2") ;;
     gdu) argv=("$gdu_bin" -n -p -s -x --no-prefix "$2") ;;
     ncdu) argv=(ncdu -0 -x -o /dev/null "$2") ;;
@@ -150,15 +156,21 @@ median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { if (NR % 2
 maximum() { tr ' ' '\n' | grep . | sort -g | tail -n 1; }
 
 declare -A walls cpus peaks
+# The tools of a pass.
+pass_tools() {
+  if [ "$1" = cold ]; then pass_list=("${cold_tools[@]}"); else pass_list=("${tools[@]}"); fi
+}
 # Runs every tool `count` times, interleaved, starting each round with the next tool so that
 # no tool always runs right after the same neighbour.
 measure_pass() {
   local folder=$1 pass=$2 count=$3 cold=0
   [ "$pass" = cold ] && cold=1
-  local n=${#tools[@]} round i tool
+  local pass_list
+  pass_tools "$pass"
+  local n=${#pass_list[@]} round i tool
   for ((round = 0; round < count; round++)); do
     for ((i = 0; i < n; i++)); do
-      tool=${tools[(round + i) % n]}
+      tool=${pass_list[(round + i) % n]}
       run_once "$tool" "$folder" "$cold"
       walls[$pass/$tool]+="$wall "
       cpus[$pass/$tool]+="$cpu "
@@ -228,17 +240,18 @@ bench_tree() {
     echo
   } >>"$report"
 
-  local pass base median_wall median_cpu peak ratio mib per_entry reps_here
+  local pass base median_wall median_cpu peak ratio mib per_entry reps_here pass_list
   for pass in "${passes[@]}"; do
     reps_here=$reps
     [ "$pass" = cold ] && reps_here=$cold_reps
+    pass_tools "$pass"
     base=$(median <<<"${walls[$pass/hollowmere-scan]}")
     {
       echo "### ${pass^} cache ($reps_here $([ "$reps_here" = 1 ] && echo repetition || echo repetitions), interleaved)"
       echo
       echo "| tool | median wall (s) | × hollowmere-scan | median CPU (s) | peak RSS (MiB) | RSS bytes per entry |"
       echo "|---|---:|---:|---:|---:|---:|"
-      for tool in "${tools[@]}"; do
+      for tool in "${pass_list[@]}"; do
         median_wall=$(median <<<"${walls[$pass/$tool]}")
         median_cpu=$(median <<<"${cpus[$pass/$tool]}")
         peak=$(maximum <<<"${peaks[$pass/$tool]}")
@@ -259,12 +272,27 @@ bench_tree() {
   ours_peak_bytes=$(( $(maximum <<<"${peaks[warm/hollowmere-scan]}") * 1024 ))
   memory_limit=$(awk -v s="$storage" 'BEGIN { printf "%.0f", 1.3 * s + 30 * 1048576 }')
   verdict() { if [ "$1" = 1 ]; then echo "met"; else echo "**missed**"; fi; }
+  # Cold: against the fastest walker of the cold pass.
+  local cold_line="" fastest="" fastest_median="" cold_speed walker_median
+  if [[ " ${passes[*]} " == *" cold "* ]]; then
+    for tool in "${cold_tools[@]}"; do
+      [[ $tool == walker-* ]] || continue
+      walker_median=$(median <<<"${walls[cold/$tool]}")
+      if [ -z "$fastest" ] || awk -v a="$walker_median" -v b="$fastest_median" 'BEGIN { exit !(a < b) }'; then
+        fastest=$tool
+        fastest_median=$walker_median
+      fi
+    done
+    cold_speed=$(awk -v a="$(median <<<"${walls[cold/hollowmere-scan]}")" -v b="$fastest_median" 'BEGIN { printf "%.2f", a / b }')
+    cold_line="- Speed (cold): hollowmere-scan takes ${cold_speed}x the time of $fastest, the fastest walker of the cold pass; target at most 1.15x: $(verdict "$(awk -v s="$cold_speed" 'BEGIN { print (s <= 1.15) ? 1 : 0 }')")."
+  fi
   {
     echo "### Checks"
     echo
     echo "- Totals, hollowmere-scan against the C walker: $ours_total and $ours_items items; walker-1 $walker1_total and $walker1_items; $floor $walkerN_total and $walkerN_items: $(verdict "$([ "$ours_total" = "$walker1_total" ] && [ "$ours_total" = "$walkerN_total" ] && [ "$ours_items" = "$walker1_items" ] && [ "$ours_items" = "$walkerN_items" ] && echo 1)")."
     echo "- Totals against du: du -s -x -B1 gives $du_total; less the folders' own blocks ($dir_bytes, from find; the walker saw $walker_dirs) that is $((du_total - dir_bytes)): $(verdict "$([ $((du_total - dir_bytes)) = "$ours_total" ] && echo 1)"). gdu's total (folders included): $gdu_total."
     echo "- Speed (warm): hollowmere-scan takes ${speed}x the time of $floor, the multi-threaded floor; target at most 1.15x: $(verdict "$(awk -v s="$speed" 'BEGIN { print (s <= 1.15) ? 1 : 0 }')")."
+    [ -n "$cold_line" ] && echo "$cold_line"
     echo "- Memory (warm): hollowmere-scan peaks at $((ours_peak_bytes / 1048576)) MiB; limit 1.3 × storage + 30 MiB = $((memory_limit / 1048576)) MiB: $(verdict "$([ "$ours_peak_bytes" -le "$memory_limit" ] && echo 1)")."
     [ -n "$cold_note" ] && echo "- $cold_note"
     echo
@@ -302,8 +330,9 @@ fs_line=$(findmnt -n -o FSTYPE,SOURCE,OPTIONS -T "$bench_dir" 2>/dev/null | awk 
   echo "- Peers: $(du --version | head -n 1); gdu $("$gdu_bin" --version 2>&1 | awk '/Version/ { print $2; exit }'); $(ncdu -v 2>&1 | head -n 1)"
   echo
   echo "walker-1 and walker-$cores are bench/ref_walker with 1 and $cores threads: getdents64 and fstatat"
-  echo "only, the least a scan can do. Wall and CPU time (user + system) are medians; peak RSS is the"
-  echo "largest of the runs. CPU time is the steadier figure when other work shares the machine."
+  echo "only, the least a scan can do; the cold pass adds the walker with 2, 8 and 16 threads. Wall and"
+  echo "CPU time (user + system) are medians; peak RSS is the largest of the runs. CPU time is the"
+  echo "steadier figure when other work shares the machine."
   echo
   cat "$report"
 } >"$results.tmp"

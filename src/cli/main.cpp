@@ -7,10 +7,10 @@
 #include "corekit/byte_count.h"
 #include "scankit/base/cancellation.h"
 #include "scankit/scan/disk_scanner.h"
+#include "scankit/scan/scan_workers.h"
 #include "scankit/tree/item_category.h"
 
 #include <dlfcn.h>
-#include <sched.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -31,12 +31,6 @@ volatile std::sig_atomic_t interrupted = 0;
 
 void onInterrupt(int) {
     interrupted = 1;
-}
-
-int processorCount() {
-    cpu_set_t set;
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
-    return static_cast<int>(std::thread::hardware_concurrency());
 }
 
 size_t terminalWidth() {
@@ -115,7 +109,8 @@ int main(int argc, char** argv) {
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
 
-    DiskScanner scanner(options->folder, std::nullopt, options->workers ? options->workers : processorCount(), true);
+    const int workers = options->workers ? options->workers : ScanWorkers::forPath(options->folder);
+    DiskScanner scanner(options->folder, std::nullopt, workers, true);
     const auto start = std::chrono::steady_clock::now();
 
     std::mutex mutex;

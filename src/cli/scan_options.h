@@ -10,7 +10,7 @@ struct ScanOptions {
     std::string folder;
     bool json = false;
     bool help = false;
-    int workers = 0; // 0: one per processor core
+    int workers = 0; // 0: as many as the folder's device and the cores want
     bool totalOnly = false;
     int top = 20; // largest files listed
     bool topGiven = false;

@@ -5,6 +5,7 @@
 
 #include "helperlink/failure_words.h"
 #include "scankit/base/cancellation.h"
+#include "scankit/scan/scan_workers.h"
 
 #include <unistd.h>
 
@@ -36,11 +37,6 @@ TrashMover markingMover(uint32_t caller) {
     TrashMover mover(caller);
     mover.mark = MovedMark::forMover();
     return mover;
-}
-
-int activeProcessors() {
-    const long count = ::sysconf(_SC_NPROCESSORS_ONLN);
-    return count > 0 ? static_cast<int>(count) : 1;
 }
 
 // Largest tree block a reply frame can carry beside its other fields.
@@ -119,7 +115,7 @@ void HelperService::scan(uint32_t id, const std::string& path) {
     if (!authorise_(true)) return send_(id, ScanReply{std::nullopt, std::string(FailureWords::notAnAdministrator)});
     if (!isScannablePath(path)) return send_(id, ScanReply{std::nullopt, std::string(FailureWords::notAnAbsolutePath)});
 
-    auto scanner = std::make_shared<DiskScanner>(path, std::nullopt, activeProcessors(), false);
+    auto scanner = std::make_shared<DiskScanner>(path, std::nullopt, ScanWorkers::forPath(path), false);
     {
         std::lock_guard lock(slotMutex_);
         if (scanner_) return send_(id, ScanReply{std::nullopt, std::string(FailureWords::anotherScanIsRunning)});

@@ -1,6 +1,7 @@
 #include "report_fixture.h"
 #include "run_task.h"
 
+#include "model/pause.h"
 #include "scankit/scan/disk_scanner.h"
 #include "support/tree_builder.h"
 
@@ -204,7 +205,9 @@ TEST_F(ReportCleanup, StaleWorkIsDropped) {
     report->dropCleanupItems({report->cleanupItem(b)});
     EXPECT_EQ(report->cleanup(), NodeList{b});
 
-    // A move that ends after a reset registers no undo, and no rescan starts meanwhile.
+    // A move that ends after a reset registers no undo, and no rescan starts meanwhile. Earlier
+    // serialised work holds the move back until the event loop runs.
+    QCoro::Task<> earlier = report->changes().run([] { return pause(std::chrono::milliseconds(1), {}); });
     QCoro::Task<> moving = report->confirmMoveToTrash();
     EXPECT_EQ(report->pendingFileWork(), 1);
     EXPECT_FALSE(report->canMoveCleanupToTrash());
@@ -216,12 +219,10 @@ TEST_F(ReportCleanup, StaleWorkIsDropped) {
 
     // A put-back asked for during a move runs after it.
     report->addToCleanup({c});
-    QCoro::Task<> second = report->confirmMoveToTrash();
-    report->registerUndo({}, report->undoEpoch()); // nothing landed: nothing registered
-    EXPECT_EQ(undo.count(), 0);
-    test::runTask(std::move(second));
+    test::runTask(report->confirmMoveToTrash());
     ASSERT_EQ(undo.count(), 1);
     report->addToCleanup({node("a")});
+    QCoro::Task<> held = report->changes().run([] { return pause(std::chrono::milliseconds(1), {}); });
     QCoro::Task<> third = report->confirmMoveToTrash();
     report->undo(); // puts c back, after a has gone
     test::runTask(std::move(third));
@@ -229,6 +230,35 @@ TEST_F(ReportCleanup, StaleWorkIsDropped) {
     EXPECT_TRUE(exists(work / "c"));
     EXPECT_FALSE(exists(work / "a"));
     EXPECT_EQ(report->notice(), (Notice{Notice::PutBack{report->storage().size(c), 0}}));
+}
+
+TEST_F(ReportCleanup, TheSpaceBreakdownCountsWhatIsStillInTheTrash) {
+    // A volume that cannot be read again (nothing is mounted at the folder): refreshSpace keeps it.
+    Volume volume;
+    volume.url = work.path();
+    volume.name = "Work";
+    volume.total = 1'000'000'000;
+    volume.available = volume.availableForImportantUsage = 400'000'000;
+    report = fixture.report(DiskScanner(work.path(), "work", 2, true).scan(), QStringLiteral("work"), nullptr, false,
+                            volume);
+    EXPECT_FALSE(fixture.report(test::TreeBuilder("/x", "x").build())->spaceBreakdown());
+    const NodeID b = node("b"), c = node("c");
+    const uint64_t sizeB = report->storage().size(b), sizeC = report->storage().size(c);
+    report->addToCleanup({b, c});
+    move();
+    const auto breakdown = report->spaceBreakdown();
+    ASSERT_TRUE(breakdown);
+    EXPECT_EQ(breakdown->files, static_cast<int64_t>(report->storage().size(FileTree::root())));
+    EXPECT_EQ(breakdown->trashed, static_cast<int64_t>(sizeB + sizeC));
+
+    // b is emptied from the Trash outside the app: the next refresh forgets it.
+    ::unlink((data / "Trash/files/b").c_str());
+    QSignalSpy volumeChanges(report.get(), &ReportModel::volumeChanged);
+    test::runTask(report->refreshSpace());
+    EXPECT_EQ(report->trashedBytes(), sizeC);
+    EXPECT_EQ(report->spaceBreakdown()->trashed, static_cast<int64_t>(sizeC));
+    EXPECT_EQ(report->volume(), volume);
+    EXPECT_EQ(volumeChanges.count(), 0);
 }
 
 TEST(CleanupItem, TravelsAsJsonWithinThisProcessOnly) {

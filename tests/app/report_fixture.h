@@ -19,10 +19,11 @@ struct ReportFixture {
     SettingsStore settings{QString::fromStdString(settingsDir / "settings.conf")};
 
     std::unique_ptr<ReportModel> report(FileTree tree, QString name = QStringLiteral("scan"),
-                                        HelperClient* helper = nullptr, bool asAdministrator = false) {
+                                        HelperClient* helper = nullptr, bool asAdministrator = false,
+                                        std::optional<Volume> volume = std::nullopt) {
         ScanTarget target{QUrl::fromLocalFile(QString::fromStdString(tree.rootPath())), std::move(name), std::nullopt};
-        return std::make_unique<ReportModel>(std::move(tree), std::move(target), std::nullopt, helper, asAdministrator,
-                                             settings);
+        return std::make_unique<ReportModel>(std::move(tree), std::move(target), std::move(volume), helper,
+                                             asAdministrator, settings);
     }
 };
 

@@ -109,25 +109,66 @@ TEST_F(ReportHelper, HelperItemsGoOneByOneAndAFailureLeavesTheOthersMoved) {
               "Trash: the space comes back when ann empties it.");
 }
 
-TEST_F(ReportHelper, AnOwnerAnswerAboutAReplacedTreeIsDropped) {
+TEST_F(ReportHelper, ARootRescanEmptiesTheOwnersAndDropsAnswersAboutTheOldTree) {
+    // Each answer carries its number as the user id.
     std::atomic<int> asked = 0;
     FakeHelper helper([&asked](uint32_t id, const HelperRequest& request) {
         if (std::holds_alternative<TrashOwnerRequest>(request))
-            return reply(id, TrashOwnerReply{++asked == 1 ? 111 : 222, "x", false, std::nullopt});
+            return reply(id, TrashOwnerReply{++asked, "x", false, std::nullopt});
         return answer(id, request);
     });
     auto client = helperFixture.client(helper);
     auto report = fixture.report(adminTree(), QStringLiteral("data"), client.get(), true);
-    const NodeID ann1 = nodeAt(report->storage(), "ann1");
-    report->addToCleanup({ann1});
+    const NodeID ann1 = nodeAt(report->storage(), "ann1"), ann2 = nodeAt(report->storage(), "ann2");
+    report->addToCleanup({ann2});
+    ASSERT_TRUE(waitFor([&] { return report->trashOwners().size() == 1; }));
+    report->addToCleanup({ann1}); // answered after the tree is replaced
     const int64_t generation = report->treeGeneration();
     test::runTask(report->applyRescan(FileTree::root(), adminTree(), true));
     EXPECT_GT(report->treeGeneration(), generation);
+    EXPECT_TRUE(report->trashOwners().empty());
+    EXPECT_TRUE(report->cleanup().empty());
     // The same index in the new tree: asked again, and only the new answer is kept.
     report->addToCleanup({ann1});
     ASSERT_TRUE(waitFor([&] { return !report->trashOwners().empty(); }));
-    EXPECT_EQ(report->trashOwners().at(ann1).uid, 222u);
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(report->trashOwners(), (ReportModel::TrashOwners{{ann1, HelperClient::TrashOwner{3, "x", false}}}));
+}
+
+TEST_F(ReportHelper, AFolderTheAppCannotReadIsRescannedByTheHelper) {
+    // A name longer than a file system allows: the app's own scan fails with ENAMETOOLONG, not
+    // with "gone", so a result read as administrator asks the helper.
+    const std::string root = "/" + std::string(300, 'n');
+    FakeHelper helper([root](uint32_t id, const HelperRequest& request) {
+        test::TreeBuilder fresh(root + "/sub", "sub");
+        fresh.add(0, {{"new", Kind::file, 700}});
+        if (std::holds_alternative<ScanRequest>(request))
+            return reply(id, ScanReply{fresh.build().transferData(), std::nullopt});
+        return answer(id, request);
+    });
+    auto client = helperFixture.client(helper);
+    test::TreeBuilder b(root, "long");
+    const int32_t sub = b.add(0, {{"sub", Kind::folder}});
+    b.add(sub, {{"old", Kind::file, 100}});
+    auto report = fixture.report(b.build(), QStringLiteral("long"), client.get(), true);
+    report->open(NodeID{sub});
+    ASSERT_NE(report->rescan(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return !report->isRescanning(); }));
+    EXPECT_EQ(helper.count(HelperMessage::scan), 1u);
+    const FileTree& tree = report->storage();
+    const NodeID fresh = nodeAt(tree, "sub/new");
+    EXPECT_TRUE(tree.isReadAsAdministrator(fresh));
+    EXPECT_EQ(tree.size(FileTree::root()), 700u);
+    EXPECT_FALSE(report->notice());
+
+    // Not read as administrator: the same failure is the notice, and the helper is not asked.
+    auto own = fixture.report(b.build(), QStringLiteral("long"), client.get(), false);
+    own->open(NodeID{sub});
+    ASSERT_NE(own->rescan(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return !own->isRescanning(); }));
+    EXPECT_EQ(helper.count(HelperMessage::scan), 1u);
+    ASSERT_TRUE(own->notice());
+    EXPECT_TRUE(own->notice()->headline({}).startsWith(QStringLiteral("Hollowmere couldn't read “sub”: ")))
+        << own->notice()->headline({}).toStdString();
 }
 
 } // namespace

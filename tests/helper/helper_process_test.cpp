@@ -243,10 +243,14 @@ TEST(HelperProcess, AnswersOnlyTheOpenMessagesToCallersPolkitRefuses) {
     EXPECT_TRUE(contains(helper.log(), "asked to quit by uid 65534")) << helper.log();
     expectClosedWithoutReply(user);
     EXPECT_FALSE(helper.waitForExit(1s));
-    EXPECT_GT(call<ScanProgressReply>(administrator, ScanProgressRequest{}).items, 0) << "the scan runs on";
+    // The scan runs on: it ends with its tree, or as cancelled when it is still running now (a
+    // warm /usr may take less than the second above).
     administrator.send(CancelScanRequest{});
-    EXPECT_EQ(administrator.waitFor(scan, replyTimeout),
-              HelperReply(ScanReply{std::nullopt, std::string(FailureWords::cancelled)}));
+    const std::optional<HelperReply> ended = administrator.waitFor(scan, replyTimeout);
+    ASSERT_TRUE(ended) << "the helper answers the scan";
+    const auto* reply = std::get_if<ScanReply>(&*ended);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_TRUE(reply->tree || reply->error == std::string(FailureWords::cancelled)) << "the scan runs on";
 
     // Alone, the same caller ends the helper 0.2 s after the reply.
     HelperConnection alone = helper.connectAsApp(nobody);

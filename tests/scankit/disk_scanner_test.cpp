@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -104,6 +106,38 @@ TEST(DiskScanner, RootPathNameAndWorkerCount) {
         EXPECT_EQ(scanner.rootName(), c.rootName) << c.root;
         EXPECT_EQ(scanner.workerCount(), c.workerCount) << c.root;
     }
+}
+
+TEST(DiskScanner, ThreadNamesStayDistinctWithinTheKernelsLimit) {
+    // Linux keeps 15 bytes of a thread's name; 120 workers take three-digit numbers. The first
+    // folder's read waits until every worker has started and named itself.
+    constexpr int workers = 120;
+    TempDir dir;
+    dir.mkdir("sub");
+    DiskScanner scanner(dir.path(), std::nullopt, workers, true);
+    std::multiset<std::string> names;
+    std::atomic<bool> first{true};
+    scanner.willRead = [&](const std::string&) {
+        if (!first.exchange(false)) return;
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            names.clear();
+            for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+                std::string name;
+                std::getline(std::ifstream(task.path() / "comm"), name);
+                if (name.starts_with("Hollowmere")) names.insert(name);
+            }
+            // A new thread carries its creator's name until it names itself.
+            if (names.size() == workers + 1 && names.count("Hollowmere scan") == 1) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    const FileTree tree = scanner.scan();
+    EXPECT_EQ(tree.count(), 2);
+    ASSERT_EQ(names.size(), size_t{workers + 1});
+    EXPECT_EQ(names.count("Hollowmere scan"), 1u);
+    EXPECT_EQ(names.count("Hollowmere w1"), 1u);
+    EXPECT_EQ(names.count("Hollowmere w120"), 1u);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << "names repeat";
 }
 
 TEST(DiskScanner, UnopenableRootFails) {

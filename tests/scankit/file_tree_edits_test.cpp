@@ -1,6 +1,7 @@
 #include "scankit/tree/file_tree.h"
 #include "support/tree_builder.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -153,6 +154,98 @@ TEST(FileTreeEdits, RestoreRefusesWhatItCannotPutBack) {
         EXPECT_FALSE(s.tree.restore(NodeID{c.restored})) << c.what;
         EXPECT_TRUE(s.tree == before) << c.what;
     }
+}
+
+TEST(FileTreeEdits, PositionAndChildAnswerOnlyForLiveRows) {
+    // p's display order is a, b, c, r; b is removed below, and p's old children are left in
+    // an old run by a rescan of Documents in the last case.
+    struct Case {
+        const char* what;
+        NodeID parent;
+        int64_t row;
+        std::optional<NodeID> child;
+    };
+    Sample s;
+    FileTree& tree = s.tree;
+    tree.remove(s.b);
+    ASSERT_EQ(childNames(tree, s.p), (std::vector<std::string>{"a", "c", "r"}));
+    const Case cases[] = {
+        {"first row", s.p, 0, s.a},
+        {"last row", s.p, 2, s.r},
+        {"past the live rows, where the removed tail starts", s.p, 3, std::nullopt},
+        {"negative row", s.p, -1, std::nullopt},
+        {"row beyond 32 bits", s.p, int64_t{1} << 32, std::nullopt},
+        {"a file has no rows", s.notes, 0, std::nullopt},
+        {"a parent before the first node", NodeID{-1}, 0, std::nullopt},
+        {"a parent past the last node", NodeID{tree.count()}, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tree.child(c.parent, c.row), c.child) << c.what;
+        if (c.child) {
+            EXPECT_EQ(tree.position(*c.child), c.row) << c.what;
+        }
+    }
+
+    const std::pair<const char*, NodeID> unplaced[] = {
+        {"the root", FileTree::root()},
+        {"a removed node", s.b},
+        {"an index before the first node", NodeID{-1}},
+        {"an index past the last node", NodeID{tree.count()}},
+    };
+    for (const auto& [what, id] : unplaced)
+        EXPECT_EQ(tree.position(id), std::nullopt) << what;
+    // A child of a removed folder keeps its row there: it is b's, not the tree's, business.
+    EXPECT_EQ(tree.position(s.b2), 1);
+
+    TreeBuilder rescan("/Users/ann/Documents", "Documents");
+    rescan.add(0, {{"fresh", Kind::file, 1}});
+    tree.replaceContents(s.documents, rescan.build(), false);
+    EXPECT_EQ(tree.position(s.p), std::nullopt) << "a child left in an old run";
+    EXPECT_EQ(tree.position(NodeID{tree.count() - 1}), 0);
+    EXPECT_EQ(Sample::make().position(s.a), 0);
+    TreeBuilder unfinished("/v");
+    unfinished.add(0, {{"x", Kind::file, 1}});
+    EXPECT_EQ(unfinished.buildUnfinished().position(NodeID{1}), std::nullopt);
+}
+
+TEST(FileTreeEdits, EditsReportTheParentsTheyReordered) {
+    // Sizes: Documents 100 (p 100: a 60, b 30, c 10, r 0) and notes.txt 5 in the root.
+    Sample s;
+    FileTree& tree = s.tree;
+    std::vector<NodeID> reordered;
+    tree.remove(s.a, &reordered);
+    // p (40) still outweighs notes.txt; in p, only a's row went away.
+    EXPECT_EQ(reordered, std::vector<NodeID>{});
+
+    // b (0) falls behind c (10) in p, and Documents (10) still stays ahead of notes (5).
+    tree.remove(s.b1, &reordered);
+    tree.remove(s.b2, &reordered);
+    EXPECT_EQ(reordered, std::vector<NodeID>{s.p});
+    EXPECT_EQ(childNames(tree, s.p), (std::vector<std::string>{"c", "b", "r"}));
+
+    // Documents (0) falls behind notes.txt: its parent, the root, is reordered.
+    reordered.clear();
+    tree.remove(s.c, &reordered);
+    EXPECT_EQ(reordered, std::vector<NodeID>{FileTree::root()});
+
+    // Putting a back moves Documents ahead again; b1's return makes b larger, but b stands
+    // second already.
+    reordered.clear();
+    EXPECT_TRUE(tree.restore(s.a, &reordered));
+    EXPECT_EQ(reordered, std::vector<NodeID>{FileTree::root()});
+    reordered.clear();
+    EXPECT_TRUE(tree.restore(s.b1, &reordered));
+    EXPECT_EQ(reordered, std::vector<NodeID>{});
+    EXPECT_EQ(childNames(tree, s.p), (std::vector<std::string>{"a", "b", "r"}));
+
+    // A rescan that makes b the largest reorders p; a graft elsewhere that fails, nothing.
+    TreeBuilder t("/Users/ann/Documents/p/b", "b");
+    t.add(0, {{"huge", Kind::file, 1000}});
+    reordered.clear();
+    EXPECT_FALSE(tree.graft(t.build(), s.p, false, &reordered));
+    EXPECT_TRUE(tree.graft(t.build(), s.b, false, &reordered));
+    EXPECT_EQ(reordered, std::vector<NodeID>{s.p});
+    EXPECT_EQ(tree.verify(), std::nullopt);
 }
 
 TEST(FileTreeEdits, EqualSizesNeverPassEachOther) {
@@ -509,6 +602,47 @@ private:
     std::mt19937_64 rng_;
 };
 
+// position() and child() against a linear search of every parent's live children.
+std::optional<std::string> positionsDisagree(const FileTree& tree) {
+    for (int32_t i = 0; i < tree.count(); ++i) {
+        const NodeID id{i};
+        std::optional<int32_t> expected;
+        if (i > 0) {
+            const auto siblings = tree.childIndexes(*tree.parent(id));
+            if (const auto it = std::find(siblings.begin(), siblings.end(), i); it != siblings.end()) {
+                expected = static_cast<int32_t>(it - siblings.begin());
+            }
+        }
+        if (tree.position(id) != expected) return "position of " + std::to_string(i);
+        if (expected && tree.child(*tree.parent(id), *expected) != id)
+            return "child at the position of " + std::to_string(i);
+    }
+    return std::nullopt;
+}
+
+// The parents whose live children that were live both before and after an edit changed their
+// relative order; `replaced`, whose children a rescan swapped for new ones, does not count.
+std::vector<NodeID> reorderedBetween(const FileTree& before, const FileTree& after, std::optional<NodeID> replaced) {
+    std::vector<NodeID> out;
+    for (int32_t p = 0; p < before.count(); ++p) {
+        if (replaced && replaced->index == p) continue;
+        const auto was = before.childIndexes(NodeID{p});
+        const auto is = after.childIndexes(NodeID{p});
+        std::vector<int32_t> a, b;
+        for (int32_t k : was)
+            if (std::find(is.begin(), is.end(), k) != is.end()) a.push_back(k);
+        for (int32_t k : is)
+            if (std::find(was.begin(), was.end(), k) != was.end()) b.push_back(k);
+        if (a != b) out.push_back(NodeID{p});
+    }
+    return out;
+}
+
+std::vector<NodeID> sorted(std::vector<NodeID> ids) {
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
 std::vector<NodeID> select(const FileTree& tree, bool (*wanted)(const FileTree&, NodeID)) {
     std::vector<NodeID> out;
     for (int32_t i = 0; i < tree.count(); ++i) {
@@ -519,7 +653,8 @@ std::vector<NodeID> select(const FileTree& tree, bool (*wanted)(const FileTree&,
 
 } // namespace
 
-// Random sequences of edits on random trees; every edit must leave a tree that verify() accepts.
+// Random sequences of edits on random trees; every edit must leave a tree that verify() accepts,
+// with position() matching a linear search, and must report exactly the parents it reordered.
 // A failure names its seed: run that one sequence again by setting `firstSeed` to it.
 TEST(FileTreeEdits, RandomEditSequencesKeepEveryInvariant) {
     constexpr uint64_t firstSeed = 0x601d5eed;
@@ -543,16 +678,23 @@ TEST(FileTreeEdits, RandomEditSequencesKeepEveryInvariant) {
                 const auto live = select(tree, [](const FileTree& t, NodeID n) { return t.isLive(n); });
                 const NodeID x = random.chance(80) ? pick(live) : NodeID{random.below(tree.count() + 2) - 1};
                 log << " remove(" << x.index << ")";
-                tree.remove(x);
+                const FileTree before = tree;
+                std::vector<NodeID> reordered;
+                tree.remove(x, &reordered);
+                ASSERT_EQ(sorted(reordered), reorderedBetween(before, tree, std::nullopt))
+                    << "seed " << seed << ":" << log.str();
             } else if (op <= 4) {
                 const auto removed =
                     select(tree, [](const FileTree& t, NodeID n) { return contains(t.flags(n), Flags::removed); });
                 const NodeID x = random.chance(80) ? pick(removed) : NodeID{random.below(tree.count() + 2) - 1};
                 log << " restore(" << x.index << ")";
                 const FileTree before = tree;
-                if (!tree.restore(x)) {
+                std::vector<NodeID> reordered;
+                if (!tree.restore(x, &reordered)) {
                     ASSERT_TRUE(tree == before) << "seed " << seed << ":" << log.str();
                 }
+                ASSERT_EQ(sorted(reordered), reorderedBetween(before, tree, std::nullopt))
+                    << "seed " << seed << ":" << log.str();
             } else if (op == 5) {
                 // Removing and restoring at once gives back every node exactly.
                 const auto live = select(tree, [](const FileTree& t, NodeID n) { return t.isLive(n) && n.index > 0; });
@@ -572,7 +714,11 @@ TEST(FileTreeEdits, RandomEditSequencesKeepEveryInvariant) {
                 const bool admin = random.chance(30);
                 if (op == 9 && tree.count() < 200 && random.chance(20)) {
                     log << " replaceContents(" << at.index << ", itself)";
-                    tree.replaceContents(at, tree, admin);
+                    const FileTree before = tree;
+                    std::vector<NodeID> reordered;
+                    tree.replaceContents(at, tree, admin, &reordered);
+                    ASSERT_EQ(sorted(reordered), reorderedBetween(before, tree, at))
+                        << "seed " << seed << ":" << log.str();
                 } else {
                     const bool matching = op != 9;
                     FileTree fresh = random.make(matching ? tree.path(at) : tree.path(at) + "/x", 1 + random.below(30));
@@ -584,20 +730,24 @@ TEST(FileTreeEdits, RandomEditSequencesKeepEveryInvariant) {
                         fresh.replaceContents(innerAt, random.make("/inner", 4), false);
                     }
                     const int32_t countBefore = tree.count();
-                    std::optional<FileTree> before;
-                    if (!matching) before = tree;
+                    const FileTree before = tree;
+                    std::vector<NodeID> reordered;
                     log << " graft(" << fresh.count() << " nodes, " << at.index << ", " << matching << ")";
-                    ASSERT_EQ(tree.graft(fresh, at, admin), matching) << "seed " << seed << ":" << log.str();
+                    ASSERT_EQ(tree.graft(fresh, at, admin, &reordered), matching)
+                        << "seed " << seed << ":" << log.str();
+                    ASSERT_EQ(sorted(reordered), reorderedBetween(before, tree, at))
+                        << "seed " << seed << ":" << log.str();
                     if (matching) {
                         ASSERT_EQ(tree.count(), countBefore + fresh.count() - 1);
                         ASSERT_EQ(tree.size(at), fresh.size(FileTree::root()));
                         ASSERT_EQ(tree.scannedSince(at), fresh.scannedAt());
                     } else {
-                        ASSERT_TRUE(tree == *before) << "seed " << seed << ":" << log.str();
+                        ASSERT_TRUE(tree == before) << "seed " << seed << ":" << log.str();
                     }
                 }
             }
             ASSERT_EQ(tree.verify(), std::nullopt) << "seed " << seed << ":" << log.str();
+            ASSERT_EQ(positionsDisagree(tree), std::nullopt) << "seed " << seed << ":" << log.str();
         }
 
         // The edited tree travels through the transfer format unchanged.
@@ -608,5 +758,6 @@ TEST(FileTreeEdits, RandomEditSequencesKeepEveryInvariant) {
         ASSERT_EQ(decoded.order(), tree.order()) << "seed " << seed;
         ASSERT_EQ(decoded.rootPath(), tree.rootPath()) << "seed " << seed;
         ASSERT_EQ(decoded.verify(), std::nullopt) << "seed " << seed;
+        ASSERT_EQ(positionsDisagree(decoded), std::nullopt) << "seed " << seed;
     }
 }

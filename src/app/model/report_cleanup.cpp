@@ -328,6 +328,7 @@ QCoro::Task<> ReportModel::moveCleanupToTrash(int64_t epoch) {
 
     // Accounting, in tray order.
     std::vector<Landed> landed;
+    NodeList gone;
     uint64_t movedBytes = 0, freed = 0;
     int64_t otherNames = 0;
     const auto ownMoves = static_cast<int64_t>(moves.moved.size());
@@ -356,13 +357,12 @@ QCoro::Task<> ReportModel::moveCleanupToTrash(int64_t epoch) {
         if (storage_.kind(r.node) == FileTree::Kind::file &&
             contains(storage_.flags(r.node), FileTree::Flags::otherNames))
             ++otherNames;
-        storage_.remove(r.node);
+        gone.push_back(r.node);
     }
     Q_EMIT trashedChanged();
     addFreed(freed);
     const int64_t ownTrash = ownMoves + static_cast<int64_t>(helperMoved.size()) - others.size();
-    keepLiveCleanup();
-    treeDidChange();
+    removeTrashed(gone);
     registerUndo(std::move(landed), epoch);
 
     const auto firstFailed =
@@ -438,6 +438,15 @@ QCoro::Task<> ReportModel::putBack(std::vector<Landed> landed) {
         setNotice(Notice{Notice::NotPutBack{static_cast<int64_t>(refusals.size()), refusals[firstRefused->original]}});
     else
         setNotice(Notice{Notice::PutBack{restored, othersTrash}});
+}
+
+void ReportModel::removeTrashed(const NodeList& nodes) {
+    // The nodes were live and none lies inside another (the tray's rule), so each removal only
+    // needs its own: a liveness walk up the tree per node would cost as much as the removal.
+    for (const NodeID node : nodes)
+        storage_.remove(node);
+    keepLiveCleanup();
+    treeDidChange();
 }
 
 // ---- Freed space

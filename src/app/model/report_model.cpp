@@ -61,7 +61,9 @@ ReportModel::ReportModel(FileTree tree, ScanTarget target, std::optional<Volume>
     rebuildLayout();
 }
 
-ReportModel::~ReportModel() = default;
+ReportModel::~ReportModel() {
+    if (rescanTask_) rescanTask_->cancel();
+}
 
 int64_t ReportModel::nextGeneration() {
     return ++generationCounter;

@@ -252,6 +252,9 @@ public:
     QCoro::Task<> confirmMoveToTrash();
     QCoro::Task<> moveCleanupToTrash(int64_t epoch);
     QCoro::Task<> putBack(std::vector<Landed> landed);
+    // The tree part of a move: takes the nodes out, keeps only live items in the tray and lays
+    // the map out again, once. The nodes are live and none is inside another.
+    void removeTrashed(const NodeList& nodes);
     void registerUndo(std::vector<Landed> landed, int64_t epoch);
     // Held weakly: the window owns it.
     void setUndoStack(QUndoStack* stack);

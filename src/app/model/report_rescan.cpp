@@ -4,6 +4,7 @@
 
 #include "helperlink/failure_words.h"
 #include "model/closed_folders.h"
+#include "model/pause.h"
 #include "scankit/base/cancellation.h"
 #include "scankit/scan/disk_scanner.h"
 
@@ -62,6 +63,11 @@ Rescan* ReportModel::rescan() {
 QCoro::Task<> ReportModel::runRescan(QPointer<Rescan> task) {
     QPointer<ReportModel> self(this);
     const std::stop_token stop = task->token();
+    // Start from the event loop: a scan that is over at once must still end after rescan()
+    // has handed its task out.
+    QCoro::Task<> start = pause(std::chrono::milliseconds(0), {});
+    co_await start;
+    if (!self || !task) co_return;
     try {
         QCoro::Task<> reset = changes_.run([self]() -> QCoro::Task<> {
             if (self) self->resetUndo();

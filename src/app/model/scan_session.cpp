@@ -1,7 +1,6 @@
 #include "scan_session.h"
 
-#include <algorithm>
-#include <thread>
+#include "scankit/scan/scan_workers.h"
 
 namespace hollowmere {
 
@@ -9,9 +8,10 @@ ScanSession::ScanSession(ScanTarget target, bool asAdministrator, QObject* paren
     : QObject(parent)
     , target_(std::move(target))
     , asAdministrator_(asAdministrator) {
-    const int workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    scanner_ =
-        std::make_shared<DiskScanner>(ScanTarget::standardPath(target_.url), target_.name.toStdString(), workers, true);
+    // As many workers as the device wants: a cold scan of a solid-state disk waits on the disk,
+    // not on the processors.
+    const std::string path = ScanTarget::standardPath(target_.url);
+    scanner_ = std::make_shared<DiskScanner>(path, target_.name.toStdString(), ScanWorkers::forPath(path), true);
 }
 
 ScanSession::~ScanSession() = default;

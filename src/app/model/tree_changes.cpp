@@ -15,15 +15,16 @@ Q_LOGGING_CATEGORY(changesTrace, "hollowmere.trace")
 } // namespace
 
 QCoro::Task<> TreeChanges::run(Unit unit) {
+    const std::shared_ptr<State> state = state_;
     auto mine = std::make_shared<Completion>();
-    std::shared_ptr<Completion> previous = std::exchange(last_, mine);
+    std::shared_ptr<Completion> previous = std::exchange(state->last, mine);
     // The unit runs in a task of its own, so that a caller that goes away does not end it.
     QCoro::Task<> task = chain(std::move(previous), mine, std::move(unit));
     if (!mine->finished) {
         Awaiter ended{mine};
         co_await ended;
     }
-    if (last_ == mine) last_.reset();
+    if (state->last == mine) state->last.reset();
 }
 
 QCoro::Task<> TreeChanges::chain(std::shared_ptr<Completion> previous, std::shared_ptr<Completion> mine, Unit unit) {

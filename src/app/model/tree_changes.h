@@ -27,7 +27,7 @@ public:
     QCoro::Task<> run(Unit unit);
 
     // Whether a unit is running or waiting.
-    bool isBusy() const { return last_ != nullptr; }
+    bool isBusy() const { return state_->last != nullptr; }
 
 private:
     // The end of one unit, which the next one waits for.
@@ -45,7 +45,11 @@ private:
     static QCoro::Task<> chain(std::shared_ptr<Completion> previous, std::shared_ptr<Completion> mine, Unit unit);
     static void finish(const std::shared_ptr<Completion>& completion);
 
-    std::shared_ptr<Completion> last_;
+    // Shared with the runs, which may end after the serialiser is gone.
+    struct State {
+        std::shared_ptr<Completion> last;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 } // namespace hollowmere

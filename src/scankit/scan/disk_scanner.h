@@ -16,10 +16,10 @@
 
 namespace hollowmere {
 
-// Walks one folder tree in parallel into a finished FileTree. A coordinator thread starts one
-// worker per core; each worker lists one folder at a time and appends its entries to the shared
-// store in one locked batch, so every folder's children are contiguous. Progress can be read
-// and the scan cancelled from any thread.
+// Walks one folder tree in parallel into a finished FileTree. A coordinator thread starts the
+// workers (ScanWorkers chooses how many for the device); each worker lists one folder at a time and appends its entries
+// to the shared store in one locked batch, so every folder's children are contiguous. Progress can be read and the scan
+// cancelled from any thread.
 class DiskScanner {
 public:
     struct Progress {

@@ -33,6 +33,7 @@ private:
     std::condition_variable condition_;
     std::vector<WorkItem> items_;
     int64_t busy_ = 0;
+    size_t waiting_ = 0; // workers asleep in next(), or woken and not yet running
     bool stopped_ = false;
 };
 

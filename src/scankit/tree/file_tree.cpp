@@ -18,6 +18,31 @@ FileTree::FileTree(std::string rootPath, std::vector<Node> nodes, std::vector<ui
                    std::vector<int32_t> order)
     : FileTree(std::move(rootPath), std::move(nodes), std::move(names)) {
     order_ = std::move(order);
+    indexOrder(false);
+}
+
+void FileTree::indexOrder(bool trusted) {
+    const size_t n = nodes_.size();
+    positions_.assign(order_.empty() ? 0 : n, -1);
+    if (order_.empty()) return;
+    for (size_t k = 0; k < order_.size(); ++k) {
+        const int32_t entry = order_[k];
+        if (entry >= 0 && static_cast<size_t>(entry) < n)
+            positions_[static_cast<size_t>(entry)] = static_cast<int32_t>(k);
+    }
+    if (trusted) return;
+    // An order read from outside may name a node twice; its place among live children wins,
+    // which is the place position() and the edits look for.
+    for (const Node& p : nodes_) {
+        if (p.childCount <= 0 || p.firstChild < 0) continue;
+        const auto first = static_cast<size_t>(p.firstChild);
+        const size_t end = std::min(order_.size(), first + static_cast<size_t>(p.childCount));
+        for (size_t k = first; k < end; ++k) {
+            const int32_t entry = order_[k];
+            if (entry >= 0 && static_cast<size_t>(entry) < n)
+                positions_[static_cast<size_t>(entry)] = static_cast<int32_t>(k);
+        }
+    }
 }
 
 void FileTree::finish() {
@@ -47,6 +72,7 @@ void FileTree::finish() {
         const auto first = order_.begin() + node.firstChild;
         std::sort(first, first + node.childCount, displayOrder);
     }
+    indexOrder(true);
 }
 
 void FileTree::markRootReadAsAdministrator() {
@@ -89,6 +115,25 @@ std::vector<NodeID> FileTree::children(NodeID id) const {
 
 NodeID FileTree::child(int32_t position, NodeID of) const {
     return NodeID{order_[static_cast<size_t>(node(of).firstChild + position)]};
+}
+
+std::optional<NodeID> FileTree::child(NodeID parent, int64_t row) const {
+    if (parent.index < 0 || parent.index >= count() || row < 0) return std::nullopt;
+    const Node& p = node(parent);
+    if (row >= p.childCount) return std::nullopt;
+    return NodeID{order_[static_cast<size_t>(p.firstChild + row)]};
+}
+
+std::optional<int32_t> FileTree::position(NodeID id) const {
+    if (id.index <= 0 || static_cast<size_t>(id.index) >= positions_.size()) return std::nullopt;
+    const int32_t parent = node(id).parent;
+    const int32_t k = positions_[static_cast<size_t>(id.index)];
+    if (parent < 0 || k < 0) return std::nullopt;
+    const Node& p = nodes_[static_cast<size_t>(parent)];
+    if (k < p.firstChild || int64_t{k} - p.firstChild >= p.childCount) return std::nullopt;
+    // Only an order read from outside that names a node twice can leave a stale place.
+    if (order_[static_cast<size_t>(k)] != id.index) return std::nullopt;
+    return k - p.firstChild;
 }
 
 std::string FileTree::path(NodeID id) const {

@@ -114,15 +114,24 @@ public:
 
     // Edits in place (file_tree_edits.cpp). Nodes are never deleted or renumbered: removal sets
     // `removed` and keeps the node in its parent's removed tail of `order`; a rescan appends.
+    //
+    // Each edit can list in `reordered` the parents whose live children it put in a new order
+    // (an ancestor of the edited node grew or shrank past its siblings), each once, nearest
+    // first, so that an item model can announce layout changes for exactly those folders. The
+    // edit's own row is not counted: remove() takes x out of its parent at the row position(x)
+    // had before, restore() puts it back at position(x), and replaceContents() swaps every
+    // child of `of` for new ones. The list is appended to, never cleared.
+    //
     // Takes a node and its subtree out; ignores the root and nodes already removed.
-    void remove(NodeID id);
+    void remove(NodeID id, std::vector<NodeID>* reordered = nullptr);
     // Puts a removed node back while it still stands in its parent's removed tail.
-    bool restore(NodeID id);
+    bool restore(NodeID id, std::vector<NodeID>* reordered = nullptr);
     // Replaces the subtree of `of` by `with`, whose root stands for `of` itself. Throws
     // std::length_error (changing nothing) when the result would exceed the tree's limits.
-    void replaceContents(NodeID of, const FileTree& with, bool readAsAdministrator);
+    void replaceContents(NodeID of, const FileTree& with, bool readAsAdministrator,
+                         std::vector<NodeID>* reordered = nullptr);
     // replaceContents, only when `tree`'s rootPath is exactly path(at); true when it replaced.
-    bool graft(const FileTree& tree, NodeID at, bool readAsAdministrator);
+    bool graft(const FileTree& tree, NodeID at, bool readAsAdministrator, std::vector<NodeID>* reordered = nullptr);
 
     int32_t count() const { return static_cast<int32_t>(nodes_.size()); }
     static constexpr NodeID root() { return NodeID{0}; }
@@ -140,6 +149,13 @@ public:
     // The live children's indexes in display order, without copying.
     std::span<const int32_t> childIndexes(NodeID id) const;
     NodeID child(int32_t position, NodeID of) const;
+    // The live child at `row` of `parent`, in display order; none when the parent is outside
+    // the tree or the row outside [0, childCount).
+    std::optional<NodeID> child(NodeID parent, int64_t row) const;
+    // A node's row among its parent's live children, in display order: the inverse of
+    // child(parent, row), in constant time. None for the root, a removed node, a node left in
+    // an old run by a rescan, an index outside the tree and a tree not yet finished.
+    std::optional<int32_t> position(NodeID id) const;
     bool isContainer(NodeID id) const { return isContainerKind(kind(id)); }
 
     std::string path(NodeID id) const;
@@ -180,10 +196,16 @@ public:
 
 private:
     Node& mutableNode(NodeID id) { return nodes_[static_cast<size_t>(id.index)]; }
+    // Rebuilds positions_ from order_; `trusted` when order_ is known to be a permutation.
+    void indexOrder(bool trusted);
 
     std::vector<Node> nodes_;
     std::vector<uint8_t> names_;
     std::vector<int32_t> order_;
+    // The inverse of order_: positions_[k] is where node k stands in order_. It costs 4 bytes
+    // per node (not part of storageBytes(), which counts the three arrays that make the tree)
+    // and keeps position() and the edits' repositioning free of searches.
+    std::vector<int32_t> positions_;
     std::string rootPath_;
     bool rootIsPackagePart_ = false;
     Date scannedAt_;

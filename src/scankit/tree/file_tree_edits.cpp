@@ -48,52 +48,71 @@ template <class T> void growFor(std::vector<T>& v, size_t needed) {
 }
 
 // The live children of a node are positions [firstChild, firstChild + childCount) of `order`,
-// kept largest first. These work on that run without allocating.
+// kept largest first; `positions` is order's inverse. These work on that run without
+// allocating and keep the two arrays each other's inverse.
 class Runs {
 public:
-    Runs(std::vector<Node>& nodes, std::vector<int32_t>& order)
+    Runs(std::vector<Node>& nodes, std::vector<int32_t>& order, std::vector<int32_t>& positions,
+         std::vector<NodeID>* reordered)
         : nodes_(nodes)
-        , order_(order) {}
+        , order_(order)
+        , positions_(positions)
+        , reordered_(reordered) {}
 
-    // Position of x among its parent's live children, or -1. `size` is x's size as the run was
-    // last ordered by, so a binary search narrows the scan to x's equals.
-    int64_t livePosition(int32_t x, uint64_t size) const {
+    // Position of x among its parent's live children, or -1 when x is not live there.
+    int64_t livePosition(int32_t x) const {
         const Node& p = nodes_[static_cast<size_t>(nodes_[static_cast<size_t>(x)].parent)];
-        if (p.childCount <= 0) return -1;
-        const auto first = order_.begin() + p.firstChild;
-        const auto last = first + p.childCount;
-        auto it = std::partition_point(first, last, [&](int32_t k) { return sizeOf(k) > size; });
-        for (; it != last && sizeOf(*it) == size; ++it) {
-            if (*it == x) return it - order_.begin();
-        }
-        // Not where its size puts it: a run ordered by someone else, or x is not live.
-        const auto found = std::find(first, last, x);
-        return found == last ? -1 : found - order_.begin();
+        const int64_t k = positions_[static_cast<size_t>(x)];
+        const int64_t first = p.firstChild, end = first + p.childCount;
+        if (k >= first && k < end && order_[static_cast<size_t>(k)] == x) return k;
+        if (k >= 0 && static_cast<size_t>(k) < order_.size() && order_[static_cast<size_t>(k)] == x) return -1;
+        // Only an order read from outside that names a node twice gets here: search the run.
+        const auto found = std::find(order_.begin() + first, order_.begin() + end, x);
+        return found == order_.begin() + end ? -1 : found - order_.begin();
+    }
+
+    void swap(size_t i, size_t j) {
+        std::swap(order_[i], order_[j]);
+        positions_[static_cast<size_t>(order_[i])] = static_cast<int32_t>(i);
+        positions_[static_cast<size_t>(order_[j])] = static_cast<int32_t>(j);
+    }
+
+    // Moves the entry at `from` to `to` (from <= to), shifting those between one place toward
+    // the front: they keep their relative order.
+    void moveBack(size_t from, size_t to) {
+        const auto at = order_.begin() + static_cast<ptrdiff_t>(from);
+        std::rotate(at, at + 1, order_.begin() + static_cast<ptrdiff_t>(to) + 1);
+        for (size_t k = from; k <= to; ++k)
+            positions_[static_cast<size_t>(order_[k])] = static_cast<int32_t>(k);
     }
 
     // Moves the entry at `position` past strictly larger or smaller siblings, so that equal
-    // sizes keep their relative order.
-    void moveIntoPlace(const Node& parent, size_t position) {
+    // sizes keep their relative order. True when it moved.
+    bool moveIntoPlace(const Node& parent, size_t position) {
         const auto first = static_cast<size_t>(parent.firstChild);
         const size_t end = first + static_cast<size_t>(parent.childCount);
         const uint64_t size = sizeOf(order_[position]);
         size_t i = position;
         while (i + 1 < end && sizeOf(order_[i + 1]) > size) {
-            std::swap(order_[i], order_[i + 1]);
+            swap(i, i + 1);
             ++i;
         }
         while (i > first && sizeOf(order_[i - 1]) < size) {
-            std::swap(order_[i], order_[i - 1]);
+            swap(i, i - 1);
             --i;
         }
+        return i != position;
     }
 
-    // Puts x back in size order after its size changed from `oldSize`.
-    void reposition(int32_t x, uint64_t oldSize) {
-        const int64_t position = livePosition(x, oldSize);
+    // Puts x back in size order among its live siblings after its size changed, and notes
+    // its parent as reordered when it moved.
+    void reposition(int32_t x) {
+        const int64_t position = livePosition(x);
         if (position < 0) return;
-        moveIntoPlace(nodes_[static_cast<size_t>(nodes_[static_cast<size_t>(x)].parent)],
-                      static_cast<size_t>(position));
+        const int32_t parent = nodes_[static_cast<size_t>(x)].parent;
+        if (moveIntoPlace(nodes_[static_cast<size_t>(parent)], static_cast<size_t>(position)) && reordered_) {
+            reordered_->push_back(NodeID{parent});
+        }
     }
 
     // Applies a change of x's subtree to x's ancestors from `from` upwards. A removed node's
@@ -103,11 +122,10 @@ public:
         if (size.amount == 0 && items == 0) return;
         for (int32_t i = from; i >= 0;) {
             Node& n = nodes_[static_cast<size_t>(i)];
-            const uint64_t oldSize = n.size;
             n.size = size.applied(n.size);
             n.items = itemsApplied(n.items, items);
             if (isRemoved(n) || n.parent < 0) return;
-            reposition(i, oldSize);
+            reposition(i);
             i = n.parent;
         }
     }
@@ -117,29 +135,30 @@ private:
 
     std::vector<Node>& nodes_;
     std::vector<int32_t>& order_;
+    std::vector<int32_t>& positions_;
+    std::vector<NodeID>* reordered_;
 };
 
 } // namespace
 
-void FileTree::remove(NodeID id) {
-    if (id.index <= 0 || id.index >= count()) return;
+void FileTree::remove(NodeID id, std::vector<NodeID>* reordered) {
+    if (id.index <= 0 || id.index >= count() || positions_.size() != nodes_.size()) return;
     Node& x = nodes_[static_cast<size_t>(id.index)];
     if (isRemoved(x) || x.parent < 0) return;
     x.flags |= removedBit;
 
-    Runs runs(nodes_, order_);
+    Runs runs(nodes_, order_, positions_, reordered);
     Node& p = nodes_[static_cast<size_t>(x.parent)];
-    if (const int64_t i = runs.livePosition(id.index, x.size); i >= 0) {
+    if (const int64_t i = runs.livePosition(id.index); i >= 0) {
         // x becomes the first of the removed tail; the live siblings keep their order.
-        const auto at = order_.begin() + i;
-        std::rotate(at, at + 1, order_.begin() + p.firstChild + p.childCount);
+        runs.moveBack(static_cast<size_t>(i), static_cast<size_t>(p.firstChild + p.childCount - 1));
         --p.childCount;
     }
     runs.propagate(x.parent, SizeChange{x.size, true}, -(int64_t{x.items} + 1));
 }
 
-bool FileTree::restore(NodeID id) {
-    if (id.index <= 0 || id.index >= count()) return false;
+bool FileTree::restore(NodeID id, std::vector<NodeID>* reordered) {
+    if (id.index <= 0 || id.index >= count() || positions_.size() != nodes_.size()) return false;
     Node& x = nodes_[static_cast<size_t>(id.index)];
     if (!isRemoved(x) || x.parent < 0 || x.parent >= count()) return false;
     for (int32_t a = x.parent; a >= 0; a = nodes_[static_cast<size_t>(a)].parent) {
@@ -157,23 +176,25 @@ bool FileTree::restore(NodeID id) {
         if (sibling.parent != x.parent || !isRemoved(sibling)) return false;
     }
 
-    std::swap(order_[tail], order_[k]);
+    Runs runs(nodes_, order_, positions_, reordered);
+    runs.swap(tail, k);
     ++p.childCount;
     x.flags &= static_cast<uint8_t>(~removedBit);
-    Runs runs(nodes_, order_);
     runs.moveIntoPlace(p, tail);
     runs.propagate(x.parent, SizeChange{x.size, false}, int64_t{x.items} + 1);
     return true;
 }
 
-void FileTree::replaceContents(NodeID of, const FileTree& with, bool readAsAdministrator) {
+void FileTree::replaceContents(NodeID of, const FileTree& with, bool readAsAdministrator,
+                               std::vector<NodeID>* reordered) {
     if (&with == this) {
         // Appending a tree to itself would read arrays while they grow.
         const FileTree copy = with;
-        replaceContents(of, copy, readAsAdministrator);
+        replaceContents(of, copy, readAsAdministrator, reordered);
         return;
     }
     if (of.index < 0 || of.index >= count()) throw std::out_of_range("replaceContents: no such node");
+    if (order_.size() != nodes_.size()) throw std::invalid_argument("replaceContents: the tree is not finished");
     if (with.order_.size() != with.nodes_.size() || with.nodes_.empty()) {
         throw std::invalid_argument("replaceContents: the new contents are not a finished tree");
     }
@@ -184,6 +205,7 @@ void FileTree::replaceContents(NodeID of, const FileTree& with, bool readAsAdmin
     // Reserve first, so a failed allocation leaves the tree as it was.
     growFor(nodes_, nodes_.size() + added);
     growFor(order_, order_.size() + added);
+    growFor(positions_, positions_.size() + added);
     growFor(names_, names_.size() + with.names_.size());
 
     // The old subtree stops counting. Subtrees removed earlier are marked already.
@@ -208,8 +230,14 @@ void FileTree::replaceContents(NodeID of, const FileTree& with, bool readAsAdmin
         n.firstChild = static_cast<int32_t>(n.firstChild + shift);
         nodes_.push_back(n);
     }
-    for (size_t j = 1; j < with.order_.size(); ++j)
-        order_.push_back(static_cast<int32_t>(with.order_[j] + shift));
+    positions_.resize(nodes_.size(), -1);
+    for (size_t j = 1; j < with.order_.size(); ++j) {
+        const auto entry = static_cast<int32_t>(with.order_[j] + shift);
+        order_.push_back(entry);
+        // A sound tree never lists its root again; one that does must not move an old node.
+        if (entry >= base && static_cast<size_t>(entry) < nodes_.size())
+            positions_[static_cast<size_t>(entry)] = static_cast<int32_t>(order_.size() - 1);
+    }
 
     rescannedAt_[of.index] = with.scannedAt_;
     for (const auto& [k, date] : with.rescannedAt_) {
@@ -236,8 +264,8 @@ void FileTree::replaceContents(NodeID of, const FileTree& with, bool readAsAdmin
     }
 
     if (of.index == 0) return;
-    Runs runs(nodes_, order_);
-    runs.reposition(of.index, oldSize);
+    Runs runs(nodes_, order_, positions_, reordered);
+    runs.reposition(of.index);
     // A removed folder is not counted by its parent: its new size waits for a restore.
     if (!isRemoved(target)) {
         runs.propagate(target.parent, SizeChange::between(oldSize, target.size),
@@ -245,10 +273,10 @@ void FileTree::replaceContents(NodeID of, const FileTree& with, bool readAsAdmin
     }
 }
 
-bool FileTree::graft(const FileTree& tree, NodeID at, bool readAsAdministrator) {
+bool FileTree::graft(const FileTree& tree, NodeID at, bool readAsAdministrator, std::vector<NodeID>* reordered) {
     if (at.index < 0 || at.index >= count()) return false;
     if (path(at) != tree.rootPath_) return false;
-    replaceContents(at, tree, readAsAdministrator);
+    replaceContents(at, tree, readAsAdministrator, reordered);
     return true;
 }
 

@@ -42,6 +42,14 @@ std::optional<std::string> FileTree::verify() const {
         seen[static_cast<size_t>(order_[i])] = true;
     }
 
+    // position() and the edits find a node's place in `order` through its inverse.
+    if (positions_.size() != n) return "positions has " + std::to_string(positions_.size()) + " entries";
+    for (size_t k = 0; k < n; ++k) {
+        if (positions_[static_cast<size_t>(order_[k])] != static_cast<int32_t>(k)) {
+            return "positions does not invert order at " + std::to_string(k);
+        }
+    }
+
     // Each container's current run of children: from firstChild while the parent matches.
     std::vector<size_t> runEnd(n, 0);
     for (size_t p = 0; p < n; ++p) {
