@@ -434,22 +434,20 @@ TEST_F(WindowsTest, TheScanErrorAlertClearsTheErrorWhenDismissed) {
     EXPECT_FALSE(model().scanError().has_value());
 }
 
-TEST_F(WindowsTest, QuittingWhileItemsMoveAsksAndTheAnswerDecides) {
+TEST_F(WindowsTest, ClosingTheWindowWithNothingMovingQuitsWithoutAnyPrompt) {
     start();
-    int asked = 0;
-    bool quitAnyway = false;
+    int prompts = 0;
     delegate->askQuitDuringFileWork = [&](QWidget*) {
-        ++asked;
-        return quitAnyway;
-    };
-    int tips = 0;
-    delegate->askForTip = [&](QWidget*, uint64_t) {
-        ++tips;
+        ++prompts;
         return false;
     };
-    // Nothing moves: a window close quits at once, asking nothing.
-    EXPECT_TRUE(delegate->shouldTerminate(window.get()));
-    EXPECT_EQ(asked + tips, 0);
+    delegate->askForTip = [&](QWidget*, uint64_t) {
+        ++prompts;
+        return false;
+    };
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(prompts, 0);
 }
 
 // A chain of folders eight levels deep under the root, each with a file beside the next folder.
