@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the screens' pictures, light and dark at pixel ratio 1 and 2, under Xvfb into
-# docs/screenshots/. Today that is the gallery of the screens' building blocks (start-screen
-# cards, capacity bars, space summary and its explanations, path bars, map, scan spinner).
+# docs/screenshots/: the gallery of the screens' building blocks (start-screen cards, capacity
+# bars, space summary and its explanations, path bars, map, scan spinner), and the main window's
+# start screen and a report.
 # HOLLOWMERE_SCREENSHOTS_BUILD chooses the build folder (default: build-screenshots).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,10 +14,13 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHOLLOWMERE_BENCH=OFF "${launcher[@]}" >/dev/null
-cmake --build "$build" -j "${HOLLOWMERE_JOBS:-2}" --target screens_gallery
+cmake --build "$build" -j "${HOLLOWMERE_JOBS:-2}" --target screens_gallery app_gallery
 
 mkdir -p docs/screenshots
 # Fusion and a fixed font size, so that the pictures do not depend on the desktop they were made on.
 QT_QPA_PLATFORM=xcb QT_STYLE_OVERRIDE=Fusion QT_FONT_DPI=96 \
   xvfb-run -a -s "-screen 0 1920x1200x24" "$build/tests/screens/screens_gallery" docs/screenshots
+# The main window: the start screen and a report.
+QT_QPA_PLATFORM=xcb QT_STYLE_OVERRIDE=Fusion QT_FONT_DPI=96 \
+  xvfb-run -a -s "-screen 0 1920x1200x24" "$build/tests/app_windows/app_gallery" docs/screenshots
 ls docs/screenshots/*.png

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QAction;
+class QMainWindow;
+class QMenu;
+class QWidget;
+
+namespace hollowmere {
+
+class AppDelegate;
+class AppModel;
+class ReportModel;
+
+// The menu bar's commands: File, Edit, View, Go and Help, each enabled by the state of the
+// app model and of the report shown, and kept so as that state changes.
+class AppCommands : public QObject {
+    Q_OBJECT
+
+public:
+    AppCommands(AppDelegate& delegate, QMainWindow& window);
+
+    // The command of a menu title ("Back", "Export as CSV…"); null for none.
+    QAction* action(const QString& objectName) const;
+    // Sets every command's enabled state from the model.
+    void refresh();
+
+    // The report the commands act on; null unless a report is shown.
+    ReportModel* shownReport() const;
+
+    // The panels; tests replace them. Both answer an empty text when cancelled.
+    std::function<QString(QWidget* parent)> chooseFolder;
+    std::function<QString(QWidget* parent, const QString& proposedName)> chooseCsvFile;
+
+    // The commands that the toolbar and the screens share.
+    void scanFolder();
+    void exportCsv();
+    void showInFileManager();
+    void quit();
+
+private:
+    QAction* add(QMenu* menu, const QString& objectName, const QString& text, std::function<void()> run);
+    void watchReport();
+
+    AppDelegate& delegate_;
+    AppModel& model_;
+    QMainWindow& window_;
+    QAction* administratorScan_ = nullptr;
+    QPointer<ReportModel> watched_;
+    std::vector<QMetaObject::Connection> reportConnections_;
+};
+
+} // namespace hollowmere

@@ -1,0 +1,127 @@
+#include "screens/app_delegate.h"
+
+#include "model/app_version.h"
+#include "model/settings_keys.h"
+#include "model/size_format.h"
+#include "model/termination.h"
+#include "model/tip_jar.h"
+#include "platform/dbus_notifications.h"
+#include "platform/desktop_file_manager.h"
+#include "platform/desktop_url_opener.h"
+#include "platform/proc_mount_watcher.h"
+#include "platform/settings_store.h"
+#include "platform/systemd_registration.h"
+#include "platform/udisks_ejector.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace hollowmere {
+
+namespace {
+
+// What the real services point to, kept as long as the delegate.
+struct PlatformServices {
+    SettingsStore settings;
+    DBusNotifications notifications;
+    ProcMountWatcher mounts;
+};
+
+bool askQuitDuringFileWorkDialog(QWidget* parent) {
+    QMessageBox box(QMessageBox::Warning, AppDelegate::tr("Items are being moved to the Trash"),
+                    AppDelegate::tr("Items are being moved to the Trash"), QMessageBox::NoButton, parent);
+    box.setInformativeText(AppDelegate::tr("If you quit now, some of them stay where they are."));
+    QPushButton* keepGoing = box.addButton(AppDelegate::tr("Keep Going"), QMessageBox::RejectRole);
+    QPushButton* quit = box.addButton(AppDelegate::tr("Quit Anyway"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(keepGoing);
+    box.setEscapeButton(keepGoing);
+    box.exec();
+    return box.clickedButton() == quit;
+}
+
+bool askForTipDialog(QWidget* parent, uint64_t freedBytes, SizeFormat format) {
+    QMessageBox box(QMessageBox::NoIcon, AppDelegate::tr("Thank you for using Hollowmere"),
+                    AppDelegate::tr("Thank you for using Hollowmere"), QMessageBox::NoButton, parent);
+    box.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+    box.setInformativeText(AppDelegate::tr("You moved %1 to the Trash. Hollowmere is free: if it helped, you can "
+                                           "support the project by buying me a coffee.")
+                               .arg(format.format(freedBytes)));
+    QPushButton* tip = box.addButton(AppDelegate::tr("Buy Me a Coffee"), QMessageBox::AcceptRole);
+    tip->setToolTip(AppDelegate::tr("Opens Ko-fi in your browser."));
+    QPushButton* notNow = box.addButton(AppDelegate::tr("Not Now"), QMessageBox::RejectRole);
+    box.setDefaultButton(tip);
+    box.setEscapeButton(notNow);
+    box.exec();
+    return box.clickedButton() == tip;
+}
+
+} // namespace
+
+std::unique_ptr<AppDelegate> AppDelegate::withPlatformServices() {
+    auto platform = std::make_shared<PlatformServices>();
+    AppModel::Services services;
+    services.settings = &platform->settings;
+    services.notifications = &platform->notifications;
+    services.mountWatcher = &platform->mounts;
+    services.helper = std::make_unique<HelperClient>(std::make_unique<SystemdRegistration>(), platform->settings);
+    services.isApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    Desktop desktop;
+    desktop.fileManager = std::make_unique<DesktopFileManager>();
+    desktop.urlOpener = std::make_unique<DesktopUrlOpener>();
+    desktop.ejector = std::make_unique<UDisksEjector>();
+    return std::make_unique<AppDelegate>(std::move(services), std::move(desktop), platform);
+}
+
+AppDelegate::AppDelegate(AppModel::Services services, Desktop desktop, std::shared_ptr<void> keepAlive, QObject* parent)
+    : QObject(parent)
+    , keepAlive_(std::move(keepAlive))
+    , desktop_(std::move(desktop)) {
+    // The defaults stand in where nothing is stored; they must be there before the model reads.
+    SettingsKeys::registerAppDefaults(*services.settings);
+    model_ = std::make_unique<AppModel>(std::move(services));
+    askQuitDuringFileWork = askQuitDuringFileWorkDialog;
+    askForTip = [this](QWidget* parent, uint64_t freed) {
+        SizeFormat format{
+            SizeUnitsInfo::fromRaw(model_->settings().value(SettingsKeys::key(SettingsKeys::sizeUnits)).toString())};
+        return askForTipDialog(parent, freed, format);
+    };
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) model_->applicationBecameActive();
+    });
+}
+
+AppDelegate::~AppDelegate() {
+    // The model goes before the services it points to.
+    model_.reset();
+}
+
+void AppDelegate::openUrls(const QList<QUrl>& urls) {
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile()) continue;
+        model_->scan(ScanTarget::from(url));
+    }
+}
+
+bool AppDelegate::shouldTerminate(QWidget* parent) {
+    const bool pending = model_->hasPendingFileWork();
+    const QString version = AppVersion::text();
+    const uint64_t freed = ReportModel::sessionFreedBytes();
+    switch (Termination::onQuitRequest(pending, Termination::quittingFromMenu(),
+                                       TipJar::tipPageOpened(model_->settings(), version), freed)) {
+    case Termination::Step::confirmPendingWork:
+        return askQuitDuringFileWork(parent);
+    case Termination::Step::quit:
+        return true;
+    case Termination::Step::offerTip:
+        if (askForTip(parent, freed)) TipJar::openTipPage(model_->settings(), urlOpener(), version);
+        return true;
+    }
+    return true;
+}
+
+void AppDelegate::willTerminate() {
+    if (Termination::relaunchRequested()) Termination::startRelaunch();
+}
+
+} // namespace hollowmere

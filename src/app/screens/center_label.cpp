@@ -1,0 +1,81 @@
+#include "screens/center_label.h"
+
+#include "model/report_model.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace hollowmere {
+
+CenterLabel::CenterLabel(ReportModel& report, SizeFormat size, QWidget* parent)
+    : QWidget(parent)
+    , report_(report)
+    , size_(size) {
+    setObjectName(QStringLiteral("centerLabel"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* stack = new QVBoxLayout(this);
+    stack->setSpacing(3);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->addStretch();
+    name_ = new QLabel;
+    name_->setAlignment(Qt::AlignCenter);
+    name_->setWordWrap(true);
+    QFont headline = name_->font();
+    headline.setWeight(QFont::DemiBold);
+    name_->setFont(headline);
+    sizeLabel_ = new QLabel;
+    sizeLabel_->setAlignment(Qt::AlignCenter);
+    detail_ = new QLabel;
+    detail_->setAlignment(Qt::AlignCenter);
+    QFont caption = detail_->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.8);
+    detail_->setFont(caption);
+    detail_->setForegroundRole(QPalette::PlaceholderText);
+    for (QLabel* label : {name_, sizeLabel_, detail_})
+        stack->addWidget(label);
+    stack->addStretch();
+    connect(&report, &ReportModel::pointedChanged, this, &CenterLabel::refresh);
+    connect(&report, &ReportModel::focusChanged, this, &CenterLabel::refresh);
+    connect(&report, &ReportModel::revisionChanged, this, &CenterLabel::refresh);
+    refresh();
+}
+
+QStringList CenterLabel::lines() const {
+    QStringList shown;
+    for (QLabel* label : {name_, sizeLabel_, detail_})
+        if (!label->isHidden()) shown.push_back(label->text());
+    return shown;
+}
+
+void CenterLabel::refresh() {
+    const FileTree& tree = report_.storage();
+    QString name, size, detail;
+    bool focusShown = false;
+    if (const std::optional<Pointed>& pointed = report_.pointed()) {
+        if (const auto* small = std::get_if<SunburstSegment::SmallItems>(&*pointed)) {
+            name = CountPhrase::smallItems(small->count);
+            size = size_.format(small->size);
+        } else {
+            const NodeID node{std::get<SunburstSegment::Item>(*pointed).node};
+            name = report_.displayName(node);
+            size = size_.format(tree.size(node));
+            if (tree.isContainer(node) && tree.childCount(node) > 0) detail = CountPhrase::items(tree.itemCount(node));
+        }
+    } else {
+        focusShown = true;
+        const NodeID focus = report_.focus();
+        name = report_.displayName(focus);
+        size = size_.format(tree.size(focus));
+        detail = focus == FileTree::root() ? CountPhrase::items(tree.itemCount(focus)) : tr("↑ Click to go up");
+    }
+    QFont sizeFont = font();
+    sizeFont.setPointSizeF(sizeFont.pointSizeF() * (focusShown ? 1.35 : 1.2));
+    sizeFont.setWeight(QFont::DemiBold);
+    sizeLabel_->setFont(sizeFont);
+    name_->setText(name);
+    sizeLabel_->setText(size);
+    detail_->setText(detail);
+    detail_->setHidden(detail.isEmpty());
+}
+
+} // namespace hollowmere

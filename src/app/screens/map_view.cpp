@@ -1,0 +1,193 @@
+#include "screens/map_view.h"
+
+#include "model/cleanup_item.h"
+#include "model/desktop_services.h"
+#include "model/report_model.h"
+#include "screens/center_label.h"
+#include "screens/path_bar.h"
+#include "screens/theme.h"
+#include "sunburstkit/sunburst_view.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace hollowmere {
+
+namespace {
+
+std::optional<Pointed> pointedFor(const std::optional<SunburstHit>& hit) {
+    if (!hit) return std::nullopt;
+    if (const SunburstSegment* segment = hit->segment()) return segment->content;
+    return std::nullopt;
+}
+
+} // namespace
+
+MapView::MapView(ReportModel& report, SizeFormat size, FileManager& fileManager, QWidget* parent)
+    : QWidget(parent)
+    , report_(report)
+    , size_(size)
+    , fileManager_(fileManager) {
+    setObjectName(QStringLiteral("mapView"));
+    setMinimumWidth(420);
+    auto* stack = new QVBoxLayout(this);
+    // Room above for the path bar, which the shared building blocks put there.
+    stack->setContentsMargins(24, 58, 24, 20);
+    sunburst_ = new SunburstView;
+    sunburst_->setObjectName(QStringLiteral("sunburst"));
+    stack->addWidget(sunburst_);
+    pathBar_ = new PathBar(this);
+    pathBar_->setObjectName(QStringLiteral("pathBar"));
+    connect(pathBar_, &PathBar::opened, this, [this](int32_t node) { report_.open(NodeID{node}); });
+    center_ = new CenterLabel(report, size);
+    sunburst_->setCenterWidget(center_);
+    sunburst_->installEventFilter(this);
+    connect(sunburst_, &SunburstView::hovered, this, &MapView::hover);
+    connect(sunburst_, &SunburstView::clicked, this, &MapView::tap);
+    connect(&report, &ReportModel::layoutChanged, this, &MapView::showLayout);
+    connect(&report, &ReportModel::focusChanged, this, &MapView::transition);
+    connect(&report, &ReportModel::focusChanged, this, &MapView::showCrumbs);
+    connect(&report, &ReportModel::revisionChanged, this, &MapView::showCrumbs);
+    connect(&report, &ReportModel::pointedChanged, this, [this] { sunburst_->setHighlight(report_.pointed()); });
+    connect(&report, &ReportModel::focusChanged, this,
+            [this] { sunburst_->setAccessibleName(tr("Map of “%1”").arg(report_.displayName(report_.focus()))); });
+    sunburst_->setAccessibleName(tr("Map of “%1”").arg(report_.displayName(report_.focus())));
+    sunburst_->setAccessibleDescription(tr("The list beside the map shows the same items."));
+    showLayout();
+    showCrumbs();
+}
+
+void MapView::showCrumbs() {
+    std::vector<PathBar::Crumb> crumbs;
+    for (NodeID node : report_.storage().ancestors(report_.focus()))
+        crumbs.push_back({node.index, report_.displayName(node)});
+    pathBar_->setCrumbs(std::move(crumbs));
+    placePathBar();
+}
+
+void MapView::placePathBar() {
+    pathBar_->adjustSize();
+    pathBar_->move((width() - pathBar_->width()) / 2, 14);
+    pathBar_->raise();
+}
+
+void MapView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placePathBar();
+}
+
+void MapView::showLayout() {
+    generation_ = report_.treeGeneration();
+    sunburst_->setSunburstLayout(
+        report_.layout(), [this](int32_t node) { return report_.displayName(NodeID{node}); },
+        [this](const SunburstSegment& segment) {
+            if (const auto* small = std::get_if<SunburstSegment::SmallItems>(&segment.content))
+                return CountPhrase::smallItems(small->count) + QStringLiteral(", ") + size_.format(small->size);
+            const NodeID node{std::get<SunburstSegment::Item>(segment.content).node};
+            return report_.displayName(node) + QStringLiteral(", ") + size_.format(report_.storage().size(node));
+        });
+    sunburst_->setHighlight(report_.pointed());
+}
+
+void MapView::transition() {
+    if (animation_) animation_->stop();
+    sunburst_->setPresentationScale(1);
+    sunburst_->setPresentationOpacity(1);
+    if (Theme::reduceMotion()) return;
+    // The new map grows from 94 % about its centre and fades in, 0.28 s.
+    auto* animation = new QVariantAnimation(this);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setDuration(280);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(animation, &QVariantAnimation::valueChanged, sunburst_, [view = sunburst_](const QVariant& value) {
+        const double t = value.toDouble();
+        view->setPresentationScale(0.94 + 0.06 * t);
+        view->setPresentationOpacity(t);
+    });
+    animation_ = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool MapView::isTransitioning() const {
+    return animation_ && animation_->state() == QAbstractAnimation::Running;
+}
+
+void MapView::hover(const std::optional<SunburstHit>& hit) {
+    if (report_.treeGeneration() != generation_) return;
+    std::optional<Pointed> pointed = pointedFor(hit);
+    if (pointed != report_.pointed()) report_.setPointed(std::move(pointed));
+}
+
+void MapView::tap(const SunburstHit& hit) {
+    if (report_.treeGeneration() != generation_) return;
+    report_.clickMap(pointedFor(hit));
+}
+
+QMenu* MapView::contextMenu() {
+    const std::optional<Pointed>& pointed = report_.pointed();
+    if (!pointed || !std::holds_alternative<SunburstSegment::Item>(*pointed)) return nullptr;
+    const NodeID node{std::get<SunburstSegment::Item>(*pointed).node};
+    const FileTree& tree = report_.storage();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("itemMenu"));
+    if (tree.isContainer(node) && tree.childCount(node) > 0)
+        menu->addAction(tr("Open"), this, [this, node] { report_.open(node); });
+    menu->addAction(tr("Show in File Manager"), this,
+                    [this, node] { fileManager_.reveal({QString::fromStdString(report_.storage().path(node))}); });
+    QAction* add = menu->addAction(tr("Add to Cleanup"), this, [this, node] { report_.addToCleanup({node}); });
+    add->setEnabled(report_.isCleanable(node));
+    return menu;
+}
+
+void MapView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = contextMenu();
+    if (!menu) return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+std::unique_ptr<QMimeData> MapView::dragData() const {
+    const std::optional<Pointed>& pointed = report_.pointed();
+    if (report_.treeGeneration() != generation_ || !pointed || !std::holds_alternative<SunburstSegment::Item>(*pointed))
+        return nullptr;
+    const NodeID node{std::get<SunburstSegment::Item>(*pointed).node};
+    if (!report_.isCleanable(node)) return nullptr;
+    return CleanupItem::mimeData({report_.cleanupItem(node)});
+}
+
+bool MapView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != sunburst_) return false;
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        pressed_ = mouse->button() == Qt::LeftButton;
+        pressedAt_ = mouse->position().toPoint();
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        pressed_ = false;
+    } else if (event->type() == QEvent::MouseMove && pressed_) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if ((mouse->position().toPoint() - pressedAt_).manhattanLength() < QApplication::startDragDistance())
+            return false;
+        pressed_ = false;
+        if (std::unique_ptr<QMimeData> data = dragData()) {
+            auto* drag = new QDrag(this);
+            drag->setMimeData(data.release());
+            drag->exec(Qt::MoveAction | Qt::CopyAction);
+            return true;
+        }
+    }
+    return false;
+}
+
+void MapView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::color(VellicorTheme::canvas, palette()));
+}
+
+} // namespace hollowmere

@@ -1,0 +1,208 @@
+#include "screens/report_view.h"
+
+#include "model/app_model.h"
+#include "screens/app_commands.h"
+#include "screens/app_delegate.h"
+#include "screens/folder_list_model.h"
+#include "screens/main_window.h"
+#include "screens/map_view.h"
+#include "screens/size_text.h"
+#include "screens/space_summary.h"
+#include "screens/symbols.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace hollowmere {
+
+ReportView::ReportView(AppDelegate& delegate, AppCommands& commands, ReportModel& report, SizeFormat size,
+                       QWidget* parent)
+    : ScreenPage(parent)
+    , delegate_(delegate)
+    , report_(report)
+    , size_(size) {
+    setObjectName(QStringLiteral("reportView"));
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    auto* split = new QSplitter(Qt::Horizontal);
+    split->setChildrenCollapsible(false);
+    stack->addWidget(split);
+
+    // The list of the focus's items; its full rows, modes and menus come with the item lists.
+    items_ = new FolderListModel(report, size, this);
+    list_ = new QTreeView;
+    list_->setObjectName(QStringLiteral("itemList"));
+    list_->setRootIsDecorated(false);
+    list_->setUniformRowHeights(true);
+    list_->setModel(items_);
+    list_->header()->setStretchLastSection(false);
+    list_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    list_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    // The list column: the disk's space summary while the root of a whole volume is shown,
+    // then the items.
+    auto* column = new QWidget;
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    summary_ = new SpaceSummary;
+    summary_->setObjectName(QStringLiteral("spaceSummary"));
+    summary_->setContentsMargins(12, 12, 12, 12);
+    connect(summary_, &SpaceSummary::scanAsAdministratorRequested, this, [this] {
+        if (report_.scanAsAdministrator) report_.scanAsAdministrator();
+    });
+    connect(summary_, &SpaceSummary::giveHelperAccessRequested, this, [this] {
+        if (report_.giveHelperAccess) report_.giveHelperAccess();
+    });
+    connect(summary_, &SpaceSummary::showSnapshotsRequested, this, [this] { report_.setShowsSnapshots(true); });
+    columnLayout->addWidget(summary_);
+    columnLayout->addWidget(list_, 1);
+    column->setMinimumWidth(260);
+    column->setMaximumWidth(400);
+    split->addWidget(column);
+    connect(list_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+        const NodeID node = items_->node(index);
+        if (report_.storage().isContainer(node) && report_.storage().childCount(node) > 0) report_.open(node);
+    });
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        ReportModel::NodeSet selected;
+        for (const QModelIndex& index : list_->selectionModel()->selectedRows())
+            selected.insert(items_->node(index));
+        report_.setSelection(std::move(selected));
+    });
+
+    map_ = new MapView(report, size, delegate.fileManager());
+    split->addWidget(map_);
+    split->setStretchFactor(1, 1);
+    split->setSizes({360, 820});
+
+    rescanning_ = new QLabel(tr("Rescanning…"), this);
+    rescanning_->setObjectName(QStringLiteral("rescanningIndicator"));
+    rescanning_->setMargin(10);
+    rescanning_->setAutoFillBackground(true);
+    rescanning_->hide();
+
+    AppModel& model = delegate.model();
+    auto action = [this](const QString& name, const char* icon, const QString& text, auto run) {
+        auto* a = new QAction(Symbols::icon(icon), text, this);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, run);
+        return a;
+    };
+    QAction* disks =
+        action(QStringLiteral("disks"), "externaldrive", tr("Disks"), [&model] { model.setScreen(Screen::start()); });
+    disks->setToolTip(tr("Back to the disks"));
+    QAction* back = action(QStringLiteral("back"), "chevron.left", tr("Back"), [this] { report_.goBack(); });
+    QAction* forward =
+        action(QStringLiteral("forward"), "chevron.right", tr("Forward"), [this] { report_.goForward(); });
+    QAction* up = action(QStringLiteral("enclosingFolder"), "arrow.up", tr("Enclosing Folder"),
+                         [this] { report_.goToEnclosingFolder(); });
+    up->setToolTip(tr("Enclosing folder (%1)").arg(QKeySequence(tr("Ctrl+Up")).toString(QKeySequence::NativeText)));
+    QAction* rescan = action(QStringLiteral("rescan"), "arrow.clockwise", tr("Rescan"), [this] { report_.rescan(); });
+    rescan->setToolTip(tr("Rescan this folder"));
+    rescanMenu_ = new QMenu(this);
+    rescanMenu_->setObjectName(QStringLiteral("rescanMenu"));
+    rescan->setMenu(rescanMenu_);
+    connect(rescanMenu_, &QMenu::aboutToShow, this, &ReportView::buildRescanMenu);
+    buildRescanMenu();
+    QAction* reveal = action(QStringLiteral("showInFileManager"), "finder", tr("Show in File Manager"), [this] {
+        delegate_.fileManager().reveal({QString::fromStdString(report_.storage().path(report_.focus()))});
+    });
+    QAction* exportCsv = action(QStringLiteral("exportCsv"), "square.and.arrow.up", tr("Export as CSV…"),
+                                [&commands] { commands.exportCsv(); });
+    toolbar_ = {disks, back, forward, up, nullptr, rescan, reveal, exportCsv};
+
+    for (auto signal : {&ReportModel::focusChanged, &ReportModel::backStackChanged, &ReportModel::forwardStackChanged,
+                        &ReportModel::isRescanningChanged, &ReportModel::pendingFileWorkChanged,
+                        &ReportModel::volumeChanged, &ReportModel::trashedChanged, &ReportModel::revisionChanged})
+        connect(&report, signal, this, &ReportView::refresh);
+    if (auto* window = qobject_cast<MainWindow*>(parent ? parent->window() : nullptr))
+        report.setUndoStack(&window->undoStack());
+    refresh();
+}
+
+QAction* ReportView::toolbarAction(const QString& objectName) const {
+    for (QAction* action : toolbar_)
+        if (action && action->objectName() == objectName) return action;
+    return nullptr;
+}
+
+void ReportView::buildRescanMenu() {
+    rescanMenu_->clear();
+    const bool idle = !report_.isRescanning() && report_.pendingFileWork() <= 0;
+    rescanMenu_->addAction(tr("Rescan Everything"), this, [this] { delegate_.model().rescanEverything(); })
+        ->setEnabled(idle);
+    rescanMenu_->addAction(tr("Rescan This Folder"), this, [this] { report_.rescan(); })->setEnabled(idle);
+    // Network volumes offer no administrator scan.
+    if (report_.volume() && !report_.volume()->isLocal) return;
+    rescanMenu_->addSeparator();
+    const QString title = report_.administratorScanTitle ? report_.administratorScanTitle() : QString();
+    QAction* admin = rescanMenu_->addAction(Symbols::icon("lock.open"), title, this, [this] {
+        if (report_.scanAsAdministrator) report_.scanAsAdministrator();
+    });
+    admin->setEnabled(idle && report_.scanAsAdministrator);
+}
+
+void ReportView::refresh() {
+    const bool idle = !report_.isRescanning() && report_.pendingFileWork() <= 0;
+    toolbarAction(QStringLiteral("back"))->setEnabled(!report_.backStack().empty());
+    toolbarAction(QStringLiteral("forward"))->setEnabled(!report_.forwardStack().empty());
+    toolbarAction(QStringLiteral("enclosingFolder"))->setEnabled(report_.focus() != FileTree::root());
+    toolbarAction(QStringLiteral("rescan"))->setEnabled(idle);
+    buildRescanMenu();
+    rescanning_->setVisible(report_.isRescanning());
+    showSpace();
+    placeIndicator();
+    Q_EMIT chromeChanged();
+}
+
+void ReportView::showSpace() {
+    const std::optional<SpaceBreakdown> space = report_.spaceBreakdown();
+    const bool shown = space && report_.focus() == FileTree::root();
+    summary_->setVisible(shown);
+    if (!shown) return;
+    SpaceContext context;
+    context.scannedAsAdministrator = report_.scannedAsAdministrator();
+    context.offersAdministratorScan = bool(report_.scanAsAdministrator);
+    context.administratorScanTitle = report_.administratorScanTitle ? report_.administratorScanTitle() : QString();
+    context.onNonLocalVolume = report_.volume() && !report_.volume()->isLocal;
+    if (HelperClient* helper = report_.helper()) {
+        context.helperPresent = helper->state() != HelperClient::State::unavailable;
+        context.helperHasFullDiskAccess = helper->helperHasFullDiskAccess();
+    }
+    context.offersGiveHelperAccess = bool(report_.giveHelperAccess);
+    context.hasFullDiskAccess = delegate_.model().hasFullDiskAccess();
+    for (const std::string& path : report_.closedFolderPaths(3))
+        context.closedFolderPaths.push_back(QString::fromStdString(path));
+    summary_->setSpace(*space, context, sizeText(size_));
+}
+
+void ReportView::placeIndicator() {
+    rescanning_->adjustSize();
+    rescanning_->move(width() - rescanning_->width() - 16, height() - rescanning_->height() - 80);
+    rescanning_->raise();
+}
+
+void ReportView::resizeEvent(QResizeEvent* event) {
+    ScreenPage::resizeEvent(event);
+    placeIndicator();
+}
+
+QString ReportView::title() const {
+    return report_.displayName(report_.focus());
+}
+
+QString ReportView::subtitle() const {
+    const FileTree& tree = report_.storage();
+    const NodeID focus = report_.focus();
+    return size_.format(tree.size(focus)) + QStringLiteral(" · ") + CountPhrase::items(tree.itemCount(focus));
+}
+
+QList<QAction*> ReportView::toolbarActions() const {
+    return toolbar_;
+}
+
+} // namespace hollowmere

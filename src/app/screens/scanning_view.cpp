@@ -1,0 +1,113 @@
+#include "screens/scanning_view.h"
+
+#include "model/scan_session.h"
+#include "model/size_format.h"
+#include "screens/scan_spinner.h"
+
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace hollowmere {
+
+namespace {
+constexpr int folderWidth = 520;
+}
+
+ScanningView::ScanningView(ScanSession& session, SizeFormat size, std::function<void()> onCancel, QWidget* parent)
+    : ScreenPage(parent)
+    , session_(session)
+    , size_(size)
+    , onCancel_(std::move(onCancel)) {
+    setObjectName(QStringLiteral("scanningView"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(40, 40, 40, 40);
+    stack->setSpacing(18);
+    stack->addStretch();
+    auto* spinner = new ScanSpinner;
+    spinner->setObjectName(QStringLiteral("scanSpinner"));
+    spinner->setFixedSize(132, 132);
+    stack->addWidget(spinner, 0, Qt::AlignHCenter);
+    auto* title = new QLabel(tr("Scanning “%1”…").arg(session.target().name));
+    title->setObjectName(QStringLiteral("scanTitle"));
+    QFont title3 = title->font();
+    title3.setPointSizeF(title3.pointSizeF() * 1.2);
+    title3.setWeight(QFont::DemiBold);
+    title->setFont(title3);
+    stack->addWidget(title, 0, Qt::AlignHCenter);
+    bar_ = new QProgressBar;
+    bar_->setObjectName(QStringLiteral("scanProgress"));
+    bar_->setRange(0, 1000);
+    bar_->setTextVisible(false);
+    bar_->setFixedWidth(320);
+    stack->addWidget(bar_, 0, Qt::AlignHCenter);
+    counts_ = new QLabel;
+    counts_->setObjectName(QStringLiteral("scanCounts"));
+    QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    digits.setPointSizeF(counts_->font().pointSizeF());
+    counts_->setFont(digits);
+    counts_->setForegroundRole(QPalette::PlaceholderText);
+    stack->addWidget(counts_, 0, Qt::AlignHCenter);
+    folder_ = new QLabel;
+    folder_->setObjectName(QStringLiteral("scanFolder"));
+    QFont caption = folder_->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.8);
+    folder_->setFont(caption);
+    folder_->setForegroundRole(QPalette::PlaceholderText);
+    folder_->setMaximumWidth(folderWidth);
+    stack->addWidget(folder_, 0, Qt::AlignHCenter);
+    stack->addSpacing(6);
+    auto* cancel = new QPushButton(tr("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancelScan"));
+    connect(cancel, &QPushButton::clicked, this, [this] { onCancel_(); });
+    stack->addWidget(cancel, 0, Qt::AlignHCenter);
+    stack->addStretch();
+    connect(&session_, &ScanSession::progressChanged, this, &ScanningView::showProgress);
+    showProgress();
+}
+
+QString ScanningView::title() const {
+    return session_.target().name;
+}
+
+QString ScanningView::subtitle() const {
+    return tr("Scanning…");
+}
+
+QString ScanningView::countLine() const {
+    const DiskScanner::Progress& progress = session_.progress();
+    return CountPhrase::items(progress.items) + QStringLiteral(" · ") + size_.format(progress.bytes);
+}
+
+QString ScanningView::currentFolderText(int width) const {
+    return folder_->fontMetrics().elidedText(QString::fromStdString(session_.progress().currentFolder), Qt::ElideMiddle,
+                                             width);
+}
+
+void ScanningView::showProgress() {
+    const std::optional<double> fraction = session_.progressFraction();
+    bar_->setVisible(fraction.has_value());
+    if (fraction) bar_->setValue(static_cast<int>(*fraction * 1000));
+    counts_->setText(countLine());
+    folder_->setText(currentFolderText(std::min(folderWidth, width() - 80)));
+}
+
+void ScanningView::keyPressEvent(QKeyEvent* event) {
+    // Escape cancels wherever the focus is on this screen.
+    if (event->matches(QKeySequence::Cancel)) {
+        onCancel_();
+        return;
+    }
+    ScreenPage::keyPressEvent(event);
+}
+
+void ScanningView::resizeEvent(QResizeEvent* event) {
+    ScreenPage::resizeEvent(event);
+    showProgress();
+}
+
+} // namespace hollowmere

@@ -1,0 +1,150 @@
+// Renders the main window's start screen and a report, light and dark, at pixel ratio 1 and 2,
+// into a folder: app_gallery DIRECTORY. The app runs with fixed volumes and scans a small
+// generated folder, so that every run draws the same pictures.
+#include "model/helper_registration.h"
+#include "model/settings_keys.h"
+#include "platform/settings_store.h"
+#include "screens/app_delegate.h"
+#include "screens/main_window.h"
+#include "screens/theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <fstream>
+
+using namespace hollowmere;
+
+namespace {
+
+class NoRegistration : public HelperRegistration {
+public:
+    QCoro::Task<Status> status() override { co_return Status::notRegistered; }
+    QCoro::Task<std::optional<QString>> enable() override { co_return QString(); }
+};
+
+class NoDesktop : public FileManager, public UrlOpener, public Ejector {
+public:
+    void reveal(const QStringList&) override {}
+    bool open(const QUrl&) override { return false; }
+    QCoro::Task<std::optional<QString>> eject(QString) override { co_return std::nullopt; }
+};
+
+QPalette darkPalette() {
+    QPalette p;
+    const QColor window(0x2b, 0x2f, 0x36), text(0xe8, 0xe6, 0xe3);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, QColor(0x1f, 0x23, 0x29));
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, QColor(0x3a, 0x3f, 0x47));
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::Highlight, QColor(0xe2, 0xb7, 0x7f));
+    p.setColor(QPalette::HighlightedText, QColor(0x1b, 0x31, 0x49));
+    p.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x98, 0x94));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+    return p;
+}
+
+void write(const QString& path, size_t bytes) {
+    std::ofstream(path.toStdString()) << std::string(bytes, 'x');
+}
+
+// A project folder with a few levels and sizes spread over several orders.
+void makeFolder(const QDir& root) {
+    const char* folders[] = {"Photos", "Photos/2025", "Photos/2026", "Music",    "Music/Live",
+                             "Videos", "Code",        "Code/build",  "Code/src", "Documents"};
+    for (const char* folder : folders)
+        root.mkpath(QString::fromLatin1(folder));
+    size_t size = 3'000'000;
+    int n = 0;
+    for (const char* folder : folders) {
+        for (int i = 0; i < 4; ++i) {
+            write(root.filePath(QStringLiteral("%1/item-%2.bin").arg(QString::fromLatin1(folder)).arg(++n)), size);
+            size = size * 7 / 10 + 40'000;
+        }
+    }
+}
+
+bool save(QWidget& window, const QDir& out, const QString& screen, bool dark) {
+    bool ok = true;
+    for (const int ratio : {1, 2}) {
+        QImage image(window.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        window.render(&image);
+        const QString name = QStringLiteral("%1-%2@%3x.png")
+                                 .arg(screen, dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                 .arg(ratio);
+        if (!image.save(out.filePath(name))) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(out.filePath(name)));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: app_gallery DIRECTORY\n");
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    Theme::setSettings({.reduceMotion = true, .increasedContrast = false});
+    const QPalette light = QApplication::style()->standardPalette();
+    QTemporaryDir scratch;
+    const QDir folder(scratch.filePath(QStringLiteral("Projects")));
+    QDir(scratch.path()).mkdir(QStringLiteral("Projects"));
+    makeFolder(folder);
+
+    int failures = 0;
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? darkPalette() : light);
+        SettingsStore settings(scratch.filePath(dark ? QStringLiteral("dark.conf") : QStringLiteral("light.conf")));
+        settings.setValue(SettingsKeys::key(SettingsKeys::termsAcceptedVersion), QStringLiteral("2026-12-02"));
+        AppModel::Services services;
+        services.settings = &settings;
+        HelperClient::Options options;
+        options.socketPath = scratch.filePath(QStringLiteral("no.socket")).toStdString();
+        services.helper = std::make_unique<HelperClient>(std::make_unique<NoRegistration>(), settings, options);
+        services.listVolumes = [] {
+            Volume disk{"/",   "System", 512'000'000'000, 203'000'000'000, 203'000'000'000, true, true, false,
+                        false, true,     "ext4"};
+            Volume stick{"/media/stick", "Photos Backup", 64'000'000'000, 12'500'000'000, 12'500'000'000, false, false,
+                         true,           false,           true,           "exFAT"};
+            return Volumes{disk, stick};
+        };
+        services.readVolume = [](const std::string&) { return std::optional<Volume>(); };
+        AppDelegate::Desktop services2;
+        services2.fileManager = std::make_unique<NoDesktop>();
+        services2.urlOpener = std::make_unique<NoDesktop>();
+        services2.ejector = std::make_unique<NoDesktop>();
+        AppDelegate delegate(std::move(services), std::move(services2));
+        MainWindow window(delegate);
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+        (void)QTest::qWaitFor([&] { return delegate.model().volumesLoaded(); }, 5000);
+        QTest::qWait(100);
+        if (!save(window, out, QStringLiteral("start"), dark)) ++failures;
+        delegate.openUrls({QUrl::fromLocalFile(folder.path())});
+        if (!QTest::qWaitFor([&] { return delegate.model().screen().kind == Screen::Kind::report; }, 10000)) {
+            std::fprintf(stderr, "the scan did not end\n");
+            return 1;
+        }
+        QTest::qWait(100);
+        if (!save(window, out, QStringLiteral("report"), dark)) ++failures;
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,559 @@
+#include "model/helper_registration.h"
+#include "model/settings_keys.h"
+#include "platform/settings_store.h"
+#include "screens/app_commands.h"
+#include "screens/app_delegate.h"
+#include "screens/center_label.h"
+#include "screens/main_view.h"
+#include "screens/main_window.h"
+#include "screens/map_view.h"
+#include "screens/path_bar.h"
+#include "screens/report_view.h"
+#include "screens/scanning_view.h"
+#include "screens/start_view.h"
+#include "screens/volume_card.h"
+#include "sunburstkit/sunburst_geometry.h"
+#include "sunburstkit/sunburst_view.h"
+#include "support/temp_dir.h"
+#include "support/tree_builder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThreadPool>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+namespace hollowmere {
+namespace {
+
+using Kind = Screen::Kind;
+
+class NoRegistration : public HelperRegistration {
+public:
+    QCoro::Task<Status> status() override { co_return Status::notRegistered; }
+    QCoro::Task<std::optional<QString>> enable() override { co_return QString("not here"); }
+};
+
+class RecordingFileManager : public FileManager {
+public:
+    void reveal(const QStringList& paths) override { revealed.push_back(paths); }
+    std::vector<QStringList> revealed;
+};
+
+class RecordingUrlOpener : public UrlOpener {
+public:
+    bool open(const QUrl& url) override {
+        opened.push_back(url);
+        return true;
+    }
+    std::vector<QUrl> opened;
+};
+
+class NoEjector : public Ejector {
+public:
+    QCoro::Task<std::optional<QString>> eject(QString) override { co_return std::nullopt; }
+};
+
+// The app as the desktop starts it, with fake desktop services, a settings file of its own and
+// a fixed list of volumes.
+class WindowsTest : public ::testing::Test {
+protected:
+    void start(bool acceptTerms = true) {
+        if (acceptTerms) settings.setValue(SettingsKeys::key(SettingsKeys::termsAcceptedVersion), "2026-12-02");
+        AppModel::Services services;
+        services.settings = &settings;
+        HelperClient::Options options;
+        options.socketPath = settingsDir / "no-helper.socket";
+        services.helper = std::make_unique<HelperClient>(std::make_unique<NoRegistration>(), settings, options);
+        services.listVolumes = [this] { return volumes; };
+        services.readVolume = [](const std::string&) { return std::optional<Volume>(); };
+        AppDelegate::Desktop desktop;
+        auto fm = std::make_unique<RecordingFileManager>();
+        fileManager = fm.get();
+        desktop.fileManager = std::move(fm);
+        desktop.urlOpener = std::make_unique<RecordingUrlOpener>();
+        desktop.ejector = std::make_unique<NoEjector>();
+        delegate = std::make_unique<AppDelegate>(std::move(services), std::move(desktop));
+        window = std::make_unique<MainWindow>(*delegate);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    ~WindowsTest() override {
+        window.reset();
+        delegate.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+
+    AppModel& model() { return delegate->model(); }
+    QAction* command(const char* name) { return window->commands().action(QString::fromLatin1(name)); }
+    template <class View> View* shown() { return qobject_cast<View*>(window->mainView().screenWidget()); }
+
+    void scanFixture() {
+        delegate->openUrls({QUrl::fromLocalFile(QString::fromStdString(files.path()))});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model().screen().kind == Kind::report; }, 20000));
+    }
+
+    test::TempDir settingsDir;
+    test::TempDir files;
+    SettingsStore settings{QString::fromStdString(settingsDir / "settings.conf")};
+    Volumes volumes;
+    RecordingFileManager* fileManager = nullptr;
+    std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<MainWindow> window;
+};
+
+// A fixture folder: photos (two files) is the largest folder, then music; an empty folder.
+void makeFixture(test::TempDir& files) {
+    files.mkdir("photos");
+    files.write("photos/a.jpg", 400000);
+    files.write("photos/b.jpg", 90000);
+    files.mkdir("music");
+    files.write("music/c.flac", 120000);
+    files.mkdir("empty");
+    files.write("notes.txt", 5000);
+}
+
+TEST_F(WindowsTest, TheWindowStartsWithTheTermsAndScansNothingBeforeAcceptance) {
+    makeFixture(files);
+    start(false);
+    EXPECT_EQ(window->size(), QSize(1180, 760));
+    EXPECT_EQ(window->mainView().minimumSize(), QSize(900, 600));
+    ASSERT_NE(window->findChild<QWidget*>("termsView"), nullptr);
+    EXPECT_FALSE(command("scanFolder")->isEnabled());
+    EXPECT_FALSE(command("administratorScan")->isEnabled());
+    delegate->openUrls({QUrl::fromLocalFile(QString::fromStdString(files.path()))});
+    QTest::qWait(50);
+    EXPECT_EQ(model().screen().kind, Kind::start);
+
+    auto* accept = window->findChild<QPushButton*>("acceptTerms");
+    EXPECT_FALSE(accept->isEnabled());
+    window->findChild<QCheckBox*>("termsRead")->setChecked(true);
+    window->findChild<QCheckBox*>("termsAgree")->setChecked(true);
+    QTest::mouseClick(accept, Qt::LeftButton);
+    ASSERT_NE(shown<StartView>(), nullptr);
+    EXPECT_TRUE(command("scanFolder")->isEnabled());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Disks — Choose a disk or a folder"));
+}
+
+TEST_F(WindowsTest, MenuCommandsFollowTheReportsState) {
+    makeFixture(files);
+    start();
+    // On the start screen with no startup disk listed: enabled, and it does nothing.
+    EXPECT_TRUE(command("administratorScan")->isEnabled());
+    command("administratorScan")->trigger();
+    EXPECT_EQ(model().screen().kind, Kind::start);
+    for (const char* name : {"rescanFolder", "exportCsv", "back", "enclosingFolder", "openSelectedFolder"})
+        EXPECT_FALSE(command(name)->isEnabled()) << name;
+
+    scanFixture();
+    ReportModel& report = *model().screen().report;
+    const FileTree& tree = report.storage();
+    auto child = [&](const char* name) {
+        for (NodeID id : tree.children(FileTree::root()))
+            if (tree.name(id) == name) return id;
+        ADD_FAILURE() << name;
+        return FileTree::root();
+    };
+    struct Case {
+        const char* what;
+        std::vector<NodeID> selection;
+        bool opensFolder;
+    };
+    const Case cases[] = {
+        {"nothing selected", {}, false},
+        {"one folder with items", {child("photos")}, true},
+        {"two items", {child("photos"), child("music")}, false},
+        {"one file", {child("notes.txt")}, false},
+        {"one empty folder", {child("empty")}, false},
+    };
+    for (const Case& c : cases) {
+        report.setSelection({c.selection.begin(), c.selection.end()});
+        EXPECT_EQ(command("openSelectedFolder")->isEnabled(), c.opensFolder) << c.what;
+        EXPECT_EQ(command("quickLook")->isEnabled(), !c.selection.empty()) << c.what;
+    }
+    EXPECT_TRUE(command("rescanFolder")->isEnabled());
+    EXPECT_TRUE(command("exportCsv")->isEnabled());
+    EXPECT_FALSE(command("enclosingFolder")->isEnabled());
+    EXPECT_FALSE(command("back")->isEnabled());
+
+    report.setSelection({child("photos")});
+    command("openSelectedFolder")->trigger();
+    EXPECT_EQ(report.focus(), child("photos"));
+    EXPECT_TRUE(command("enclosingFolder")->isEnabled());
+    EXPECT_TRUE(command("back")->isEnabled());
+    EXPECT_FALSE(command("forward")->isEnabled());
+    command("back")->trigger();
+    EXPECT_TRUE(command("forward")->isEnabled());
+    EXPECT_FALSE(command("back")->isEnabled());
+
+    // Show in File Manager: the selection, else the focus.
+    report.setSelection({});
+    command("showInFileManager")->trigger();
+    report.setSelection({child("music")});
+    command("showInFileManager")->trigger();
+    ASSERT_EQ(fileManager->revealed.size(), 2u);
+    EXPECT_EQ(fileManager->revealed[0], QStringList{QString::fromStdString(tree.path(FileTree::root()))});
+    EXPECT_EQ(fileManager->revealed[1], QStringList{QString::fromStdString(tree.path(child("music")))});
+
+    command("disks")->trigger();
+    EXPECT_NE(shown<StartView>(), nullptr);
+    EXPECT_TRUE(command("lastResult")->isEnabled());
+    EXPECT_FALSE(command("exportCsv")->isEnabled());
+    EXPECT_NE(window->findChild<QWidget*>("lastResultCard"), nullptr);
+}
+
+TEST(StartViewTest, ADropScansTheFirstFolderElseTheFolderOfTheFirstItem) {
+    test::TempDir dir;
+    dir.mkdir("a");
+    dir.mkdir("b");
+    dir.write("a/file.txt", 10);
+    auto url = [&](const char* relative) { return QUrl::fromLocalFile(QString::fromStdString(dir / relative)); };
+    struct Case {
+        const char* what;
+        QList<QUrl> dropped;
+        QUrl scanned;
+    };
+    const Case cases[] = {
+        {"a file", {url("a/file.txt")}, url("a")},
+        {"a file and a folder", {url("a/file.txt"), url("b")}, url("b")},
+        {"two folders", {url("b"), url("a")}, url("b")},
+        {"nothing", {}, QUrl()},
+        {"no file URL", {QUrl("https://example.org/x")}, QUrl()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StartView::folderToScan(c.dropped), c.scanned) << c.what;
+}
+
+TEST(VolumeCardTest, KindLabelsAndTheScanControl) {
+    struct Case {
+        bool startup, local, internal;
+        std::optional<std::string> format;
+        const char* label;
+    };
+    const Case cases[] = {
+        {true, true, true, "ext4", "Startup disk · ext4"},
+        {false, true, true, std::nullopt, "Internal disk"},
+        {false, true, false, "FAT", "External disk · FAT"},
+        {false, false, false, "NFS", "Network disk · NFS"},
+    };
+    for (const Case& c : cases) {
+        Volume volume;
+        volume.url = "/";
+        volume.name = "Disk";
+        volume.isStartupDisk = c.startup;
+        volume.isLocal = c.local;
+        volume.isInternal = c.internal;
+        volume.isEjectable = !c.internal;
+        volume.format = c.format;
+        EXPECT_EQ(VolumeCard::kindLabel(volume), QString::fromUtf8(c.label));
+        VolumeCard card(volume, "Scan as Administrator…", {});
+        // Network volumes get a plain Scan button; ejectable ones an Eject item.
+        EXPECT_EQ(card.findChild<QToolButton*>("scanButton")->menu() != nullptr, c.local) << c.label;
+        std::unique_ptr<QMenu> menu(card.contextMenu());
+        QStringList items;
+        for (QAction* action : menu->actions())
+            items.push_back(action->text());
+        QStringList expected{"Show in File Manager"};
+        if (!c.internal) expected.push_back("Eject “Disk”");
+        EXPECT_EQ(items, expected) << c.label;
+    }
+}
+
+TEST_F(WindowsTest, TheVolumeListShowsItsProgressUntilTheFirstListing) {
+    Volume network;
+    network.url = "/";
+    network.name = "Share";
+    network.isLocal = false;
+    volumes = {network};
+    start();
+    auto* loading = window->findChild<QProgressBar*>("volumesLoading");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().volumesLoaded(); }, 10000));
+    EXPECT_TRUE(loading->isHidden());
+    ASSERT_EQ(window->findChildren<VolumeCard*>().size(), 1);
+}
+
+TEST(ScanningViewTest, CountsBarAndCancel) {
+    ScanSession session(ScanTarget{QUrl::fromLocalFile("/tmp"), "tmp", std::nullopt}, false);
+    int cancels = 0;
+    ScanningView view(session, SizeFormat{}, [&] { ++cancels; });
+    view.resize(900, 600);
+    view.show();
+    // A folder that is not a volume root has no fraction: no bar.
+    EXPECT_TRUE(view.findChild<QProgressBar*>("scanProgress")->isHidden());
+    const SizeFormat size;
+    EXPECT_EQ(view.countLine(), "0 items · " + size.format(uint64_t(0)));
+    session.setProgress({1, 4000, "/tmp"});
+    EXPECT_EQ(view.findChild<QLabel*>("scanCounts")->text(), "1 item · " + size.format(uint64_t(4000)));
+    session.setProgress({1234, 4000, "/tmp"});
+    EXPECT_TRUE(view.countLine().startsWith(QStringLiteral("1,234 items")));
+    const QString start = "/home/someone/a-rather-long-beginning";
+    const QString end = "and-its-end-folder";
+    session.setProgress({1234, 4000, (start + QString(300, 'x') + end).toStdString()});
+    const QString elided = view.currentFolderText(300);
+    EXPECT_TRUE(elided.startsWith(start.left(10)));
+    EXPECT_TRUE(elided.endsWith(end));
+    EXPECT_TRUE(elided.contains(QChar(0x2026)));
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_EQ(cancels, 1);
+}
+
+// The centre of an arc of ring 1 in the view's own coordinates.
+QPoint arcMiddle(const SunburstView& view, const SunburstSegment& segment) {
+    const SunburstGeometry geometry = view.mapGeometry();
+    const auto radii = geometry.ring(1);
+    const auto point = geometry.point((radii.inner + radii.outer) / 2, (segment.start + segment.end) / 2);
+    return QPoint(static_cast<int>(std::lround(point.x)), static_cast<int>(std::lround(point.y)));
+}
+
+TEST_F(WindowsTest, EndToEndScanOpenTheLargestArcGoBackAndExport) {
+    makeFixture(files);
+    start();
+    scanFixture();
+    auto* reportView = shown<ReportView>();
+    ASSERT_NE(reportView, nullptr);
+    ReportModel& report = reportView->report();
+    const FileTree& tree = report.storage();
+    EXPECT_EQ(window->windowTitle().section(QStringLiteral(" — "), 0, 0), report.target().name);
+    EXPECT_EQ(reportView->list().model()->rowCount(), 4);
+    EXPECT_EQ(reportView->map().centerLabel().lines().last(), CountPhrase::items(tree.itemCount(FileTree::root())));
+
+    SunburstView& map = reportView->map().sunburst();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return map.width() > 300; }, 2000));
+    const SunburstSegment largest = report.layout().rings().at(0).at(0);
+    ASSERT_EQ(tree.name(NodeID{*largest.item()}), "photos");
+    const QPoint middle = arcMiddle(map, largest);
+    ASSERT_TRUE(map.hitAt(middle).has_value());
+    QTest::mouseMove(&map, middle);
+    QTest::qWait(20);
+    EXPECT_EQ(report.pointed(), std::optional<Pointed>(largest.content));
+    EXPECT_EQ(reportView->map().centerLabel().lines().first(), QStringLiteral("photos"));
+    ASSERT_NE(reportView->map().dragData(), nullptr);
+    QTest::mouseClick(&map, Qt::LeftButton, {}, middle);
+    EXPECT_EQ(tree.name(report.focus()), "photos");
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("photos — ")));
+    EXPECT_EQ(reportView->list().model()->rowCount(), 2);
+    EXPECT_EQ(reportView->map().centerLabel().lines().last(), QStringLiteral("↑ Click to go up"));
+    EXPECT_TRUE(reportView->toolbarAction("enclosingFolder")->isEnabled());
+
+    reportView->toolbarAction("back")->trigger();
+    EXPECT_EQ(report.focus(), FileTree::root());
+    EXPECT_FALSE(reportView->toolbarAction("enclosingFolder")->isEnabled());
+
+    QString proposed;
+    const std::string exported = settingsDir / "export.csv";
+    window->commands().chooseCsvFile = [&](QWidget*, const QString& name) {
+        proposed = name;
+        return QString::fromStdString(exported);
+    };
+    window->commands().exportCsv();
+    EXPECT_EQ(proposed, report.target().name + ".csv");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QString::fromStdString(exported)); }, 5000));
+    QThreadPool::globalInstance()->waitForDone();
+    const std::string expected = settingsDir / "expected.csv";
+    tree.writeCSV(FileTree::root(), expected);
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(read(exported), read(expected));
+    EXPECT_FALSE(read(expected).empty());
+}
+
+TEST_F(WindowsTest, TheRescanMenuOffersTheAdministratorScanOnlyForLocalVolumes) {
+    start();
+    for (const bool local : {true, false}) {
+        Volume volume;
+        volume.url = "/data";
+        volume.name = "Data";
+        volume.isLocal = local;
+        test::TreeBuilder builder("/data", "data");
+        builder.add(0, {{"a.bin", FileTree::Kind::file, 100}});
+        ReportModel report(builder.build(), ScanTarget{QUrl::fromLocalFile("/data"), "Data", volume}, volume, nullptr,
+                           false, settings);
+        report.administratorScanTitle = [] { return QStringLiteral("Scan as Administrator…"); };
+        report.scanAsAdministrator = [] {};
+        model().setScreen(Screen::showing(&report));
+        auto* view = shown<ReportView>();
+        ASSERT_NE(view, nullptr);
+        QMenu* menu = view->toolbarAction("rescan")->menu();
+        QStringList items;
+        for (QAction* action : menu->actions())
+            items.push_back(action->isSeparator() ? QStringLiteral("-") : action->text());
+        QStringList expected{"Rescan Everything", "Rescan This Folder"};
+        if (local)
+            expected << "-"
+                     << "Scan as Administrator…";
+        EXPECT_EQ(items, expected) << (local ? "local" : "network");
+        EXPECT_EQ(command("administratorScan")->isEnabled(), local);
+        model().setScreen(Screen::start());
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(WindowsTest, AFailedExportShowsAnAlertAndChangesNothing) {
+    makeFixture(files);
+    start();
+    scanFixture();
+    ReportModel& report = *model().screen().report;
+    const int64_t revision = report.revision();
+    window->commands().chooseCsvFile = [&](QWidget*, const QString&) {
+        return QString::fromStdString(settingsDir / "no-such-folder/out.csv");
+    };
+    window->commands().exportCsv();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QMessageBox*>("exportError") != nullptr; }, 5000));
+    EXPECT_EQ(report.revision(), revision);
+    EXPECT_EQ(model().screen().kind, Kind::report);
+}
+
+TEST_F(WindowsTest, TheScanErrorAlertClearsTheErrorWhenDismissed) {
+    start();
+    model().setScanError(QStringLiteral("Hollowmere couldn't read “x”."));
+    auto* alert = window->findChild<QMessageBox*>("scanErrorAlert");
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("Hollowmere couldn't read “x”."));
+    alert->button(QMessageBox::Ok)->click();
+    EXPECT_FALSE(model().scanError().has_value());
+}
+
+TEST_F(WindowsTest, ClosingTheWindowWithNothingMovingQuitsWithoutAnyPrompt) {
+    start();
+    int prompts = 0;
+    delegate->askQuitDuringFileWork = [&](QWidget*) {
+        ++prompts;
+        return false;
+    };
+    delegate->askForTip = [&](QWidget*, uint64_t) {
+        ++prompts;
+        return false;
+    };
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(prompts, 0);
+}
+
+// A chain of folders eight levels deep under the root, each with a file beside the next folder.
+class MapTest : public ::testing::Test {
+protected:
+    MapTest() {
+        test::TreeBuilder builder("/data", "data");
+        int32_t parent = 0;
+        for (int level = 1; level <= 8; ++level) {
+            const std::string folder = "level" + std::to_string(level);
+            const std::string file = "file" + std::to_string(level) + ".bin";
+            const int32_t first = builder.add(
+                parent, {{folder, FileTree::Kind::folder, 0}, {file, FileTree::Kind::file, uint64_t(1000 * level)}});
+            parent = first;
+        }
+        builder.add(parent, {{"last.bin", FileTree::Kind::file, 50000}});
+        ScanTarget target{QUrl::fromLocalFile("/data"), QStringLiteral("Data"), std::nullopt};
+        report = std::make_unique<ReportModel>(builder.build(), target, std::nullopt, nullptr, false, settings);
+        map = std::make_unique<MapView>(*report, SizeFormat{}, fileManager);
+        map->resize(700, 700);
+        map->show();
+    }
+
+    NodeID atDepth(int depth) const {
+        NodeID node = FileTree::root();
+        for (int i = 0; i < depth; ++i)
+            node = report->storage().child(0, node);
+        return node;
+    }
+
+    test::TempDir settingsDir;
+    SettingsStore settings{QString::fromStdString(settingsDir / "settings.conf")};
+    RecordingFileManager fileManager;
+    std::unique_ptr<ReportModel> report;
+    std::unique_ptr<MapView> map;
+};
+
+TEST_F(MapTest, PathBarAndCentreLabelFollowTheFocusAndThePointer) {
+    // At the root: one crumb, and the item count instead of "Click to go up".
+    EXPECT_EQ(map->pathBar().crumbs().size(), 1u);
+    QStringList lines = map->centerLabel().lines();
+    EXPECT_EQ(lines.first(), QStringLiteral("Data"));
+    EXPECT_EQ(lines.last(), CountPhrase::items(report->storage().itemCount(FileTree::root())));
+
+    report->open(atDepth(7));
+    const std::vector<PathBar::Crumb>& crumbs = map->pathBar().crumbs();
+    ASSERT_EQ(crumbs.size(), 8u);
+    EXPECT_EQ(crumbs.front().name, QStringLiteral("Data"));
+    EXPECT_EQ(crumbs.back().name, QStringLiteral("level7"));
+    EXPECT_EQ(map->centerLabel().lines().last(), QStringLiteral("↑ Click to go up"));
+    // A crumb opens its folder.
+    Q_EMIT map->pathBar().opened(atDepth(2).index);
+    EXPECT_EQ(report->focus(), atDepth(2));
+
+    struct Case {
+        const char* what;
+        std::optional<Pointed> pointed;
+        QStringList lines;
+    };
+    const SizeFormat size;
+    const NodeID folder = atDepth(3);
+    const NodeID file = report->storage().child(1, atDepth(2));
+    const Case cases[] = {
+        {"a folder",
+         SunburstSegment::Item{folder.index},
+         {"level3", size.format(report->storage().size(folder)),
+          CountPhrase::items(report->storage().itemCount(folder))}},
+        {"a file", SunburstSegment::Item{file.index}, {"file3.bin", size.format(uint64_t(3000))}},
+        {"small items",
+         SunburstSegment::SmallItems{folder.index, 1, 4096},
+         {"1 small item", size.format(uint64_t(4096))}},
+    };
+    for (const Case& c : cases) {
+        report->setPointed(c.pointed);
+        EXPECT_EQ(map->centerLabel().lines(), c.lines) << c.what;
+    }
+}
+
+TEST_F(MapTest, HoverClickMenuAndDragFollowThePointedArc) {
+    QSignalSpy pointedChanges(report.get(), &ReportModel::pointedChanged);
+    const SunburstSegment first = report->layout().rings().at(0).at(0);
+    const SunburstHit hit{first};
+    map->hover(hit);
+    map->hover(hit);
+    EXPECT_EQ(pointedChanges.count(), 1);
+    EXPECT_EQ(report->pointed(), std::optional<Pointed>(first.content));
+    map->hover(SunburstHit{SunburstHit::Center{}});
+    EXPECT_FALSE(report->pointed().has_value());
+    map->hover(std::nullopt);
+    EXPECT_EQ(pointedChanges.count(), 2);
+
+    // Small items: no menu, nothing to drag.
+    report->setPointed(SunburstSegment::SmallItems{0, 2, 10});
+    EXPECT_EQ(map->contextMenu(), nullptr);
+    EXPECT_EQ(map->dragData(), nullptr);
+    report->setPointed(first.content);
+    std::unique_ptr<QMenu> menu(map->contextMenu());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(map->dragData(), nullptr);
+
+    // A click on a folder's arc opens it; on the centre, goes up again.
+    map->tap(hit);
+    EXPECT_EQ(report->focus(), NodeID{*first.item()});
+    map->tap(SunburstHit{SunburstHit::Center{}});
+    EXPECT_EQ(report->focus(), FileTree::root());
+}
+
+} // namespace
+} // namespace hollowmere
