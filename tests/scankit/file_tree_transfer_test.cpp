@@ -186,14 +186,11 @@ TEST(TreeTransfer, RootPathIsDecodedAsRepairedUtf8) {
     EXPECT_EQ(decoded.rootPath(), "/tmp/caf\xC3\xA9/\xEF\xBF\xBD");
 }
 
-// A block that the checks accept although it is not a sound tree: sizes and the positions
-// that no child run reaches are taken as sent.
-TEST(TreeTransfer, UnreachedOrderPositionsAndSumsAreTakenAsSent) {
+// A block that the checks accept although it is not a sound tree: sizes are taken as sent.
+TEST(TreeTransfer, SumsAreTakenAsSent) {
     Block block = editedTree().transferData();
-    setOrder(block, 3, 4); // a's old, removed run now lists y twice
     setField(block, 0, size, 1);
     const FileTree decoded{std::span<const uint8_t>(block)};
-    EXPECT_EQ(decoded.order()[3], 4);
     EXPECT_EQ(decoded.size(decoded.root()), 1u);
     EXPECT_EQ(decoded.childCount(NodeID{1}), 2);
 }
@@ -309,7 +306,9 @@ INSTANTIATE_TEST_SUITE_P(
                           setField(b, 5, childCount, 1);
                       },
                       "foreign child at 5"},
-        MalformedCase{"ChildListedTwice", [](Block& b) { setOrder(b, 6, 5); }, "repeated child at 1"}),
+        MalformedCase{"ChildListedTwice", [](Block& b) { setOrder(b, 6, 5); }, "repeated child at 1"},
+        // a's old, removed run lists y a second time: restoring y would list it in two runs.
+        MalformedCase{"NodeTwiceInARemovedRun", [](Block& b) { setOrder(b, 3, 4); }, "order repeats node 4"}),
     [](const testing::TestParamInfo<MalformedCase>& info) { return info.param.name; });
 
 TEST(TreeTransfer, LengthMessageGivesActualAndExpectedLength) {

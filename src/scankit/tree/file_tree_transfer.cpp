@@ -2,6 +2,7 @@
 
 #include "scankit/base/utf8.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -148,6 +149,14 @@ Parts checkedParts(std::span<const uint8_t> block) {
             if (listed[child]) malformed(at("repeated child at ", p));
             listed[child] = true;
         }
+    }
+    // Every node has one place in the order: positions and the edits keep its inverse, and a
+    // node named twice (say in a removed run) would be restored into two child runs.
+    std::fill(listed.begin(), listed.end(), false);
+    for (size_t k = 0; k < n; ++k) {
+        const auto entry = static_cast<size_t>(orderAt(parts, k));
+        if (listed[entry]) malformed(at("order repeats node ", entry));
+        listed[entry] = true;
     }
     return parts;
 }
