@@ -2,6 +2,7 @@
 
 #include "model/desktop_services.h"
 
+#include <QStringList>
 #include <QUrl>
 
 #include <utility>
@@ -23,6 +24,18 @@ class RecordingNotifications : public Notifications {
 public:
     void post(const QString& title, const QString& body) override { posted.emplace_back(title, body); }
     std::vector<std::pair<QString, QString>> posted;
+};
+
+class RecordingFileManager : public FileManager {
+public:
+    void reveal(const QStringList& paths) override { revealed.push_back(paths); }
+    std::vector<QStringList> revealed;
+};
+
+// An eject that always succeeds.
+class NoEjector : public Ejector {
+public:
+    QCoro::Task<std::optional<QString>> eject(QString) override { co_return std::nullopt; }
 };
 
 } // namespace hollowmere::test

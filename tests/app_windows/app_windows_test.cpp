@@ -1,3 +1,4 @@
+#include "app/fake_desktop.h"
 #include "model/helper_registration.h"
 #include "model/settings_keys.h"
 #include "platform/settings_store.h"
@@ -42,31 +43,14 @@ namespace hollowmere {
 namespace {
 
 using Kind = Screen::Kind;
+using test::NoEjector;
+using test::RecordingFileManager;
+using test::RecordingUrlOpener;
 
 class NoRegistration : public HelperRegistration {
 public:
     QCoro::Task<Status> status() override { co_return Status::notRegistered; }
     QCoro::Task<std::optional<QString>> enable() override { co_return QString("not here"); }
-};
-
-class RecordingFileManager : public FileManager {
-public:
-    void reveal(const QStringList& paths) override { revealed.push_back(paths); }
-    std::vector<QStringList> revealed;
-};
-
-class RecordingUrlOpener : public UrlOpener {
-public:
-    bool open(const QUrl& url) override {
-        opened.push_back(url);
-        return true;
-    }
-    std::vector<QUrl> opened;
-};
-
-class NoEjector : public Ejector {
-public:
-    QCoro::Task<std::optional<QString>> eject(QString) override { co_return std::nullopt; }
 };
 
 // The app as the desktop starts it, with fake desktop services, a settings file of its own and
