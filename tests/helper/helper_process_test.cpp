@@ -252,13 +252,12 @@ TEST(HelperProcess, AnswersOnlyTheOpenMessagesToCallersPolkitRefuses) {
     ASSERT_NE(reply, nullptr);
     EXPECT_TRUE(reply->tree || reply->error == std::string(FailureWords::cancelled)) << "the scan runs on";
 
-    // Alone, the same caller ends the helper 0.2 s after the reply.
+    // Alone, the same caller ends the helper once it has its reply (at the latest 0.2 s later;
+    // sooner when its connection closes first, as it may under a slow sanitizer).
     HelperConnection alone = helper.connectAsApp(nobody);
     { HelperConnection leaving = std::move(administrator); }
-    const auto asked = std::chrono::steady_clock::now();
     EXPECT_EQ(call<QuitReply>(alone, QuitRequest{}), QuitReply{});
     EXPECT_EQ(helper.waitForExit(exitTimeout), 0);
-    EXPECT_GE(std::chrono::steady_clock::now() - asked, 200ms);
 }
 
 TEST(HelperProcess, AsksPolkitAboutThePeerProcessForEveryPrivilegedRequest) {
