@@ -4,6 +4,7 @@
 #include "screens/capacity_bar.h"
 #include "screens/capacity_legend_row.h"
 #include "screens/explanation.h"
+#include "screens/item_icon.h"
 #include "screens/path_bar.h"
 #include "screens/scan_spinner.h"
 #include "screens/size_text.h"
@@ -383,6 +384,30 @@ TEST(Symbols, EveryNameHasItsOwnDrawing) {
             inked += tinted.pixelColor(x, y).alpha() == 255 &&
                      tinted.pixelColor(x, y).rgb() == QColor(0x1B, 0x31, 0x49).rgb();
     EXPECT_GT(inked, 50);
+}
+
+TEST(ItemIcon, FlagsThatExplainTheItemWinOverItsKind) {
+    using Kind = FileTree::Kind;
+    using Flags = FileTree::Flags;
+    const struct {
+        Kind kind;
+        Flags flags;
+        std::string_view symbol;
+    } cases[] = {
+        {Kind::folder, Flags::restricted | Flags::readAsAdministrator | Flags::mountPoint, "lock"},
+        {Kind::file, Flags::readAsAdministrator | Flags::dataless, "lock.open"},
+        {Kind::folder, Flags::mountPoint | Flags::dataless, "externaldrive"},
+        {Kind::file, Flags::dataless | Flags::hardLink, "icloud"},
+        {Kind::file, Flags::hardLink, "doc"},
+        {Kind::folder, Flags::none, "folder"},
+        {Kind::package, Flags::none, "shippingbox"},
+        {Kind::symlink, Flags::none, "arrow.up.right.square"},
+        {Kind::other, Flags::none, "questionmark.square.dashed"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ItemIcon::symbol(c.kind, c.flags), c.symbol);
+        EXPECT_NE(Symbols::find(c.symbol), nullptr) << c.symbol;
+    }
 }
 
 TEST(Theme, AppearanceAndTextStylesFollowThePalette) {
