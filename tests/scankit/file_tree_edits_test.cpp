@@ -761,3 +761,68 @@ TEST(FileTreeEdits, RandomEditSequencesKeepEveryInvariant) {
         ASSERT_EQ(positionsDisagree(decoded), std::nullopt) << "seed " << seed;
     }
 }
+
+// Removing many nodes at once must leave what removing them one by one leaves: the same sizes,
+// counts, flags and live children; only siblings of equal size may stand in another order.
+TEST(FileTreeEdits, RemoveBatchMatchesRemovingOneByOne) {
+    constexpr uint64_t firstSeed = 0xba7c4ed;
+    for (uint64_t seed = firstSeed; seed < firstSeed + 300; ++seed) {
+        RandomTrees random(seed);
+        FileTree tree = random.make("/data", 2 + random.below(120));
+        // Some earlier removals, so that batches meet removed tails and removed ancestors.
+        for (int i = 0, n = random.below(3); i < n; ++i)
+            tree.remove(NodeID{random.below(tree.count())});
+        std::vector<NodeID> batch;
+        for (int i = 0, n = 1 + random.below(12); i < n; ++i)
+            batch.push_back(random.chance(95) ? NodeID{random.below(tree.count())}
+                                              : NodeID{random.below(tree.count() + 2) - 1});
+        std::ostringstream named;
+        for (const NodeID id : batch)
+            named << ' ' << id.index;
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", batch" + named.str());
+
+        const FileTree before = tree;
+        FileTree oneByOne = tree;
+        for (const NodeID id : batch)
+            oneByOne.remove(id);
+        std::vector<NodeID> reordered;
+        tree.removeBatch(batch, &reordered);
+
+        ASSERT_EQ(tree.verify(), std::nullopt);
+        ASSERT_EQ(positionsDisagree(tree), std::nullopt);
+        ASSERT_EQ(tree.nodes(), oneByOne.nodes());
+        ASSERT_EQ(sorted(reordered), reorderedBetween(before, tree, std::nullopt));
+        for (int32_t p = 0; p < tree.count(); ++p) {
+            const auto batchRun = tree.childIndexes(NodeID{p});
+            const auto singleRun = oneByOne.childIndexes(NodeID{p});
+            std::vector<int32_t> a(batchRun.begin(), batchRun.end()), b(singleRun.begin(), singleRun.end());
+            std::vector<uint64_t> sizesA, sizesB;
+            for (int32_t k : a)
+                sizesA.push_back(tree.size(NodeID{k}));
+            for (int32_t k : b)
+                sizesB.push_back(oneByOne.size(NodeID{k}));
+            ASSERT_EQ(sizesA, sizesB) << "children of " << p;
+            std::sort(a.begin(), a.end());
+            std::sort(b.begin(), b.end());
+            ASSERT_EQ(a, b) << "children of " << p;
+        }
+
+        // Every live node taken out can be put back, the later ones first, which gives back the
+        // tree (one inside a subtree removed before stays out, as with remove()).
+        for (bool restored = true; restored;) {
+            restored = false;
+            for (auto id = batch.rbegin(); id != batch.rend(); ++id) {
+                const bool live = id->index > 0 && id->index < before.count() && before.isLive(*id);
+                if (live) restored = tree.restore(*id) || restored;
+            }
+        }
+        const bool intoRemovedSubtree = std::any_of(batch.begin(), batch.end(), [&](NodeID id) {
+            return id.index > 0 && id.index < before.count() && !contains(before.flags(id), Flags::removed) &&
+                   !before.isLive(id);
+        });
+        ASSERT_EQ(tree.verify(), std::nullopt);
+        if (!intoRemovedSubtree) {
+            ASSERT_EQ(tree.nodes(), before.nodes());
+        }
+    }
+}

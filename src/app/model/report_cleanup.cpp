@@ -441,10 +441,8 @@ QCoro::Task<> ReportModel::putBack(std::vector<Landed> landed) {
 }
 
 void ReportModel::removeTrashed(const NodeList& nodes) {
-    // The nodes were live and none lies inside another (the tray's rule), so each removal only
-    // needs its own: a liveness walk up the tree per node would cost as much as the removal.
-    for (const NodeID node : nodes)
-        storage_.remove(node);
+    // One pass over the shared ancestors, however many items moved.
+    storage_.removeBatch(nodes);
     keepLiveCleanup();
     treeDidChange();
 }

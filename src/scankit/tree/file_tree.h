@@ -124,6 +124,11 @@ public:
     //
     // Takes a node and its subtree out; ignores the root and nodes already removed.
     void remove(NodeID id, std::vector<NodeID>* reordered = nullptr);
+    // remove() of many nodes at once: every ancestor is summed and put back in place once, so
+    // a thousand removals deep in a tree cost about one walk over their shared ancestors.
+    // Sizes, counts and flags come out as after remove() of each in turn; siblings of equal
+    // size may stand in another order. The removed tail lists the later of `ids` first.
+    void removeBatch(std::span<const NodeID> ids, std::vector<NodeID>* reordered = nullptr);
     // Puts a removed node back while it still stands in its parent's removed tail.
     bool restore(NodeID id, std::vector<NodeID>* reordered = nullptr);
     // Replaces the subtree of `of` by `with`, whose root stands for `of` itself. Throws

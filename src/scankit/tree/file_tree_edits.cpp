@@ -157,6 +157,123 @@ void FileTree::remove(NodeID id, std::vector<NodeID>* reordered) {
     runs.propagate(x.parent, SizeChange{x.size, true}, -(int64_t{x.items} + 1));
 }
 
+void FileTree::removeBatch(std::span<const NodeID> ids, std::vector<NodeID>* reordered) {
+    if (positions_.size() != nodes_.size()) return;
+    Runs runs(nodes_, order_, positions_, nullptr);
+
+    // What a node loses from below. A parent's index is below its children's, so the pending
+    // loss with the largest index has nothing pending under it: it is complete.
+    struct Loss {
+        int32_t node;
+        uint64_t size;
+        int64_t items;
+    };
+    const auto lowerNode = [](const Loss& a, const Loss& b) { return a.node < b.node; };
+    std::vector<Loss> losses;
+    // A child that leaves its parent's live run (`taken` >= 0: its rank in ids) or shrank and
+    // must find its place again (-1).
+    struct Moved {
+        int32_t parent;
+        int32_t position;
+        int32_t node;
+        int64_t taken;
+    };
+    std::vector<Moved> moved;
+
+    int64_t rank = 0;
+    for (const NodeID id : ids) {
+        if (id.index <= 0 || id.index >= count()) continue;
+        Node& x = nodes_[static_cast<size_t>(id.index)];
+        if (isRemoved(x) || x.parent < 0) continue;
+        if (const int64_t at = runs.livePosition(id.index); at >= 0)
+            moved.push_back({x.parent, static_cast<int32_t>(at), id.index, rank++});
+        x.flags |= removedBit;
+        losses.push_back({x.parent, x.size, int64_t{x.items} + 1});
+        std::push_heap(losses.begin(), losses.end(), lowerNode);
+    }
+
+    // Sizes and counts, each ancestor once; as in remove(), a removed node takes the loss and
+    // passes it no further.
+    while (!losses.empty()) {
+        std::pop_heap(losses.begin(), losses.end(), lowerNode);
+        Loss loss = losses.back();
+        losses.pop_back();
+        while (!losses.empty() && losses.front().node == loss.node) {
+            std::pop_heap(losses.begin(), losses.end(), lowerNode);
+            const Loss& same = losses.back();
+            loss.size = SizeChange{loss.size, false}.applied(same.size);
+            loss.items += same.items;
+            losses.pop_back();
+        }
+        Node& n = nodes_[static_cast<size_t>(loss.node)];
+        n.size = SizeChange{loss.size, true}.applied(n.size);
+        n.items = itemsApplied(n.items, -loss.items);
+        if (isRemoved(n) || n.parent < 0) continue;
+        if (const int64_t at = runs.livePosition(loss.node); at >= 0)
+            moved.push_back({n.parent, static_cast<int32_t>(at), loss.node, -1});
+        losses.push_back({n.parent, loss.size, loss.items});
+        std::push_heap(losses.begin(), losses.end(), lowerNode);
+    }
+
+    // Each touched run once, nearest parents first: the children that stay keep their order,
+    // the shrunk ones are merged back in by size (ties by their old place), and those taken out
+    // start the removed tail, the last taken first.
+    std::sort(moved.begin(), moved.end(), [](const Moved& a, const Moved& b) {
+        return a.parent != b.parent ? a.parent > b.parent : a.position < b.position;
+    });
+    struct Entry {
+        int32_t node;
+        int32_t position;
+    };
+    std::vector<Entry> kept, shrunk, merged;
+    std::vector<Moved> taken;
+    for (auto group = moved.begin(); group != moved.end();) {
+        const auto groupEnd =
+            std::find_if(group, moved.end(), [&](const Moved& m) { return m.parent != group->parent; });
+        Node& p = nodes_[static_cast<size_t>(group->parent)];
+        const auto first = static_cast<size_t>(p.firstChild);
+        const size_t end = first + static_cast<size_t>(p.childCount);
+        kept.clear();
+        shrunk.clear();
+        taken.clear();
+        auto next = group;
+        for (size_t k = first; k < end; ++k) {
+            const Entry entry{order_[k], static_cast<int32_t>(k)};
+            if (next != groupEnd && static_cast<size_t>(next->position) == k) {
+                if (next->taken >= 0)
+                    taken.push_back(*next);
+                else
+                    shrunk.push_back(entry);
+                ++next;
+            } else {
+                kept.push_back(entry);
+            }
+        }
+        const auto larger = [this](const Entry& a, const Entry& b) {
+            const uint64_t sa = nodes_[static_cast<size_t>(a.node)].size, sb = nodes_[static_cast<size_t>(b.node)].size;
+            return sa != sb ? sa > sb : a.position < b.position;
+        };
+        std::sort(shrunk.begin(), shrunk.end(), larger);
+        merged.clear();
+        std::merge(kept.begin(), kept.end(), shrunk.begin(), shrunk.end(), std::back_inserter(merged), larger);
+        std::sort(taken.begin(), taken.end(), [](const Moved& a, const Moved& b) { return a.taken > b.taken; });
+
+        size_t k = first;
+        bool newOrder = false;
+        for (size_t i = 0; i < merged.size(); ++i, ++k) {
+            newOrder = newOrder || (i > 0 && merged[i].position < merged[i - 1].position);
+            order_[k] = merged[i].node;
+        }
+        for (const Moved& m : taken)
+            order_[k++] = m.node;
+        for (k = first; k < end; ++k)
+            positions_[static_cast<size_t>(order_[k])] = static_cast<int32_t>(k);
+        p.childCount -= static_cast<int32_t>(taken.size());
+        if (newOrder && reordered) reordered->push_back(NodeID{group->parent});
+        group = groupEnd;
+    }
+}
+
 bool FileTree::restore(NodeID id, std::vector<NodeID>* reordered) {
     if (id.index <= 0 || id.index >= count() || positions_.size() != nodes_.size()) return false;
     Node& x = nodes_[static_cast<size_t>(id.index)];
