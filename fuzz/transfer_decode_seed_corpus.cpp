@@ -1,8 +1,8 @@
 // Writes a few valid transfer blocks into a folder, as seeds for transfer_decode_fuzz.
 #include "scankit/tree/file_tree.h"
 
+#include "seed_file.h"
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,10 +64,7 @@ FileTree edited() {
 }
 
 bool write(const std::string& folder, const std::string& name, const FileTree& tree) {
-    const std::vector<uint8_t> block = tree.transferData();
-    std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
-    return static_cast<bool>(out);
+    return writeSeed(folder + "/" + name, tree.transferData());
 }
 
 } // namespace

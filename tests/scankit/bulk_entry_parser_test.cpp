@@ -1,5 +1,6 @@
 #include "scankit/scan/bulk_entry_parser.h"
 #include "scankit/scan/hard_link_set.h"
+#include "support/bulk_entry_encoder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,61 +14,10 @@ using Flags = FileTree::Flags;
 
 namespace {
 
-// Encodes one entry the way a bulk listing packs it: the length, five returned-attribute
-// masks, then only the attributes present, with the name bytes after the fixed part.
-struct EntrySpec {
-    std::optional<std::string> name = "entry";
-    std::optional<uint32_t> error = std::nullopt;
-    std::optional<uint32_t> objectType = std::nullopt;
-    std::optional<uint32_t> fileFlags = std::nullopt;
-    std::optional<uint64_t> fileId = std::nullopt;
-    std::optional<uint32_t> mountStatus = std::nullopt;
-    std::optional<uint32_t> linkCount = std::nullopt;
-    std::optional<int64_t> allocatedSize = std::nullopt;
-};
-
-template <typename T> void put(std::vector<uint8_t>& out, T value) {
-    for (size_t i = 0; i < sizeof(T); ++i)
-        out.push_back(static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i)));
-}
+using EntrySpec = hollowmere::testing::BulkEntry;
 
 std::vector<uint8_t> encode(const EntrySpec& e) {
-    uint32_t common = B::returnedAttributesBit, directory = 0, file = 0;
-    if (e.name) common |= B::nameBit;
-    if (e.error) common |= B::errorBit;
-    if (e.objectType) common |= B::objectTypeBit;
-    if (e.fileFlags) common |= B::fileFlagsBit;
-    if (e.fileId) common |= B::fileIdBit;
-    if (e.mountStatus) directory |= B::mountStatusBit;
-    if (e.linkCount) file |= B::linkCountBit;
-    if (e.allocatedSize) file |= B::allocatedSizeBit;
-
-    std::vector<uint8_t> out(4, 0);
-    for (uint32_t mask : {common, 0u, directory, file, 0u})
-        put(out, mask);
-    if (e.error) put(out, *e.error);
-    const size_t nameRef = out.size();
-    put<int32_t>(out, 0);
-    put<uint32_t>(out, e.name ? static_cast<uint32_t>(e.name->size() + 1) : 0);
-    if (e.objectType) put(out, *e.objectType);
-    if (e.fileFlags) put(out, *e.fileFlags);
-    if (e.fileId) put(out, *e.fileId);
-    if (e.mountStatus) put(out, *e.mountStatus);
-    if (e.linkCount) put(out, *e.linkCount);
-    if (e.allocatedSize) put(out, *e.allocatedSize);
-    const auto offset = static_cast<int32_t>(out.size() - nameRef);
-    for (size_t i = 0; i < 4; ++i)
-        out[nameRef + i] = static_cast<uint8_t>(static_cast<uint32_t>(offset) >> (8 * i));
-    if (e.name) {
-        out.insert(out.end(), e.name->begin(), e.name->end());
-        out.push_back(0);
-    }
-    while (out.size() % 8)
-        out.push_back(0);
-    const auto length = static_cast<uint32_t>(out.size());
-    for (size_t i = 0; i < 4; ++i)
-        out[i] = static_cast<uint8_t>(length >> (8 * i));
-    return out;
+    return hollowmere::testing::encodeBulkEntry(e);
 }
 
 std::vector<uint8_t> concat(std::initializer_list<EntrySpec> entries) {
