@@ -9,9 +9,12 @@
 #include "screens/typography.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPixmapCache>
 
 #include <algorithm>
+#include <functional>
 
 namespace hollowmere {
 
@@ -19,7 +22,39 @@ namespace {
 
 constexpr int padding = 10;
 constexpr int gap = 6;
-constexpr int mark = 12;
+constexpr int markSide = 12;
+
+// Symbols are drawn from SVG; rows draw the same few again and again, so each drawing is kept
+// for its size, colour and pixel ratio.
+QPixmap cached(const QString& key, const std::function<QPixmap()>& draw) {
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) return pixmap;
+    pixmap = draw();
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
+QPixmap itemIcon(std::string_view symbol, int side, qreal ratio, bool selected) {
+    const QColor text = QGuiApplication::palette().color(QPalette::WindowText);
+    const QString key = QStringLiteral("hollowmere.row.%1.%2.%3.%4.%5")
+                            .arg(QLatin1String(symbol.data(), qsizetype(symbol.size())))
+                            .arg(side)
+                            .arg(ratio)
+                            .arg(selected)
+                            .arg(text.rgba());
+    return cached(key, [&] {
+        return Symbols::icon(symbol).pixmap(QSize(side, side), ratio, selected ? QIcon::Selected : QIcon::Normal);
+    });
+}
+
+QPixmap mark(std::string_view symbol, int side, const QColor& tint, qreal ratio) {
+    const QString key = QStringLiteral("hollowmere.mark.%1.%2.%3.%4")
+                            .arg(QLatin1String(symbol.data(), qsizetype(symbol.size())))
+                            .arg(side)
+                            .arg(ratio)
+                            .arg(tint.rgba());
+    return cached(key, [&] { return Symbols::tinted(symbol, QSize(side, side), tint, ratio); });
+}
 
 } // namespace
 
@@ -81,17 +116,17 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     }
     const int iconSide = style_ == Style::folder ? 16 : 20;
     const QRect icon(left, row.center().y() - iconSide / 2, iconSide, iconSide);
-    ItemIcon::icon(tree, id).paint(painter, icon, Qt::AlignCenter, selected ? QIcon::Selected : QIcon::Normal);
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    painter->drawPixmap(icon, itemIcon(ItemIcon::symbol(tree.kind(id), tree.flags(id)), iconSide, ratio, selected));
     left += iconSide + gap;
 
     // From the right: chevron, size, tray mark.
     if (style_ == Style::folder) {
         if (tree.isContainer(id) && tree.childCount(id) > 0) {
-            const QRect chevron(right - mark + 1, row.center().y() - mark / 2, mark, mark);
-            painter->drawPixmap(chevron, Symbols::tinted("chevron.right", chevron.size(), Theme::tertiaryText(palette),
-                                                         painter->device()->devicePixelRatioF()));
+            const QRect chevron(right - markSide + 1, row.center().y() - markSide / 2, markSide, markSide);
+            painter->drawPixmap(chevron, mark("chevron.right", markSide, Theme::tertiaryText(palette), ratio));
         }
-        right -= mark + gap;
+        right -= markSide + gap;
     }
     const QString sizeText = size.format(tree.size(id));
     painter->setFont(option.font);
@@ -102,10 +137,9 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     right -= sizeWidth + gap;
     const ReportModel::NodeList& tray = report->cleanup();
     if (std::find(tray.begin(), tray.end(), id) != tray.end()) {
-        const QRect trash(right - mark + 1, row.center().y() - mark / 2, mark, mark);
-        painter->drawPixmap(trash,
-                            Symbols::tinted("trash", trash.size(), secondary, painter->device()->devicePixelRatioF()));
-        right -= mark + gap;
+        const QRect trash(right - markSide + 1, row.center().y() - markSide / 2, markSide, markSide);
+        painter->drawPixmap(trash, mark("trash", markSide, secondary, ratio));
+        right -= markSide + gap;
     }
 
     const QRect nameBox(left, row.top(), std::max(0, right - left + 1), row.height());
