@@ -1,6 +1,7 @@
 #include "screens/item_list_view.h"
 
 #include "model/report_model.h"
+#include "screens/divider.h"
 #include "screens/eliding_label.h"
 #include "screens/item_list_model.h"
 #include "screens/item_row_delegate.h"
@@ -11,7 +12,6 @@
 #include "screens/typography.h"
 
 #include <QEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -82,10 +82,7 @@ ItemListView::ItemListView(ReportModel& report, SizeFormat size, ItemMenu::Servi
     connect(summary_, &SpaceSummary::showSnapshotsRequested, this, [this] { report_.setShowsSnapshots(true); });
     stack->addWidget(summary_);
 
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    stack->addWidget(divider);
+    stack->addWidget(new Divider);
 
     model_ = new ItemListModel(report, size, this);
     list_ = new ItemTreeView(report, *model_, ItemTreeView::Mode::folder, services);
@@ -200,8 +197,9 @@ void ItemListView::placeSmallItemsRow() {
         row->setObjectName(QStringLiteral("smallItemsRow"));
         row->setAutoFillBackground(false);
         auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(10, 0, 10, 0);
-        line->setSpacing(6);
+        // The symbol and the phrase line up with the item rows' icons and names.
+        line->setContentsMargins(23, 0, 10, 0);
+        line->setSpacing(5);
         auto* symbol = new QLabel;
         symbol->setPixmap(Symbols::icon("square.grid.3x3").pixmap(14, 14));
         symbol->setFixedSize(18, 18);
@@ -217,6 +215,8 @@ void ItemListView::placeSmallItemsRow() {
         auto* show = new QPushButton(tr("Show"));
         show->setObjectName(QStringLiteral("showSmallItems"));
         show->setFlat(true);
+        show->setStyleSheet(QStringLiteral("QPushButton { color: palette(highlight); border: none; padding: 2px 6px; }"
+                                           "QPushButton:focus { text-decoration: underline; }"));
         show->setCursor(Qt::PointingHandCursor);
         connect(show, &QPushButton::clicked, this, [this] { report_.setShowsSmallItems(true); });
         line->addWidget(show);

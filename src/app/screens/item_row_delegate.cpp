@@ -34,17 +34,15 @@ QPixmap cached(const QString& key, const std::function<QPixmap()>& draw) {
     return pixmap;
 }
 
-QPixmap itemIcon(std::string_view symbol, int side, qreal ratio, bool selected) {
+QPixmap itemIcon(std::string_view symbol, int side, qreal ratio) {
+    // Our own drawings take the application palette's text colour.
     const QColor text = QGuiApplication::palette().color(QPalette::WindowText);
-    const QString key = QStringLiteral("hollowmere.row.%1.%2.%3.%4.%5")
+    const QString key = QStringLiteral("hollowmere.row.%1.%2.%3.%4")
                             .arg(QLatin1String(symbol.data(), qsizetype(symbol.size())))
                             .arg(side)
                             .arg(ratio)
-                            .arg(selected)
                             .arg(text.rgba());
-    return cached(key, [&] {
-        return Symbols::icon(symbol).pixmap(QSize(side, side), ratio, selected ? QIcon::Selected : QIcon::Normal);
-    });
+    return cached(key, [&] { return Symbols::icon(symbol).pixmap(QSize(side, side), ratio); });
 }
 
 QPixmap mark(std::string_view symbol, int side, const QColor& tint, qreal ratio) {
@@ -117,7 +115,9 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const int iconSide = style_ == Style::folder ? 16 : 20;
     const QRect icon(left, row.center().y() - iconSide / 2, iconSide, iconSide);
     const qreal ratio = painter->device()->devicePixelRatioF();
-    painter->drawPixmap(icon, itemIcon(ItemIcon::symbol(tree.kind(id), tree.flags(id)), iconSide, ratio, selected));
+    const std::string_view symbol = ItemIcon::symbol(tree.kind(id), tree.flags(id));
+    // On the selection colour the symbol takes the selected text's colour, as the name does.
+    painter->drawPixmap(icon, selected ? mark(symbol, iconSide, text, ratio) : itemIcon(symbol, iconSide, ratio));
     left += iconSide + gap;
 
     // From the right: chevron, size, tray mark.

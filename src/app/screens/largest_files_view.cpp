@@ -1,6 +1,7 @@
 #include "screens/largest_files_view.h"
 
 #include "model/report_model.h"
+#include "screens/divider.h"
 #include "screens/eliding_label.h"
 #include "screens/item_row_delegate.h"
 #include "screens/item_tree_view.h"
@@ -9,7 +10,6 @@
 #include "screens/typography.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedWidget>
@@ -54,10 +54,7 @@ LargestFilesView::LargestFilesView(ReportModel& report, SizeFormat size, ItemMen
     header->addLayout(kindRow);
     stack->addLayout(header);
 
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    stack->addWidget(divider);
+    stack->addWidget(new Divider);
 
     model_ = new LargestListModel(report, size, this);
     list_ = new ItemTreeView(report, *model_, ItemTreeView::Mode::largest, services);

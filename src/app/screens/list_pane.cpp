@@ -43,6 +43,15 @@ ListPane::ListPane(ReportModel& report, SizeFormat size, ItemMenu::Services serv
     };
     addMode(ReportModel::ListMode::folder, "folderMode", tr("Folder"));
     addMode(ReportModel::ListMode::largest, "largestMode", tr("Largest Files"));
+    // Segments drawn from the palette, so the chosen one stands out in light and dark alike.
+    picker->setStyleSheet(
+        QStringLiteral("QToolButton { border: 1px solid palette(mid); background: palette(button); padding: 3px 10px; }"
+                       "QToolButton:checked { background: palette(highlight); color: palette(highlighted-text);"
+                       " border-color: palette(highlight); }"
+                       "QToolButton:focus { border-color: palette(highlight); }"
+                       "QToolButton#folderMode { border-top-left-radius: 6px; border-bottom-left-radius: 6px; }"
+                       "QToolButton#largestMode { border-top-right-radius: 6px; border-bottom-right-radius: 6px;"
+                       " border-left: none; }"));
     stack->addWidget(picker);
 
     stack_ = new QStackedWidget;
