@@ -132,6 +132,7 @@ TEST_F(ItemListsTest, RowsExplainThemselvesFlagsFirstThenPackagesVitalFoldersAnd
     };
     for (const Case& c : cases) {
         show(flaggedTree(), QStringLiteral("Computer"), c.asAdministrator);
+        EXPECT_EQ(find<QWidget>("scannedAsAdministrator")->isVisible(), c.asAdministrator);
         const NodeID node = nodeAt(report->storage(), c.path);
         report->open(*report->storage().parent(node));
         ASSERT_TRUE(rows().row(node)) << c.path;
@@ -198,6 +199,9 @@ TEST_F(ItemListsTest, TrashedItemsLeaveAsRemovedRowsKeepingTheSelection) {
     const NodeID first = nodeAt(report->storage(), "big-0");
     list().selectionModel()->select(rowOf(first), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(report->selection(), (ReportModel::NodeSet{first, fourth}));
+    list().selectAll();
+    EXPECT_EQ(report->selection().size(), 4u) << "the four items, not the small-items row";
+    EXPECT_EQ(list().selectionModel()->selectedRows().size(), 4);
 }
 
 TEST_F(ItemListsTest, EmptyAndClosedFoldersAndTheSpaceSummaryOnlyAtTheRoot) {

@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include <algorithm>
+
 namespace hollowmere {
 
 ItemTreeView::ItemTreeView(ReportModel& report, ReportListModel& model, Mode mode, ItemMenu::Services services,
@@ -60,15 +62,28 @@ void ItemTreeView::writeSelection() {
 }
 
 void ItemTreeView::showSelection() {
-    QItemSelection rows;
-    for (const NodeID node : report_.selection()) {
-        if (const std::optional<int> row = model_.row(node)) {
-            const QModelIndex index = model_.index(*row, 0);
-            rows.select(index, index);
-        }
+    const ReportModel::NodeSet& selection = report_.selection();
+    std::vector<int> rows;
+    rows.reserve(selection.size());
+    for (const NodeID node : selection)
+        if (const std::optional<int> row = model_.row(node)) rows.push_back(*row);
+    std::sort(rows.begin(), rows.end());
+    std::vector<int> shown;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        shown.push_back(index.row());
+    std::sort(shown.begin(), shown.end());
+    if (rows == shown) return;
+    // Runs of neighbouring rows become one range each: a select-all stays one range.
+    QItemSelection ranges;
+    for (size_t i = 0; i < rows.size();) {
+        size_t end = i + 1;
+        while (end < rows.size() && rows[end] == rows[end - 1] + 1)
+            ++end;
+        ranges.select(model_.index(rows[i], 0), model_.index(rows[end - 1], 0));
+        i = end;
     }
     showingSelection_ = true;
-    selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionModel()->select(ranges, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     showingSelection_ = false;
 }
 
