@@ -6,6 +6,7 @@
 #include "screens/item_list_model.h"
 #include "screens/item_list_view.h"
 #include "screens/item_menu.h"
+#include "screens/item_row_delegate.h"
 #include "screens/item_tree_view.h"
 #include "screens/largest_files_view.h"
 #include "screens/list_pane.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -21,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -442,6 +445,20 @@ TEST_F(ItemListsTest, TheItemMenuOffersWhatFitsTheItems) {
     EXPECT_EQ(fileManager.revealed[0], (QStringList{"/docs", "/a.txt"}));
     menu->findChild<QAction*>("addToCleanup")->trigger();
     EXPECT_EQ(report->cleanup(), (ReportModel::NodeList{docs, file}));
+
+    // Tray items carry the tray mark, with its own help text.
+    auto* delegate = qobject_cast<ItemRowDelegate*>(list().itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    QStyleOptionViewItem option;
+    option.font = list().font();
+    option.rect = list().visualRect(rowOf(nodeAt(tree, "tmp")));
+    EXPECT_FALSE(delegate->trayMark(option, rowOf(nodeAt(tree, "tmp"))));
+    option.rect = list().visualRect(rowOf(docs));
+    const std::optional<QRect> mark = delegate->trayMark(option, rowOf(docs));
+    ASSERT_TRUE(mark);
+    QHelpEvent help(QEvent::ToolTip, mark->center(), list().viewport()->mapToGlobal(mark->center()));
+    QCoreApplication::sendEvent(list().viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("In the cleanup tray"));
 
     // A right-click on a selected row is about the selection; on another row, about that row.
     report->setSelection({docs, file});

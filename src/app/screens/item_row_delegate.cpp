@@ -8,10 +8,13 @@
 #include "screens/theme.h"
 #include "screens/typography.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QToolTip>
 
 #include <algorithm>
 #include <functional>
@@ -68,6 +71,31 @@ QSize ItemRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
         return {200, metrics.height() + small.height() + 12};
     }
     return {200, std::max(metrics.height() + 10, 26)};
+}
+
+std::optional<QRect> ItemRowDelegate::trayMark(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const std::optional<NodeID> id = ReportListModel::node(index);
+    ReportModel* report = model_ ? model_->report() : nullptr;
+    if (!id || !report) return std::nullopt;
+    const ReportModel::NodeList& tray = report->cleanup();
+    if (std::find(tray.begin(), tray.end(), *id) == tray.end()) return std::nullopt;
+    const QRect row = option.rect.adjusted(padding, 0, -padding, 0);
+    int right = row.right();
+    if (style_ == Style::folder) right -= markSide + gap;
+    right -= QFontMetrics(option.font).horizontalAdvance(model_->size().format(report->storage().size(*id))) + gap;
+    return QRect(right - markSide + 1, row.center().y() - markSide / 2, markSide, markSide);
+}
+
+bool ItemRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) {
+    if (event->type() == QEvent::ToolTip) {
+        const std::optional<QRect> trash = trayMark(option, index);
+        if (trash && trash->adjusted(-3, -3, 3, 3).contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), tr("In the cleanup tray"), view->viewport(), *trash);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -135,11 +163,9 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->drawText(QRect(right - sizeWidth + 1, row.top(), sizeWidth, row.height()),
                       Qt::AlignVCenter | Qt::AlignRight, sizeText);
     right -= sizeWidth + gap;
-    const ReportModel::NodeList& tray = report->cleanup();
-    if (std::find(tray.begin(), tray.end(), id) != tray.end()) {
-        const QRect trash(right - markSide + 1, row.center().y() - markSide / 2, markSide, markSide);
-        painter->drawPixmap(trash, mark("trash", markSide, secondary, ratio));
-        right -= markSide + gap;
+    if (const std::optional<QRect> trash = trayMark(option, index)) {
+        painter->drawPixmap(*trash, mark("trash", markSide, secondary, ratio));
+        right = trash->left() - gap;
     }
 
     const QRect nameBox(left, row.top(), std::max(0, right - left + 1), row.height());

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
+#include <optional>
+
 namespace hollowmere {
 
 class ReportListModel;
@@ -22,6 +24,12 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The tray mark's help text over the mark, the row's help text elsewhere.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+    // Where the row's tray mark is drawn; none when the item is not in the cleanup tray.
+    std::optional<QRect> trayMark(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
 private:
     QPointer<ReportListModel> model_;
