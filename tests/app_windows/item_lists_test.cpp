@@ -279,7 +279,10 @@ TEST_F(ItemListsTest, DoubleClickReturnAndSpaceDoTheListsActions) {
     EXPECT_EQ(report->previewURL(), QUrl::fromLocalFile(QStringLiteral("/data/empty/")));
 
     // In the largest files a double-click reveals the file in its folder.
-    QTest::mouseClick(pane->modeButton(int(ReportModel::ListMode::largest)), Qt::LeftButton);
+    QToolButton* largestMode = pane->modeButton(int(ReportModel::ListMode::largest));
+    EXPECT_EQ(largestMode->accessibleName(), QStringLiteral("List: Largest Files"));
+    EXPECT_EQ(largest().model()->rowCount(), 0) << "read only when shown";
+    QTest::mouseClick(largestMode, Qt::LeftButton);
     EXPECT_EQ(report->listMode(), ReportModel::ListMode::largest);
     EXPECT_TRUE(largest().isVisible());
     ASSERT_GE(largest().model()->rowCount(), 3);

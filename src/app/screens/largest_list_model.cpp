@@ -10,20 +10,18 @@ LargestListModel::LargestListModel(ReportModel& report, SizeFormat size, QObject
     : ReportListModel(report, size, parent) {
     connect(&report, &ReportModel::revisionChanged, this, &LargestListModel::reload);
     connect(&report, &ReportModel::largestCategoryChanged, this, &LargestListModel::reload);
-    // Built on first show: the largest items are a walk of the whole tree.
-    connect(&report, &ReportModel::listModeChanged, this, [this] {
-        if (!loaded_ && report_ && report_->listMode() == ReportModel::ListMode::largest) reload();
-    });
-    if (report.listMode() == ReportModel::ListMode::largest) reload();
+    connect(&report, &ReportModel::listModeChanged, this, &LargestListModel::reload);
+    reload();
 }
 
+// The largest items are a walk of the whole tree: they are read only while this list is shown.
+// Hidden, the list holds no rows, so it never names a node an edit has removed.
 void LargestListModel::reload() {
+    const bool shown = report_ && report_->listMode() == ReportModel::ListMode::largest;
+    if (!shown && rows_.empty()) return;
     beginResetModel();
     rows_.clear();
-    if (report_ && (report_->listMode() == ReportModel::ListMode::largest || loaded_)) {
-        rows_ = report_->largestList();
-        loaded_ = true;
-    }
+    if (shown) rows_ = report_->largestList();
     endResetModel();
 }
 

@@ -7,7 +7,7 @@
 namespace hollowmere {
 
 // The rows of the largest-files list: the report's largestList for largestCategory, at most a
-// hundred, so an edit of the tree or another category simply lists them again.
+// hundred, so an edit of the tree or another category simply lists them again (a reset).
 class LargestListModel final : public ReportListModel {
     Q_OBJECT
 
@@ -25,7 +25,6 @@ private:
     void reload();
 
     std::vector<NodeID> rows_;
-    bool loaded_ = false;
 };
 
 } // namespace hollowmere
