@@ -3,6 +3,7 @@
 #include "app/fake_desktop.h"
 #include "app/report_fixture.h"
 #include "model/cleanup_item.h"
+#include "model/helper_registration.h"
 #include "screens/item_list_model.h"
 #include "screens/item_list_view.h"
 #include "screens/item_menu.h"
@@ -11,6 +12,7 @@
 #include "screens/largest_files_view.h"
 #include "screens/list_pane.h"
 #include "screens/space_summary.h"
+#include "support/privileges.h"
 #include "support/tree_builder.h"
 
 #include <QAction>
@@ -26,6 +28,10 @@
 #include <QToolTip>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
 
 namespace hollowmere {
 namespace {
@@ -68,9 +74,9 @@ protected:
 class ItemListsTest : public ::testing::Test {
 protected:
     void show(FileTree tree, QString name = QStringLiteral("scan"), bool asAdministrator = false,
-              std::optional<Volume> volume = std::nullopt) {
+              std::optional<Volume> volume = std::nullopt, HelperClient* helper = nullptr) {
         pane.reset();
-        report = fixture.report(std::move(tree), std::move(name), nullptr, asAdministrator, std::move(volume));
+        report = fixture.report(std::move(tree), std::move(name), helper, asAdministrator, std::move(volume));
         pane = std::make_unique<ListPane>(
             *report, SizeFormat{}, services(), [] { return true; }, &catcher);
         catcher.resize(380, 700);
@@ -154,6 +160,49 @@ TEST_F(ItemListsTest, RowsExplainThemselvesFlagsFirstThenPackagesVitalFoldersAnd
     show(b.build(), QStringLiteral("Mail"));
     EXPECT_EQ(rows().index(0, 0).data(Qt::ToolTipRole).toString(),
               QStringLiteral("Part of “Mail”: it goes to the Trash only as a whole."));
+}
+
+class EnabledRegistration : public HelperRegistration {
+public:
+    QCoro::Task<Status> status() override { co_return Status::enabled; }
+    QCoro::Task<std::optional<QString>> enable() override { co_return std::nullopt; }
+};
+
+TEST_F(ItemListsTest, AClosedFolderReadAsAdministratorBlamesAHelperWithoutFullDiskAccess) {
+    REQUIRE_ROOT("only a root-owned installation of the app has a helper");
+    // An installation with the helper beside the app, and a helper known to lack the access.
+    test::TempDir installation;
+    ::chmod(installation.path().c_str(), 0755);
+    installation.mkdir("bin");
+    installation.mkdir("libexec");
+    for (const char* file : {"bin/hollowmere", "libexec/hollowmere-helper"}) {
+        std::ofstream(installation / file) << file;
+        ::chmod((installation / file).c_str(), 0755);
+    }
+    fixture.settings.setBoolean(QString::fromLatin1(HelperClient::fullDiskAccessKey), false);
+    HelperClient::Options options;
+    options.appExecutable = installation / "bin/hollowmere";
+    options.socketPath = installation / "no-helper.socket";
+    HelperClient helper(std::make_unique<EnabledRegistration>(), fixture.settings, options);
+    ASSERT_TRUE(test::waitFor([&] { return helper.state() != HelperClient::State::unavailable; }));
+
+    show(flaggedTree(), QStringLiteral("Computer"), true, std::nullopt, &helper);
+    const NodeID closed = nodeAt(report->storage(), "closed");
+    EXPECT_EQ(rowOf(closed).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Hollowmere Helper doesn't have Full Disk Access."));
+    // The menu leads to the access only where the app model supplies the step.
+    std::unique_ptr<QMenu> menu(ItemMenu::build(*report, {closed}, false, services()));
+    EXPECT_EQ(menu->findChild<QAction*>("giveHelperAccess"), nullptr);
+    int given = 0;
+    report->giveHelperAccess = [&given] { ++given; };
+    menu.reset(ItemMenu::build(*report, {closed}, false, services()));
+    ASSERT_NE(menu->findChild<QAction*>("giveHelperAccess"), nullptr);
+    EXPECT_EQ(menu->findChild<QAction*>("scanAsAdministrator"), nullptr);
+    menu->findChild<QAction*>("giveHelperAccess")->trigger();
+    EXPECT_EQ(given, 1);
+    menu.reset();
+    pane.reset();
+    report.reset();
 }
 
 TEST_F(ItemListsTest, SmallItemsAreOneRowUntilShownThenAtMost5000AndALineForTheRest) {
