@@ -2,7 +2,7 @@
 # Renders the screens' pictures, light and dark at pixel ratio 1 and 2, under Xvfb into
 # docs/screenshots/: the gallery of the screens' building blocks (start-screen cards, capacity
 # bars, space summary and its explanations, path bars, map, scan spinner), and the main window's
-# start screen and a report.
+# start screen and a report (its folder list and its largest files).
 # HOLLOWMERE_SCREENSHOTS_BUILD chooses the build folder (default: build-screenshots).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -32,6 +32,21 @@ public:
     std::vector<QStringList> revealed;
 };
 
+class RecordingTerminal : public TerminalOpener {
+public:
+    bool open(const QString& folder) override {
+        opened.push_back(folder);
+        return true;
+    }
+    std::vector<QString> opened;
+};
+
+class RecordingClipboard : public Clipboard {
+public:
+    void setText(const QString& text) override { texts.push_back(text); }
+    std::vector<QString> texts;
+};
+
 // An eject that always succeeds.
 class NoEjector : public Ejector {
 public:

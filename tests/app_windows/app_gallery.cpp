@@ -1,7 +1,8 @@
-// Renders the main window's start screen and a report, light and dark, at pixel ratio 1 and 2,
-// into a folder: app_gallery DIRECTORY. The app runs with fixed volumes and scans a small
+// Renders the main window's start screen and a report (its folder list, then its largest files), light and dark, at
+// pixel ratio 1 and 2, into a folder: app_gallery DIRECTORY. The app runs with fixed volumes and scans a small
 // generated folder, so that every run draws the same pictures.
 #include "model/helper_registration.h"
+#include "model/report_model.h"
 #include "model/settings_keys.h"
 #include "platform/settings_store.h"
 #include "screens/app_delegate.h"
@@ -72,6 +73,9 @@ void makeFolder(const QDir& root) {
             size = size * 7 / 10 + 40'000;
         }
     }
+    // A few small files, which the folder list sums up in one row.
+    for (int i = 0; i < 6; ++i)
+        write(root.filePath(QStringLiteral("note-%1.txt").arg(i + 1)), 200);
 }
 
 bool save(QWidget& window, const QDir& out, const QString& screen, bool dark) {
@@ -145,6 +149,12 @@ int main(int argc, char** argv) {
         }
         QTest::qWait(100);
         if (!save(window, out, QStringLiteral("report"), dark)) ++failures;
+        // The largest files of the same scan, the largest one selected.
+        ReportModel& report = *delegate.model().screen().report;
+        report.setListMode(ReportModel::ListMode::largest);
+        if (!report.largestList().empty()) report.setSelection({report.largestList().front()});
+        QTest::qWait(50);
+        if (!save(window, out, QStringLiteral("report-largest"), dark)) ++failures;
     }
     return failures == 0 ? 0 : 1;
 }

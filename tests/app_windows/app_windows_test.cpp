@@ -450,7 +450,7 @@ protected:
         builder.add(parent, {{"last.bin", FileTree::Kind::file, 50000}});
         ScanTarget target{QUrl::fromLocalFile("/data"), QStringLiteral("Data"), std::nullopt};
         report = std::make_unique<ReportModel>(builder.build(), target, std::nullopt, nullptr, false, settings);
-        map = std::make_unique<MapView>(*report, SizeFormat{}, fileManager);
+        map = std::make_unique<MapView>(*report, SizeFormat{}, ItemMenu::Services{&fileManager, nullptr, nullptr});
         map->resize(700, 700);
         map->show();
     }

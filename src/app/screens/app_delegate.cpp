@@ -6,7 +6,9 @@
 #include "model/termination.h"
 #include "model/tip_jar.h"
 #include "platform/dbus_notifications.h"
+#include "platform/desktop_clipboard.h"
 #include "platform/desktop_file_manager.h"
+#include "platform/desktop_terminal.h"
 #include "platform/desktop_url_opener.h"
 #include "platform/proc_mount_watcher.h"
 #include "platform/settings_store.h"
@@ -70,6 +72,8 @@ std::unique_ptr<AppDelegate> AppDelegate::withPlatformServices() {
     desktop.fileManager = std::make_unique<DesktopFileManager>();
     desktop.urlOpener = std::make_unique<DesktopUrlOpener>();
     desktop.ejector = std::make_unique<UDisksEjector>();
+    desktop.terminal = std::make_unique<DesktopTerminal>();
+    desktop.clipboard = std::make_unique<DesktopClipboard>();
     return std::make_unique<AppDelegate>(std::move(services), std::move(desktop), platform);
 }
 

@@ -25,6 +25,9 @@ public:
         std::unique_ptr<FileManager> fileManager;
         std::unique_ptr<UrlOpener> urlOpener;
         std::unique_ptr<Ejector> ejector;
+        // The item menu's "Open in Terminal" and "Copy Path"; without them those do nothing.
+        std::unique_ptr<TerminalOpener> terminal;
+        std::unique_ptr<Clipboard> clipboard;
     };
 
     // The delegate of the running app with the real platform services.
@@ -38,6 +41,8 @@ public:
     FileManager& fileManager() { return *desktop_.fileManager; }
     UrlOpener& urlOpener() { return *desktop_.urlOpener; }
     Ejector& ejector() { return *desktop_.ejector; }
+    TerminalOpener* terminal() { return desktop_.terminal.get(); }
+    Clipboard* clipboard() { return desktop_.clipboard.get(); }
 
     // Folders handed to the app (its command line, the desktop's %U): file URLs are scanned,
     // anything else is ignored.

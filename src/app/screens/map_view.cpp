@@ -1,7 +1,6 @@
 #include "screens/map_view.h"
 
 #include "model/cleanup_item.h"
-#include "model/desktop_services.h"
 #include "model/report_model.h"
 #include "screens/center_label.h"
 #include "screens/path_bar.h"
@@ -29,11 +28,11 @@ std::optional<Pointed> pointedFor(const std::optional<SunburstHit>& hit) {
 
 } // namespace
 
-MapView::MapView(ReportModel& report, SizeFormat size, FileManager& fileManager, QWidget* parent)
+MapView::MapView(ReportModel& report, SizeFormat size, ItemMenu::Services services, QWidget* parent)
     : QWidget(parent)
     , report_(report)
     , size_(size)
-    , fileManager_(fileManager) {
+    , services_(services) {
     setObjectName(QStringLiteral("mapView"));
     setMinimumWidth(420);
     auto* stack = new QVBoxLayout(this);
@@ -134,16 +133,7 @@ QMenu* MapView::contextMenu() {
     const std::optional<Pointed>& pointed = report_.pointed();
     if (!pointed || !std::holds_alternative<SunburstSegment::Item>(*pointed)) return nullptr;
     const NodeID node{std::get<SunburstSegment::Item>(*pointed).node};
-    const FileTree& tree = report_.storage();
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("itemMenu"));
-    if (tree.isContainer(node) && tree.childCount(node) > 0)
-        menu->addAction(tr("Open"), this, [this, node] { report_.open(node); });
-    menu->addAction(tr("Show in File Manager"), this,
-                    [this, node] { fileManager_.reveal({QString::fromStdString(report_.storage().path(node))}); });
-    QAction* add = menu->addAction(tr("Add to Cleanup"), this, [this, node] { report_.addToCleanup({node}); });
-    add->setEnabled(report_.isCleanable(node));
-    return menu;
+    return ItemMenu::build(report_, {node}, false, services_, this);
 }
 
 void MapView::contextMenuEvent(QContextMenuEvent* event) {

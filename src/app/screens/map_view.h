@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/size_format.h"
+#include "screens/item_menu.h"
 
 #include <QMimeData>
 #include <QPointer>
@@ -16,7 +17,6 @@ namespace hollowmere {
 
 class CenterLabel;
 class PathBar;
-class FileManager;
 class ReportModel;
 class SunburstView;
 struct SunburstHit;
@@ -28,7 +28,7 @@ class MapView : public QWidget {
     Q_OBJECT
 
 public:
-    MapView(ReportModel& report, SizeFormat size, FileManager& fileManager, QWidget* parent = nullptr);
+    MapView(ReportModel& report, SizeFormat size, ItemMenu::Services services, QWidget* parent = nullptr);
 
     SunburstView& sunburst() const { return *sunburst_; }
     CenterLabel& centerLabel() const { return *center_; }
@@ -39,7 +39,7 @@ public:
     // The pointer moved over `hit` (none: a gap, outside, or left the view).
     void hover(const std::optional<SunburstHit>& hit);
     void tap(const SunburstHit& hit);
-    // The menu for the pointed item; null when it is no single item.
+    // The item menu for the pointed item; null when it is no single item. The caller owns it.
     QMenu* contextMenu();
     // What a drag from the map carries: the pointed item when it is cleanable, else null.
     std::unique_ptr<QMimeData> dragData() const;
@@ -60,7 +60,7 @@ private:
 
     ReportModel& report_;
     SizeFormat size_;
-    FileManager& fileManager_;
+    ItemMenu::Services services_;
     SunburstView* sunburst_ = nullptr;
     CenterLabel* center_ = nullptr;
     PathBar* pathBar_ = nullptr;

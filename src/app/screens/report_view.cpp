@@ -3,18 +3,17 @@
 #include "model/app_model.h"
 #include "screens/app_commands.h"
 #include "screens/app_delegate.h"
-#include "screens/folder_list_model.h"
+#include "screens/item_list_view.h"
+#include "screens/item_tree_view.h"
+#include "screens/list_pane.h"
 #include "screens/main_window.h"
 #include "screens/map_view.h"
 #include "screens/size_text.h"
-#include "screens/space_summary.h"
 #include "screens/symbols.h"
 
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace hollowmere {
@@ -33,48 +32,14 @@ ReportView::ReportView(AppDelegate& delegate, AppCommands& commands, ReportModel
     split->setChildrenCollapsible(false);
     stack->addWidget(split);
 
-    // The list of the focus's items; its full rows, modes and menus come with the item lists.
-    items_ = new FolderListModel(report, size, this);
-    list_ = new QTreeView;
-    list_->setObjectName(QStringLiteral("itemList"));
-    list_->setRootIsDecorated(false);
-    list_->setUniformRowHeights(true);
-    list_->setModel(items_);
-    list_->header()->setStretchLastSection(false);
-    list_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    list_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    // The list column: the disk's space summary while the root of a whole volume is shown,
-    // then the items.
-    auto* column = new QWidget;
-    auto* columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(0, 0, 0, 0);
-    summary_ = new SpaceSummary;
-    summary_->setObjectName(QStringLiteral("spaceSummary"));
-    summary_->setContentsMargins(12, 12, 12, 12);
-    connect(summary_, &SpaceSummary::scanAsAdministratorRequested, this, [this] {
-        if (report_.scanAsAdministrator) report_.scanAsAdministrator();
-    });
-    connect(summary_, &SpaceSummary::giveHelperAccessRequested, this, [this] {
-        if (report_.giveHelperAccess) report_.giveHelperAccess();
-    });
-    connect(summary_, &SpaceSummary::showSnapshotsRequested, this, [this] { report_.setShowsSnapshots(true); });
-    columnLayout->addWidget(summary_);
-    columnLayout->addWidget(list_, 1);
-    column->setMinimumWidth(260);
-    column->setMaximumWidth(400);
-    split->addWidget(column);
-    connect(list_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
-        const NodeID node = items_->node(index);
-        if (report_.storage().isContainer(node) && report_.storage().childCount(node) > 0) report_.open(node);
-    });
-    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        ReportModel::NodeSet selected;
-        for (const QModelIndex& index : list_->selectionModel()->selectedRows())
-            selected.insert(items_->node(index));
-        report_.setSelection(std::move(selected));
-    });
+    // The list column: the "List" picker over the folder's items and the largest files.
+    const ItemMenu::Services services{&delegate.fileManager(), delegate.terminal(), delegate.clipboard()};
+    pane_ = new ListPane(report, size, services, [&delegate] { return delegate.model().hasFullDiskAccess(); });
+    pane_->setMinimumWidth(260);
+    pane_->setMaximumWidth(400);
+    split->addWidget(pane_);
 
-    map_ = new MapView(report, size, delegate.fileManager());
+    map_ = new MapView(report, size, services);
     split->addWidget(map_);
     split->setStretchFactor(1, 1);
     split->setSizes({360, 820});
@@ -115,13 +80,17 @@ ReportView::ReportView(AppDelegate& delegate, AppCommands& commands, ReportModel
                                 [&commands] { commands.exportCsv(); });
     toolbar_ = {disks, back, forward, up, nullptr, rescan, reveal, exportCsv};
 
-    for (auto signal : {&ReportModel::focusChanged, &ReportModel::backStackChanged, &ReportModel::forwardStackChanged,
-                        &ReportModel::isRescanningChanged, &ReportModel::pendingFileWorkChanged,
-                        &ReportModel::volumeChanged, &ReportModel::trashedChanged, &ReportModel::revisionChanged})
+    for (auto signal :
+         {&ReportModel::focusChanged, &ReportModel::backStackChanged, &ReportModel::forwardStackChanged,
+          &ReportModel::isRescanningChanged, &ReportModel::pendingFileWorkChanged, &ReportModel::revisionChanged})
         connect(&report, signal, this, &ReportView::refresh);
     if (auto* window = qobject_cast<MainWindow*>(parent ? parent->window() : nullptr))
         report.setUndoStack(&window->undoStack());
     refresh();
+}
+
+QTreeView& ReportView::list() const {
+    return pane_->folderView().list();
 }
 
 QAction* ReportView::toolbarAction(const QString& objectName) const {
@@ -154,30 +123,8 @@ void ReportView::refresh() {
     toolbarAction(QStringLiteral("rescan"))->setEnabled(idle);
     buildRescanMenu();
     rescanning_->setVisible(report_.isRescanning());
-    showSpace();
     placeIndicator();
     Q_EMIT chromeChanged();
-}
-
-void ReportView::showSpace() {
-    const std::optional<SpaceBreakdown> space = report_.spaceBreakdown();
-    const bool shown = space && report_.focus() == FileTree::root();
-    summary_->setVisible(shown);
-    if (!shown) return;
-    SpaceContext context;
-    context.scannedAsAdministrator = report_.scannedAsAdministrator();
-    context.offersAdministratorScan = bool(report_.scanAsAdministrator);
-    context.administratorScanTitle = report_.administratorScanTitle ? report_.administratorScanTitle() : QString();
-    context.onNonLocalVolume = report_.volume() && !report_.volume()->isLocal;
-    if (HelperClient* helper = report_.helper()) {
-        context.helperPresent = helper->state() != HelperClient::State::unavailable;
-        context.helperHasFullDiskAccess = helper->helperHasFullDiskAccess();
-    }
-    context.offersGiveHelperAccess = bool(report_.giveHelperAccess);
-    context.hasFullDiskAccess = delegate_.model().hasFullDiskAccess();
-    for (const std::string& path : report_.closedFolderPaths(3))
-        context.closedFolderPaths.push_back(QString::fromStdString(path));
-    summary_->setSpace(*space, context, sizeText(size_));
 }
 
 void ReportView::placeIndicator() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/size_format.h"
+#include "screens/item_menu.h"
 #include "screens/screen_page.h"
 
 class QLabel;
@@ -11,10 +12,9 @@ namespace hollowmere {
 
 class AppCommands;
 class AppDelegate;
-class FolderListModel;
+class ListPane;
 class MapView;
 class ReportModel;
-class SpaceSummary;
 
 // The report screen: the list of the focus's items beside the map, the toolbar (disks,
 // navigation, rescan, reveal, export) and the "Rescanning…" indicator.
@@ -27,7 +27,9 @@ public:
 
     ReportModel& report() const { return report_; }
     MapView& map() const { return *map_; }
-    QTreeView& list() const { return *list_; }
+    // The folder list, objectName "itemList"; its rows' DisplayRole is the item's name.
+    QTreeView& list() const;
+    ListPane& listPane() const { return *pane_; }
     QAction* toolbarAction(const QString& objectName) const;
 
     QString title() const override;
@@ -41,16 +43,13 @@ private:
     void refresh();
     void buildRescanMenu();
     void placeIndicator();
-    void showSpace();
 
     AppDelegate& delegate_;
     ReportModel& report_;
     SizeFormat size_;
-    FolderListModel* items_ = nullptr;
-    QTreeView* list_ = nullptr;
+    ListPane* pane_ = nullptr;
     MapView* map_ = nullptr;
     QLabel* rescanning_ = nullptr;
-    SpaceSummary* summary_ = nullptr;
     QMenu* rescanMenu_ = nullptr;
     QList<QAction*> toolbar_;
 };

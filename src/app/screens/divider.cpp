@@ -1,0 +1,20 @@
+#include "screens/divider.h"
+
+#include "screens/theme.h"
+
+#include <QPainter>
+
+namespace hollowmere {
+
+Divider::Divider(QWidget* parent)
+    : QWidget(parent) {
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void Divider::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::primary(palette(), 0.14));
+}
+
+} // namespace hollowmere

@@ -1,0 +1,256 @@
+#include "screens/item_list_view.h"
+
+#include "model/report_model.h"
+#include "screens/divider.h"
+#include "screens/eliding_label.h"
+#include "screens/item_list_model.h"
+#include "screens/item_row_delegate.h"
+#include "screens/item_tree_view.h"
+#include "screens/size_text.h"
+#include "screens/space_summary.h"
+#include "screens/symbols.h"
+#include "screens/typography.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace hollowmere {
+
+namespace {
+
+QLabel* symbolLabel(std::string_view name, int side) {
+    auto* label = new QLabel;
+    label->setPixmap(Symbols::icon(name).pixmap(side, side));
+    label->setFixedSize(side, side);
+    return label;
+}
+
+} // namespace
+
+ItemListView::ItemListView(ReportModel& report, SizeFormat size, ItemMenu::Services services,
+                           std::function<bool()> hasFullDiskAccess, QWidget* parent)
+    : QWidget(parent)
+    , report_(report)
+    , size_(size)
+    , hasFullDiskAccess_(std::move(hasFullDiskAccess)) {
+    setObjectName(QStringLiteral("itemListView"));
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    // Header: the focus, its size and item count, how it was read.
+    auto* header = new QVBoxLayout;
+    header->setContentsMargins(14, 10, 14, 10);
+    header->setSpacing(2);
+    name_ = new ElidingLabel;
+    name_->setObjectName(QStringLiteral("focusName"));
+    name_->setFont(Typography::semibold(Typography::font(Typography::Style::title3)));
+    header->addWidget(name_);
+    counts_ = new QLabel;
+    counts_->setObjectName(QStringLiteral("focusCounts"));
+    counts_->setFont(Typography::font(Typography::Style::callout));
+    counts_->setForegroundRole(QPalette::PlaceholderText);
+    header->addWidget(counts_);
+    administrator_ = new QWidget;
+    administrator_->setObjectName(QStringLiteral("scannedAsAdministrator"));
+    auto* adminRow = new QHBoxLayout(administrator_);
+    adminRow->setContentsMargins(0, 2, 0, 0);
+    adminRow->setSpacing(5);
+    adminRow->addWidget(symbolLabel("lock.open", 12));
+    auto* adminText = new QLabel(tr("Scanned as Administrator"));
+    adminText->setFont(Typography::font(Typography::Style::callout));
+    adminText->setForegroundRole(QPalette::PlaceholderText);
+    adminRow->addWidget(adminText);
+    adminRow->addStretch();
+    administrator_->setVisible(report.scannedAsAdministrator());
+    header->addWidget(administrator_);
+    stack->addLayout(header);
+
+    summary_ = new SpaceSummary;
+    summary_->setObjectName(QStringLiteral("spaceSummary"));
+    summary_->setContentsMargins(12, 4, 12, 12);
+    connect(summary_, &SpaceSummary::scanAsAdministratorRequested, this, [this] {
+        if (report_.scanAsAdministrator) report_.scanAsAdministrator();
+    });
+    connect(summary_, &SpaceSummary::giveHelperAccessRequested, this, [this] {
+        if (report_.giveHelperAccess) report_.giveHelperAccess();
+    });
+    connect(summary_, &SpaceSummary::showSnapshotsRequested, this, [this] { report_.setShowsSnapshots(true); });
+    stack->addWidget(summary_);
+
+    stack->addWidget(new Divider);
+
+    model_ = new ItemListModel(report, size, this);
+    list_ = new ItemTreeView(report, *model_, ItemTreeView::Mode::folder, services);
+    list_->setObjectName(QStringLiteral("itemList"));
+    list_->setItemDelegate(new ItemRowDelegate(*model_, ItemRowDelegate::Style::folder, list_));
+
+    auto* empty = new QWidget;
+    empty->setObjectName(QStringLiteral("emptyFolder"));
+    auto* emptyStack = new QVBoxLayout(empty);
+    emptyStack->setSpacing(8);
+    emptyStack->addStretch();
+    emptySymbol_ = new QLabel;
+    emptySymbol_->setObjectName(QStringLiteral("emptySymbol"));
+    emptySymbol_->setAlignment(Qt::AlignCenter);
+    emptyStack->addWidget(emptySymbol_);
+    emptyTitle_ = new QLabel;
+    emptyTitle_->setObjectName(QStringLiteral("emptyTitle"));
+    emptyTitle_->setFont(Typography::font(Typography::Style::headline));
+    emptyTitle_->setAlignment(Qt::AlignCenter);
+    emptyStack->addWidget(emptyTitle_);
+    emptyDescription_ = new QLabel;
+    emptyDescription_->setObjectName(QStringLiteral("emptyDescription"));
+    emptyDescription_->setFont(Typography::font(Typography::Style::callout));
+    emptyDescription_->setForegroundRole(QPalette::PlaceholderText);
+    emptyDescription_->setAlignment(Qt::AlignCenter);
+    emptyDescription_->setWordWrap(true);
+    emptyStack->addWidget(emptyDescription_);
+    emptyStack->addStretch(2);
+
+    contents_ = new QStackedWidget;
+    contents_->addWidget(list_);
+    contents_->addWidget(empty);
+    stack->addWidget(contents_, 1);
+
+    const auto contentsChanged = [this] { showContents(); };
+    connect(model_, &QAbstractItemModel::modelReset, this, contentsChanged);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, contentsChanged);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, contentsChanged);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, contentsChanged);
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this] { placeSmallItemsRow(); });
+    for (auto signal : {&ReportModel::focusChanged, &ReportModel::revisionChanged, &ReportModel::volumeChanged,
+                        &ReportModel::trashedChanged})
+        connect(&report, signal, this, &ItemListView::refresh);
+    connect(&report, &ReportModel::revealedChanged, this, &ItemListView::scrollToRevealed);
+    refresh();
+    showContents();
+    scrollToRevealed();
+}
+
+void ItemListView::refresh() {
+    const FileTree& tree = report_.storage();
+    const NodeID focus = report_.focus();
+    name_->setText(report_.displayName(focus));
+    counts_->setText(size_.format(tree.size(focus)) + QStringLiteral(" · ") +
+                     CountPhrase::items(tree.itemCount(focus)));
+    list_->setAccessibleName(tr("Items in “%1”").arg(report_.displayName(focus)));
+    showSpace();
+}
+
+void ItemListView::showSpace() {
+    const std::optional<SpaceBreakdown> space = report_.spaceBreakdown();
+    const bool shown = space && report_.focus() == FileTree::root();
+    summary_->setVisible(shown);
+    if (!shown) return;
+    SpaceContext context;
+    context.scannedAsAdministrator = report_.scannedAsAdministrator();
+    context.offersAdministratorScan = bool(report_.scanAsAdministrator);
+    context.administratorScanTitle = report_.administratorScanTitle ? report_.administratorScanTitle() : QString();
+    context.onNonLocalVolume = report_.volume() && !report_.volume()->isLocal;
+    if (HelperClient* helper = report_.helper()) {
+        context.helperPresent = helper->state() != HelperClient::State::unavailable;
+        context.helperHasFullDiskAccess = helper->helperHasFullDiskAccess();
+    }
+    context.offersGiveHelperAccess = bool(report_.giveHelperAccess);
+    context.hasFullDiskAccess = hasFullDiskAccess_ ? hasFullDiskAccess_() : true;
+    for (const std::string& path : report_.closedFolderPaths(3))
+        context.closedFolderPaths.push_back(QString::fromStdString(path));
+    summary_->setSpace(*space, context, sizeText(size_));
+}
+
+void ItemListView::showContents() {
+    const bool empty = model_->rowCount() == 0;
+    if (empty) {
+        const bool restricted = contains(report_.storage().flags(report_.focus()), FileTree::Flags::restricted);
+        emptySymbol_->setPixmap(Symbols::icon(restricted ? "lock" : "folder").pixmap(40, 40));
+        emptyTitle_->setText(restricted ? tr("Access denied") : tr("This folder is empty"));
+        emptyDescription_->setText(
+            restricted ? tr("The system didn't let Hollowmere read this folder. Allow Full Disk Access, then rescan.")
+                       : QString());
+        emptyDescription_->setVisible(restricted);
+    }
+    contents_->setCurrentIndex(empty ? 1 : 0);
+    placeSmallItemsRow();
+}
+
+// The small items' row is a real widget, so its "Show" button takes the keyboard focus and
+// speaks to assistive tools.
+void ItemListView::placeSmallItemsRow() {
+    const QModelIndex index = model_->index(model_->shownCount(), 0);
+    if (!index.isValid() || ReportListModel::kind(index) != ReportListModel::RowKind::smallItems) {
+        if (smallRow_) {
+            smallRow_->hide();
+            smallRow_->deleteLater();
+            smallRow_.clear();
+        }
+        return;
+    }
+    const QString phrase = CountPhrase::smallItems(model_->smallCount());
+    const QString bytes = size_.format(model_->smallBytes());
+    if (!smallRow_ || list_->indexWidget(index) != smallRow_) {
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("smallItemsRow"));
+        row->setAutoFillBackground(false);
+        auto* line = new QHBoxLayout(row);
+        // The symbol and the phrase line up with the item rows' icons and names.
+        line->setContentsMargins(23, 0, 10, 0);
+        line->setSpacing(5);
+        auto* symbol = new QLabel;
+        symbol->setPixmap(Symbols::icon("square.grid.3x3").pixmap(14, 14));
+        symbol->setFixedSize(18, 18);
+        symbol->setAlignment(Qt::AlignCenter);
+        line->addWidget(symbol);
+        auto* text = new QLabel;
+        text->setObjectName(QStringLiteral("smallItemsText"));
+        line->addWidget(text, 1);
+        auto* size = new QLabel;
+        size->setObjectName(QStringLiteral("smallItemsSize"));
+        size->setForegroundRole(QPalette::PlaceholderText);
+        line->addWidget(size);
+        auto* show = new QPushButton(tr("Show"));
+        show->setObjectName(QStringLiteral("showSmallItems"));
+        show->setFlat(true);
+        show->setStyleSheet(QStringLiteral("QPushButton { color: palette(highlight); border: none; padding: 2px 6px; }"
+                                           "QPushButton:focus { text-decoration: underline; }"));
+        show->setCursor(Qt::PointingHandCursor);
+        connect(show, &QPushButton::clicked, this, [this] { report_.setShowsSmallItems(true); });
+        line->addWidget(show);
+        row->installEventFilter(this);
+        list_->setIndexWidget(index, row);
+        smallRow_ = row;
+    }
+    smallRow_->findChild<QLabel*>(QStringLiteral("smallItemsText"))->setText(phrase);
+    smallRow_->findChild<QLabel*>(QStringLiteral("smallItemsSize"))->setText(bytes);
+    auto* show = smallRow_->findChild<QPushButton*>(QStringLiteral("showSmallItems"));
+    show->setAccessibleName(tr("Show %1").arg(phrase));
+    show->setToolTip(tr("List the small items one by one"));
+}
+
+bool ItemListView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == smallRow_ && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+        std::optional<Pointed> pointed;
+        if (event->type() == QEvent::Enter)
+            pointed = SunburstSegment::SmallItems{model_->folder().index, model_->smallCount(), model_->smallBytes()};
+        list_->hover(std::move(pointed));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ItemListView::scrollToRevealed() {
+    const std::optional<NodeID> revealed = report_.revealed();
+    if (!revealed) return;
+    if (const std::optional<int> row = model_->row(*revealed)) {
+        const QModelIndex index = model_->index(*row, 0);
+        list_->showSelection();
+        list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        list_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    }
+    report_.setRevealed(std::nullopt);
+}
+
+} // namespace hollowmere

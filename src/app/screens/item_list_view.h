@@ -1,0 +1,63 @@
+#pragma once
+
+#include "model/size_format.h"
+#include "screens/item_menu.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QStackedWidget;
+
+namespace hollowmere {
+
+class ItemListModel;
+class ItemTreeView;
+class ReportModel;
+class SpaceSummary;
+
+// The folder mode of the report's list: the focus's name, size and item count, the disk's space
+// summary at the root of a whole volume, then the focus's items (the small ones as one row until
+// shown), or an empty state for an empty or closed folder. The list scrolls to the item the
+// report reveals.
+class ItemListView : public QWidget {
+    Q_OBJECT
+
+public:
+    // `hasFullDiskAccess` answers for the space summary.
+    ItemListView(ReportModel& report, SizeFormat size, ItemMenu::Services services,
+                 std::function<bool()> hasFullDiskAccess, QWidget* parent = nullptr);
+
+    ItemTreeView& list() const { return *list_; }
+    ItemListModel& model() const { return *model_; }
+    SpaceSummary& spaceSummary() const { return *summary_; }
+    // The row that stands for the small items; null while there is none.
+    QWidget* smallItemsRow() const { return smallRow_; }
+
+private:
+    void refresh();
+    void showSpace();
+    void showContents();
+    void placeSmallItemsRow();
+    void scrollToRevealed();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    ReportModel& report_;
+    SizeFormat size_;
+    std::function<bool()> hasFullDiskAccess_;
+    ItemListModel* model_ = nullptr;
+    ItemTreeView* list_ = nullptr;
+    QLabel* name_ = nullptr;
+    QLabel* counts_ = nullptr;
+    QWidget* administrator_ = nullptr;
+    SpaceSummary* summary_ = nullptr;
+    QStackedWidget* contents_ = nullptr;
+    QLabel* emptySymbol_ = nullptr;
+    QLabel* emptyTitle_ = nullptr;
+    QLabel* emptyDescription_ = nullptr;
+    QPointer<QWidget> smallRow_;
+};
+
+} // namespace hollowmere

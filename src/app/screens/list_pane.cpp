@@ -1,0 +1,80 @@
+#include "screens/list_pane.h"
+
+#include "model/report_model.h"
+#include "screens/item_list_view.h"
+#include "screens/largest_files_view.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace hollowmere {
+
+ListPane::ListPane(ReportModel& report, SizeFormat size, ItemMenu::Services services,
+                   std::function<bool()> hasFullDiskAccess, QWidget* parent)
+    : QWidget(parent)
+    , report_(report) {
+    setObjectName(QStringLiteral("listPane"));
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    // The segmented picker "List": one checkable button per mode.
+    auto* picker = new QWidget;
+    picker->setObjectName(QStringLiteral("listModePicker"));
+    picker->setAccessibleName(tr("List"));
+    auto* row = new QHBoxLayout(picker);
+    row->setContentsMargins(12, 10, 12, 0);
+    row->setSpacing(0);
+    modes_ = new QButtonGroup(this);
+    modes_->setExclusive(true);
+    const auto addMode = [&](ReportModel::ListMode mode, const char* name, const QString& text) {
+        auto* button = new QToolButton;
+        button->setObjectName(QString::fromLatin1(name));
+        button->setText(text);
+        button->setAccessibleName(tr("List: %1").arg(text));
+        button->setCheckable(true);
+        button->setAutoRaise(false);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        modes_->addButton(button, static_cast<int>(mode));
+        row->addWidget(button);
+    };
+    addMode(ReportModel::ListMode::folder, "folderMode", tr("Folder"));
+    addMode(ReportModel::ListMode::largest, "largestMode", tr("Largest Files"));
+    // Segments drawn from the palette, so the chosen one stands out in light and dark alike.
+    picker->setStyleSheet(
+        QStringLiteral("QToolButton { border: 1px solid palette(mid); background: palette(button); padding: 3px 10px; }"
+                       "QToolButton:checked { background: palette(highlight); color: palette(highlighted-text);"
+                       " border-color: palette(highlight); }"
+                       "QToolButton:focus { border-color: palette(highlight); }"
+                       "QToolButton#folderMode { border-top-left-radius: 6px; border-bottom-left-radius: 6px; }"
+                       "QToolButton#largestMode { border-top-right-radius: 6px; border-bottom-right-radius: 6px;"
+                       " border-left: none; }"));
+    stack->addWidget(picker);
+
+    stack_ = new QStackedWidget;
+    folder_ = new ItemListView(report, size, services, std::move(hasFullDiskAccess));
+    largest_ = new LargestFilesView(report, size, services);
+    stack_->addWidget(folder_);
+    stack_->addWidget(largest_);
+    stack->addWidget(stack_, 1);
+
+    connect(modes_, &QButtonGroup::idClicked, this,
+            [this](int id) { report_.setListMode(static_cast<ReportModel::ListMode>(id)); });
+    connect(&report, &ReportModel::listModeChanged, this, &ListPane::showMode);
+    showMode();
+}
+
+QToolButton* ListPane::modeButton(int mode) const {
+    return qobject_cast<QToolButton*>(modes_->button(mode));
+}
+
+void ListPane::showMode() {
+    const int mode = static_cast<int>(report_.listMode());
+    modes_->button(mode)->setChecked(true);
+    stack_->setCurrentIndex(mode);
+}
+
+} // namespace hollowmere

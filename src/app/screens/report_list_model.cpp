@@ -1,0 +1,87 @@
+#include "screens/report_list_model.h"
+
+#include "model/report_model.h"
+#include "scankit/trash/vital_folders.h"
+
+namespace hollowmere {
+
+ReportListModel::ReportListModel(ReportModel& report, SizeFormat size, QObject* parent)
+    : QAbstractListModel(parent)
+    , report_(&report)
+    , size_(size) {
+    connect(&report, &ReportModel::cleanupChanged, this, &ReportListModel::contentChanged);
+}
+
+ReportListModel::RowKind ReportListModel::kind(const QModelIndex& index) {
+    switch (index.internalId()) {
+    case smallItemsId:
+        return RowKind::smallItems;
+    case moreSmallItemsId:
+        return RowKind::moreSmallItems;
+    default:
+        return RowKind::item;
+    }
+}
+
+std::optional<NodeID> ReportListModel::node(const QModelIndex& index) {
+    if (!index.isValid() || kind(index) != RowKind::item) return std::nullopt;
+    return NodeID{static_cast<int32_t>(index.internalId())};
+}
+
+void ReportListModel::contentChanged() {
+    const int rows = rowCount();
+    if (rows > 0) Q_EMIT dataChanged(index(0, 0), index(rows - 1, 0));
+}
+
+QVariant ReportListModel::data(const QModelIndex& index, int role) const {
+    const std::optional<NodeID> id = node(index);
+    if (!id || !report_) return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return report_->displayName(*id);
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+        return help(*id);
+    case Qt::AccessibleTextRole:
+        return report_->displayName(*id) + QStringLiteral(", ") + size_.format(report_->storage().size(*id));
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags ReportListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    if (kind(index) != RowKind::item) return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
+}
+
+QString ReportListModel::explanation(const ReportModel& report, NodeID node) {
+    using Flags = FileTree::Flags;
+    const FileTree& tree = report.storage();
+    const Flags flags = tree.flags(node);
+    const auto path = [&] { return QString::fromStdString(tree.path(node)); };
+    if (contains(flags, Flags::restricted)) {
+        if (!report.scannedAsAdministrator())
+            return tr("The system didn't let Hollowmere read this folder. Scan as an administrator to see it.");
+        const HelperClient* helper = report.helper();
+        if (helper && helper->state() != HelperClient::State::unavailable && helper->helperHasFullDiskAccess() == false)
+            return tr("Hollowmere Helper doesn't have Full Disk Access.");
+        return tr("The system protects this folder even from administrators.");
+    }
+    if (contains(flags, Flags::readAsAdministrator)) return tr("Read as an administrator: ") + path();
+    if (contains(flags, Flags::mountPoint)) return tr("Another disk is mounted here. Scan it from the start page.");
+    if (contains(flags, Flags::dataless)) return tr("Stored in the cloud, not on this computer.");
+    if (contains(flags, Flags::hardLink)) return tr("Another name for a file counted elsewhere.");
+    const std::vector<NodeID> chain = tree.ancestors(node); // the root first, the node last
+    for (size_t i = chain.size() - 1; i-- > 0;) {
+        if (tree.kind(chain[i]) == FileTree::Kind::package)
+            return tr("Part of “%1”: it goes to the Trash only as a whole.").arg(report.displayName(chain[i]));
+    }
+    if (tree.rootIsPackagePart() && node != FileTree::root())
+        return tr("Part of “%1”: it goes to the Trash only as a whole.").arg(report.target().name);
+    if (VitalFolders::refuses(tree.path(node), report.volumeRoot()))
+        return tr("The system needs this folder: it stays out of the cleanup.");
+    return path();
+}
+
+} // namespace hollowmere
