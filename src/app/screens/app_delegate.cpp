@@ -7,11 +7,13 @@
 #include "model/tip_jar.h"
 #include "platform/dbus_notifications.h"
 #include "platform/desktop_file_manager.h"
+#include "platform/desktop_previewer.h"
 #include "platform/desktop_url_opener.h"
 #include "platform/proc_mount_watcher.h"
 #include "platform/settings_store.h"
 #include "platform/systemd_registration.h"
 #include "platform/udisks_ejector.h"
+#include "screens/preview_window.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -70,6 +72,7 @@ std::unique_ptr<AppDelegate> AppDelegate::withPlatformServices() {
     desktop.fileManager = std::make_unique<DesktopFileManager>();
     desktop.urlOpener = std::make_unique<DesktopUrlOpener>();
     desktop.ejector = std::make_unique<UDisksEjector>();
+    desktop.previewer = std::make_unique<DesktopPreviewer>(std::make_unique<WindowPreviewer>());
     return std::make_unique<AppDelegate>(std::move(services), std::move(desktop), platform);
 }
 
@@ -77,6 +80,7 @@ AppDelegate::AppDelegate(AppModel::Services services, Desktop desktop, std::shar
     : QObject(parent)
     , keepAlive_(std::move(keepAlive))
     , desktop_(std::move(desktop)) {
+    if (!desktop_.previewer) desktop_.previewer = std::make_unique<WindowPreviewer>();
     // The defaults stand in where nothing is stored; they must be there before the model reads.
     SettingsKeys::registerAppDefaults(*services.settings);
     model_ = std::make_unique<AppModel>(std::move(services));

@@ -25,6 +25,8 @@ public:
         std::unique_ptr<FileManager> fileManager;
         std::unique_ptr<UrlOpener> urlOpener;
         std::unique_ptr<Ejector> ejector;
+        // Our own preview window when not given.
+        std::unique_ptr<Previewer> previewer;
     };
 
     // The delegate of the running app with the real platform services.
@@ -38,6 +40,7 @@ public:
     FileManager& fileManager() { return *desktop_.fileManager; }
     UrlOpener& urlOpener() { return *desktop_.urlOpener; }
     Ejector& ejector() { return *desktop_.ejector; }
+    Previewer& previewer() { return *desktop_.previewer; }
 
     // Folders handed to the app (its command line, the desktop's %U): file URLs are scanned,
     // anything else is ignored.

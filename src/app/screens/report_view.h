@@ -11,6 +11,7 @@ namespace hollowmere {
 
 class AppCommands;
 class AppDelegate;
+class CleanupBar;
 class FolderListModel;
 class MapView;
 class ReportModel;
@@ -28,6 +29,7 @@ public:
     ReportModel& report() const { return report_; }
     MapView& map() const { return *map_; }
     QTreeView& list() const { return *list_; }
+    CleanupBar& cleanupBar() const { return *cleanupBar_; }
     QAction* toolbarAction(const QString& objectName) const;
 
     QString title() const override;
@@ -51,6 +53,7 @@ private:
     MapView* map_ = nullptr;
     QLabel* rescanning_ = nullptr;
     SpaceSummary* summary_ = nullptr;
+    CleanupBar* cleanupBar_ = nullptr;
     QMenu* rescanMenu_ = nullptr;
     QList<QAction*> toolbar_;
 };
