@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <limits>
 
 namespace hollowmere {
@@ -52,14 +53,18 @@ protected:
 };
 
 // The screen's prominent action: the accent colour with the text colour that goes on it.
-void paintProminent(QPushButton& button) {
+void paintProminent(QPushButton& button, const QPalette& base) {
     QPalette palette = button.palette();
-    const QPalette base = button.parentWidget() ? button.parentWidget()->palette() : palette;
+    const QColor onAccent = Theme::color(VellicorTheme::onAccent, base);
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {
         palette.setColor(group, QPalette::Button, Theme::color(VellicorTheme::accent, base));
-        palette.setColor(group, QPalette::ButtonText, Theme::color(VellicorTheme::onAccent, base));
+        palette.setColor(group, QPalette::ButtonText, onAccent);
     }
     button.setPalette(palette);
+    const QSize side = button.iconSize();
+    QIcon icon(Symbols::tinted("trash", side, onAccent, 2.0));
+    icon.addPixmap(Symbols::tinted("trash", side, Theme::tertiaryText(base), 2.0), QIcon::Disabled);
+    button.setIcon(icon);
 }
 
 uint64_t trayBytes(const ReportModel& report) {
@@ -107,7 +112,6 @@ CleanupBar::CleanupBar(ReportModel& report, SizeFormat size, FileManager& fileMa
     close_ = new QToolButton;
     close_->setObjectName(QStringLiteral("closeNotice"));
     close_->setAutoRaise(true);
-    close_->setIcon(Symbols::icon("xmark.circle.fill"));
     close_->setToolTip(tr("Close"));
     close_->setAccessibleName(tr("Close"));
     connect(close_, &QToolButton::clicked, this, [this] { report_.setNotice(std::nullopt); });
@@ -124,6 +128,8 @@ CleanupBar::CleanupBar(ReportModel& report, SizeFormat size, FileManager& fileMa
     chips->setSpacing(6);
     chips->addStretch(1);
     chipScroll_->setWidget(chipRow_);
+    // setWidget fills the row with the window colour; the bar's own shows through instead.
+    chipRow_->setAutoFillBackground(false);
     middle_->addWidget(chipScroll_);
     // How to fill the tray.
     hint_ = new QWidget;
@@ -170,7 +176,7 @@ CleanupBar::CleanupBar(ReportModel& report, SizeFormat size, FileManager& fileMa
     removeAll_->setAccessibleName(tr("Remove All"));
     connect(removeAll_, &QPushButton::clicked, this, [this] { report_.removeAllFromCleanup(); });
     row->addWidget(removeAll_);
-    moveToTrash_ = new QPushButton(Symbols::icon("trash"), tr("Move to Trash…"));
+    moveToTrash_ = new QPushButton(tr("Move to Trash…"));
     moveToTrash_->setObjectName(QStringLiteral("moveToTrash"));
     moveToTrash_->setAccessibleName(tr("Move to Trash…"));
     moveToTrash_->setDefault(true);
@@ -178,7 +184,7 @@ CleanupBar::CleanupBar(ReportModel& report, SizeFormat size, FileManager& fileMa
         if (report_.canMoveCleanupToTrash()) report_.setIsConfirmingTrash(true);
     });
     row->addWidget(moveToTrash_);
-    paintProminent(*moveToTrash_);
+    paintProminent(*moveToTrash_, palette());
 
     connect(&report, &ReportModel::cleanupChanged, this, [this] {
         showChips();
@@ -238,7 +244,8 @@ void CleanupBar::showNotice() {
     const std::optional<Notice>& notice = report_.notice();
     if (!notice) return;
     notice_ = new NoticeView(*notice, size_);
-    noticeRow_->insertWidget(0, notice_, 0, Qt::AlignVCenter);
+    // Up to its maximum width before the stretch after the buttons takes the rest.
+    noticeRow_->insertWidget(0, notice_, 10, Qt::AlignVCenter);
     undo_->setVisible(std::holds_alternative<Notice::Trashed>(notice->value));
 }
 
@@ -259,7 +266,13 @@ void CleanupBar::showSymbol() {
     const QFont title3 = Typography::font(Typography::Style::title3, font());
     const int side = QFontMetrics(title3).height();
     const QColor tint = targeted_ ? Theme::color(VellicorTheme::accent, palette()) : Theme::secondaryText(palette());
-    symbol_->setPixmap(Symbols::tinted(symbol(), QSize(side, side), tint, devicePixelRatioF()));
+    const qreal ratio = std::max(2.0, devicePixelRatioF());
+    symbol_->setPixmap(Symbols::tinted(symbol(), QSize(side, side), tint, ratio));
+    const QSize closeSize(side - 4, side - 4);
+    close_->setIconSize(closeSize);
+    const QColor closeTint =
+        Theme::over(Theme::secondaryText(palette()), Theme::color(VellicorTheme::surface, palette()));
+    close_->setIcon(QIcon(Symbols::tinted("xmark.circle.fill", closeSize, closeTint, ratio)));
 }
 
 void CleanupBar::showConfirmation() {
@@ -316,7 +329,7 @@ void CleanupBar::paintEvent(QPaintEvent*) {
 void CleanupBar::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
-        paintProminent(*moveToTrash_);
+        paintProminent(*moveToTrash_, palette());
         showSymbol();
     }
 }

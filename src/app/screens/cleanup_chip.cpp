@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace hollowmere {
 
 CleanupChip::CleanupChip(ReportModel& report, NodeID id, SizeFormat size, FileManager& fileManager, QWidget* parent)
@@ -50,13 +52,25 @@ CleanupChip::CleanupChip(ReportModel& report, NodeID id, SizeFormat size, FileMa
     remove_ = new QToolButton;
     remove_->setObjectName(QStringLiteral("removeFromCleanup"));
     remove_->setAutoRaise(true);
-    remove_->setIcon(Symbols::icon("xmark.circle.fill"));
     remove_->setIconSize(QSize(side - 2, side - 2));
+    showRemoveSymbol();
     remove_->setToolTip(tr("Remove from Cleanup"));
     remove_->setAccessibleName(tr("Remove “%1” from Cleanup").arg(name));
     remove_->setFocusPolicy(Qt::TabFocus);
     connect(remove_, &QToolButton::clicked, this, [this] { report_.removeFromCleanup(id_); });
     row->addWidget(remove_);
+}
+
+// In the secondary colour, so that the symbol's white cross shows in both appearances.
+void CleanupChip::showRemoveSymbol() {
+    const QColor tint = Theme::over(Theme::secondaryText(palette()), Theme::color(VellicorTheme::surface, palette()));
+    remove_->setIcon(
+        QIcon(Symbols::tinted("xmark.circle.fill", remove_->iconSize(), tint, std::max(2.0, devicePixelRatioF()))));
+}
+
+void CleanupChip::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) showRemoveSymbol();
 }
 
 QString CleanupChip::name() const {

@@ -36,8 +36,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void showRemoveSymbol();
+
     ReportModel& report_;
     NodeID id_;
     FileManager& fileManager_;

@@ -1,12 +1,18 @@
 #include "screens/notice_view.h"
 
+#include "corekit/qt_color.h"
+#include "corekit/ring_palette.h"
 #include "screens/elided_label.h"
 #include "screens/symbols.h"
+#include "screens/theme.h"
 #include "screens/typography.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace hollowmere {
 
@@ -30,6 +36,7 @@ NoticeView::NoticeView(const Notice& notice, SizeFormat size, QWidget* parent)
     : QWidget(parent)
     , symbol_(symbolOf(notice)) {
     setObjectName(QStringLiteral("noticeView"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     const bool trashed = std::holds_alternative<Notice::Trashed>(notice.value);
     const bool leftBehind = std::holds_alternative<Notice::NotMoved>(notice.value) ||
                             std::holds_alternative<Notice::NotPutBack>(notice.value);
@@ -43,11 +50,11 @@ NoticeView::NoticeView(const Notice& notice, SizeFormat size, QWidget* parent)
     label->setSpacing(6);
     const QFont callout = Typography::font(Typography::Style::callout, font());
     const int side = QFontMetrics(callout).height();
-    auto* icon = new QLabel;
-    icon->setObjectName(QStringLiteral("noticeSymbol"));
-    icon->setPixmap(Symbols::icon(symbol_).pixmap(side, side));
-    icon->setFixedSize(side, side);
-    label->addWidget(icon);
+    icon_ = new QLabel;
+    icon_->setObjectName(QStringLiteral("noticeSymbol"));
+    icon_->setFixedSize(side, side);
+    label->addWidget(icon_);
+    showSymbol();
     headline_ = new QLabel(notice.headline(size));
     headline_->setObjectName(QStringLiteral("noticeHeadline"));
     headline_->setFont(callout);
@@ -77,6 +84,20 @@ NoticeView::NoticeView(const Notice& notice, SizeFormat size, QWidget* parent)
         column->addWidget(detail_);
     }
     setAccessibleName(detail.isEmpty() ? headline_->text() : headline_->text() + QStringLiteral(". ") + detail);
+}
+
+// Done in the accent colour, trouble in amber: the symbols' white details show on both.
+void NoticeView::showSymbol() {
+    const bool dark = Theme::isDark(palette());
+    const bool done = symbol_ == "checkmark.circle.fill" || symbol_ == "arrow.uturn.backward.circle.fill";
+    const QColor tint = done ? Theme::color(VellicorTheme::accent, palette()) : toQColor(RingPalette::swatch(0, dark));
+    const int side = icon_->width();
+    icon_->setPixmap(Symbols::tinted(symbol_, QSize(side, side), tint, std::max(2.0, devicePixelRatioF())));
+}
+
+void NoticeView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) showSymbol();
 }
 
 QString NoticeView::headline() const {

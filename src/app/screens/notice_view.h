@@ -31,8 +31,14 @@ public:
     // The symbol of each case.
     static std::string_view symbolOf(const Notice& notice);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void showSymbol();
+
     std::string_view symbol_;
+    QLabel* icon_ = nullptr;
     QLabel* headline_ = nullptr;
     QLabel* detail_ = nullptr;      // trashed, putBack
     ElidedLabel* reason_ = nullptr; // notMoved, notPutBack
