@@ -11,6 +11,7 @@
 #include "screens/map_view.h"
 #include "screens/notice_view.h"
 #include "screens/path_bar.h"
+#include "screens/preview_window.h"
 #include "screens/report_view.h"
 #include "screens/scanning_view.h"
 #include "screens/start_view.h"
@@ -404,6 +405,16 @@ TEST_F(WindowsTest, EndToEndTrashTwoFilesAndAFolderFromTheListThenUndo) {
             selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     ASSERT_EQ(report.selection().size(), 3u);
+
+    // Quick Look shows the three in our own preview window (no previewer on this desktop).
+    command("quickLook")->trigger();
+    PreviewWindow& preview = dynamic_cast<WindowPreviewer&>(delegate->previewer()).window();
+    EXPECT_TRUE(preview.isVisible());
+    EXPECT_EQ(preview.items().size(), 3);
+    EXPECT_EQ(preview.current(), report.previewURL());
+    QTest::keyClick(&preview, Qt::Key_Escape);
+    EXPECT_TRUE(report.previewURL().isEmpty());
+
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_Backspace, Qt::ControlModifier);
@@ -411,8 +422,9 @@ TEST_F(WindowsTest, EndToEndTrashTwoFilesAndAFolderFromTheListThenUndo) {
     CleanupBar& bar = reportView->cleanupBar();
     EXPECT_EQ(bar.chips().size(), 3);
 
-    // "Move to Trash…", then the confirmation's "Move to Trash".
-    QTest::mouseClick(bar.findChild<QPushButton*>("moveToTrash"), Qt::LeftButton);
+    // The Edit menu's "Move to Trash…", then the confirmation's "Move to Trash".
+    ASSERT_TRUE(command("moveToTrash")->isEnabled());
+    command("moveToTrash")->trigger();
     ASSERT_NE(bar.confirmation(), nullptr);
     EXPECT_EQ(bar.confirmation()->text(), QStringLiteral("Move 3 items to the Trash?"));
     bar.confirmation()->findChild<QPushButton*>("confirmMove")->click();
@@ -430,6 +442,8 @@ TEST_F(WindowsTest, EndToEndTrashTwoFilesAndAFolderFromTheListThenUndo) {
     EXPECT_TRUE(command("undo")->isEnabled());
 
     // Ctrl+Z puts everything back.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
