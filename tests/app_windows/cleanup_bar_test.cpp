@@ -45,11 +45,14 @@ void recordTrace(QtMsgType, const QMessageLogContext& context, const QString& me
     if (QByteArray(context.category) == "hollowmere.trace") traced.push_back(message);
 }
 
-// /data: a.bin (5000), docs/ (b.txt 3000), c.bin (1000).
+constexpr const char* longName = "a-name-far-too-long-for-one-chip-of-the-cleanup-tray-0123456789.bin";
+
+// /data: a.bin (5000), docs/ (b.txt 3000), c.bin (1000), and a file with a long name (10).
 FileTree dataTree() {
     test::TreeBuilder builder("/data", "data");
-    const int32_t first =
-        builder.add(0, {{"a.bin", Kind::file, 5000}, {"docs", Kind::folder}, {"c.bin", Kind::file, 1000}});
+    const int32_t first = builder.add(
+        0,
+        {{"a.bin", Kind::file, 5000}, {"docs", Kind::folder}, {"c.bin", Kind::file, 1000}, {longName, Kind::file, 10}});
     builder.add(first + 1, {{"b.txt", Kind::file, 3000}});
     return builder.build();
 }
@@ -141,6 +144,16 @@ TEST_F(CleanupBarTest, AnEmptyTrayShowsTheHintAndAFilledOneItsChipsTotalAndButto
     menu->actions().at(1)->trigger();
     menu.reset();
     EXPECT_EQ(report->cleanup(), NodeList{node("a.bin")});
+
+    // A long name is cut in the middle, at most 170 px wide; the whole name stays for readers.
+    report->addToCleanup({node(longName)});
+    QTest::qWait(10);
+    auto* name = bar->chips().at(1)->findChild<QLabel*>("chipName");
+    EXPECT_LE(name->width(), 170);
+    EXPECT_TRUE(name->text().startsWith(QStringLiteral("a-name")));
+    EXPECT_TRUE(name->text().endsWith(QStringLiteral(".bin")));
+    EXPECT_TRUE(name->text().contains(QChar(0x2026)));
+    EXPECT_EQ(name->accessibleName(), QString::fromLatin1(longName));
 
     QTest::mouseClick(child<QPushButton>("removeAll"), Qt::LeftButton);
     EXPECT_TRUE(report->cleanup().empty());
