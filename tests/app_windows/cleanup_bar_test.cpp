@@ -369,7 +369,7 @@ protected:
 };
 
 TEST_F(PreviewTest, OurWindowPagesWithTheArrowKeysAndEscapeClosesItAndClearsTheURL) {
-    WindowPreviewer previewer;
+    WindowPreviewer previewer([](int64_t bytes) { return QStringLiteral("%1 bytes here").arg(bytes); });
     PreviewController controller(*report, previewer);
     PreviewWindow& window = previewer.window();
     report->showPreview({node("picture.png"), node("notes.txt"), node("data.bin")});
@@ -391,6 +391,8 @@ TEST_F(PreviewTest, OurWindowPagesWithTheArrowKeysAndEscapeClosesItAndClearsTheU
         EXPECT_EQ(window.shownText(), pages[i].text) << pages[i].name;
         EXPECT_EQ(report->previewURL(), url(pages[i].name));
     }
+    // The item that is neither: its size in the app's units, and its kind.
+    EXPECT_TRUE(window.findChild<QLabel*>("previewFacts")->text().startsWith(QStringLiteral("5 bytes here · ")));
     QTest::keyClick(&window, Qt::Key_Right); // the last page stays
     EXPECT_EQ(window.current(), url("data.bin"));
     QTest::keyClick(&window, Qt::Key_Left);

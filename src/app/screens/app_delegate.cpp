@@ -72,7 +72,10 @@ std::unique_ptr<AppDelegate> AppDelegate::withPlatformServices() {
     desktop.fileManager = std::make_unique<DesktopFileManager>();
     desktop.urlOpener = std::make_unique<DesktopUrlOpener>();
     desktop.ejector = std::make_unique<UDisksEjector>();
-    desktop.previewer = std::make_unique<DesktopPreviewer>(std::make_unique<WindowPreviewer>());
+    // Sizes in the units the user chose, read when written.
+    SettingsStore* store = &platform->settings;
+    desktop.previewer = std::make_unique<DesktopPreviewer>(std::make_unique<WindowPreviewer>(
+        [store](int64_t bytes) { return SizeFormat{SizeUnitsInfo::stored(*store)}.format(bytes); }));
     return std::make_unique<AppDelegate>(std::move(services), std::move(desktop), platform);
 }
 
@@ -80,7 +83,11 @@ AppDelegate::AppDelegate(AppModel::Services services, Desktop desktop, std::shar
     : QObject(parent)
     , keepAlive_(std::move(keepAlive))
     , desktop_(std::move(desktop)) {
-    if (!desktop_.previewer) desktop_.previewer = std::make_unique<WindowPreviewer>();
+    if (!desktop_.previewer) {
+        Settings* store = services.settings;
+        desktop_.previewer = std::make_unique<WindowPreviewer>(
+            [store](int64_t bytes) { return SizeFormat{SizeUnitsInfo::stored(*store)}.format(bytes); });
+    }
     // The defaults stand in where nothing is stored; they must be there before the model reads.
     SettingsKeys::registerAppDefaults(*services.settings);
     model_ = std::make_unique<AppModel>(std::move(services));

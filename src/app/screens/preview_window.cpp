@@ -19,8 +19,9 @@
 
 namespace hollowmere {
 
-PreviewWindow::PreviewWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window) {
+PreviewWindow::PreviewWindow(SizeText sizeText, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , sizeText_(sizeText ? std::move(sizeText) : hollowmere::sizeText(SizeFormat{})) {
     setObjectName(QStringLiteral("previewWindow"));
     resize(720, 560);
     auto* column = new QVBoxLayout(this);
@@ -128,8 +129,7 @@ void PreviewWindow::load() {
     const bool folder = file.isDir();
     icon_->setPixmap(Symbols::icon(folder ? "folder" : "doc").pixmap(96, 96));
     const QString kind = folder ? tr("Folder") : type.comment();
-    facts_->setText(folder ? kind
-                           : SizeFormat{}.format(static_cast<int64_t>(file.size())) + QStringLiteral(" · ") + kind);
+    facts_->setText(folder ? kind : sizeText_(file.size()) + QStringLiteral(" · ") + kind);
     pages_->setCurrentIndex(2);
 }
 
@@ -172,9 +172,9 @@ void PreviewWindow::closeEvent(QCloseEvent* event) {
     Q_EMIT closed();
 }
 
-WindowPreviewer::WindowPreviewer(QObject* parent)
+WindowPreviewer::WindowPreviewer(SizeText sizeText, QObject* parent)
     : Previewer(parent)
-    , window_(std::make_unique<PreviewWindow>()) {
+    , window_(std::make_unique<PreviewWindow>(std::move(sizeText))) {
     connect(window_.get(), &PreviewWindow::currentChanged, this, &Previewer::currentChanged);
     connect(window_.get(), &PreviewWindow::closed, this, &Previewer::closed);
 }

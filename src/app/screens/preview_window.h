@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/desktop_services.h"
+#include "screens/size_text.h"
 
 #include <QList>
 #include <QUrl>
@@ -24,7 +25,8 @@ public:
     enum class Content { image, text, info };
     static constexpr qint64 textLimit = 64 * 1024;
 
-    explicit PreviewWindow(QWidget* parent = nullptr);
+    // Sizes are written with `sizeText`, in decimal units when not given.
+    explicit PreviewWindow(SizeText sizeText = {}, QWidget* parent = nullptr);
 
     // Shows `current`, or the first item when `current` is not among them.
     void showItems(const QList<QUrl>& items, const QUrl& current);
@@ -48,6 +50,7 @@ private:
     void load();
     void scaleImage();
 
+    SizeText sizeText_;
     QList<QUrl> items_;
     qsizetype index_ = 0;
     Content content_ = Content::info;
@@ -66,7 +69,7 @@ class WindowPreviewer final : public Previewer {
     Q_OBJECT
 
 public:
-    explicit WindowPreviewer(QObject* parent = nullptr);
+    explicit WindowPreviewer(SizeText sizeText = {}, QObject* parent = nullptr);
     ~WindowPreviewer() override;
 
     void show(const QList<QUrl>& items, const QUrl& current) override;
