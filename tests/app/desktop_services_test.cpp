@@ -4,6 +4,7 @@
 #include "platform/dbus_notifications.h"
 #include "platform/desktop_clipboard.h"
 #include "platform/desktop_file_manager.h"
+#include "platform/desktop_previewer.h"
 #include "platform/desktop_terminal.h"
 #include "platform/desktop_url_opener.h"
 #include "platform/proc_mount_watcher.h"
@@ -68,6 +69,58 @@ TEST(DBusNotifications, PostsThroughTheNotificationServer) {
     EXPECT_EQ(qdbus_cast<QVariantMap>(args[6]).value(QStringLiteral("desktop-entry")).toString(),
               QStringLiteral("org.hollowmere.Hollowmere"));
     EXPECT_EQ(args[7].toInt(), -1);
+}
+
+// A previewer of our own that notes what it was asked.
+class RecordingPreviewer : public Previewer {
+public:
+    void show(const QList<QUrl>& items, const QUrl& current) override { shown.emplace_back(items, current); }
+    void close() override { ++closes; }
+    std::vector<std::pair<QList<QUrl>, QUrl>> shown;
+    int closes = 0;
+};
+
+TEST(DesktopPreviewer, UsesTheDesktopsPreviewerWhenOneAnswersElseOurOwn) {
+    PrivateBus bus;
+    const QList<QUrl> items = {QUrl::fromLocalFile(QStringLiteral("/data/a b.png")),
+                               QUrl::fromLocalFile(QStringLiteral("/data/c.txt"))};
+    const QString name = QString::fromLatin1(DesktopPreviewer::service);
+    const QString path = QString::fromLatin1(DesktopPreviewer::path);
+
+    // Nobody on the bus: our own window, with every item and the current one.
+    {
+        auto own = std::make_unique<RecordingPreviewer>();
+        RecordingPreviewer& fallback = *own;
+        DesktopPreviewer previewer(std::move(own), bus.client());
+        previewer.show(items, items[1]);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !fallback.shown.empty(); }, 5000));
+        EXPECT_EQ(fallback.shown.front(), std::make_pair(items, items[1]));
+        EXPECT_EQ(previewer.shown(), DesktopPreviewer::Shown::fallback);
+        // Closing the window of our own is the user's close.
+        QSignalSpy closed(&previewer, &Previewer::closed);
+        Q_EMIT fallback.closed();
+        EXPECT_EQ(closed.count(), 1);
+        EXPECT_EQ(previewer.shown(), DesktopPreviewer::Shown::nothing);
+    }
+
+    // A previewer on the bus shows the current item; ours stays shut.
+    FakeService service(bus.services(), name, path);
+    auto own = std::make_unique<RecordingPreviewer>();
+    RecordingPreviewer& fallback = *own;
+    DesktopPreviewer previewer(std::move(own), bus.client());
+    previewer.show(items, items[0]);
+    ASSERT_TRUE(service.waitForCalls(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return previewer.shown() == DesktopPreviewer::Shown::desktop; }, 5000));
+    const QDBusMessage& show = service.calls().front();
+    EXPECT_EQ(show.interface(), name);
+    EXPECT_EQ(show.member(), QStringLiteral("ShowFile"));
+    EXPECT_EQ(show.signature(), QStringLiteral("sib"));
+    EXPECT_EQ(show.arguments().at(0).toString(), QStringLiteral("file:///data/a%20b.png"));
+    previewer.close();
+    ASSERT_TRUE(service.waitForCalls(2));
+    EXPECT_EQ(service.members(), (QStringList{"ShowFile", "Close"}));
+    EXPECT_TRUE(fallback.shown.empty());
+    EXPECT_EQ(fallback.closes, 0);
 }
 
 TEST(DesktopFileManager, ShowsItemsOrOpensTheirFolders) {

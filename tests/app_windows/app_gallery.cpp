@@ -1,17 +1,22 @@
-// Renders the main window's start screen and a report (its folder list, then its largest files), light and dark, at
-// pixel ratio 1 and 2, into a folder: app_gallery DIRECTORY. The app runs with fixed volumes and scans a small
-// generated folder, so that every run draws the same pictures.
+// Renders the main window's start screen, a report (its folder list, then its largest files), the
+// report with three items in its cleanup tray, the confirmation of their move and the notice after
+// it, light and dark, at pixel ratio 1 and 2, into a folder: app_gallery DIRECTORY. The app runs
+// with fixed volumes and scans a small generated folder, so that every run draws the same
+// pictures.
 #include "model/helper_registration.h"
 #include "model/report_model.h"
 #include "model/settings_keys.h"
 #include "platform/settings_store.h"
 #include "screens/app_delegate.h"
 #include "screens/main_window.h"
+#include "screens/report_view.h"
 #include "screens/theme.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMessageBox>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -78,13 +83,24 @@ void makeFolder(const QDir& root) {
         write(root.filePath(QStringLiteral("note-%1.txt").arg(i + 1)), 200);
 }
 
-bool save(QWidget& window, const QDir& out, const QString& screen, bool dark) {
+// `sheet`, a window-modal dialog, is drawn over the window where a desktop shows it: centred,
+// below the title.
+bool save(QWidget& window, const QDir& out, const QString& screen, bool dark, QWidget* sheet = nullptr) {
     bool ok = true;
     for (const int ratio : {1, 2}) {
         QImage image(window.size() * ratio, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
         window.render(&image);
+        if (sheet) {
+            QPainter painter(&image);
+            painter.fillRect(QRect(QPoint(), window.size()), QColor(0, 0, 0, 60));
+            const QPoint at((window.width() - sheet->width()) / 2, 40);
+            painter.setPen(QColor(0, 0, 0, 90));
+            painter.drawRect(QRect(at, sheet->size()).adjusted(-1, -1, 0, 0));
+            painter.end();
+            sheet->render(&image, at);
+        }
         const QString name = QStringLiteral("%1-%2@%3x.png")
                                  .arg(screen, dark ? QStringLiteral("dark") : QStringLiteral("light"))
                                  .arg(ratio);
@@ -155,6 +171,38 @@ int main(int argc, char** argv) {
         if (!report.largestList().empty()) report.setSelection({report.largestList().front()});
         QTest::qWait(50);
         if (!save(window, out, QStringLiteral("report-largest"), dark)) ++failures;
+        report.setListMode(ReportModel::ListMode::folder);
+        report.setSelection({});
+
+        // The cleanup tray with three items, the confirmation, and the notice after a move.
+        const FileTree& tree = report.storage();
+        ReportModel::NodeList tray;
+        for (const NodeID top : tree.children(FileTree::root())) {
+            if (tray.size() == 3) break;
+            const std::string name = tree.name(top);
+            if (name == "Videos" || name == "Code") tray.push_back(top);
+            if (name == "Photos") tray.push_back(tree.child(0, top));
+        }
+        report.addToCleanup(tray);
+        QTest::qWait(100);
+        if (!save(window, out, QStringLiteral("cleanup"), dark)) ++failures;
+        report.setIsConfirmingTrash(true);
+        QTest::qWait(100);
+        auto* confirmation = window.findChild<QMessageBox*>(QStringLiteral("trashConfirmation"));
+        if (!confirmation) {
+            std::fprintf(stderr, "no confirmation\n");
+            return 1;
+        }
+        if (!save(window, out, QStringLiteral("confirmation"), dark, confirmation)) ++failures;
+        report.setIsConfirmingTrash(false);
+        uint64_t bytes = 0;
+        for (const NodeID node : report.cleanup())
+            bytes += tree.size(node);
+        // As after the move: the tray is empty and the notice tells what went.
+        report.removeAllFromCleanup();
+        report.setNotice(Notice{Notice::Trashed{bytes, HelperMoves{{}, 3, 0}, 0, true}});
+        QTest::qWait(100);
+        if (!save(window, out, QStringLiteral("notice"), dark)) ++failures;
     }
     return failures == 0 ? 0 : 1;
 }

@@ -5,10 +5,13 @@
 #include "screens/app_commands.h"
 #include "screens/app_delegate.h"
 #include "screens/center_label.h"
+#include "screens/cleanup_bar.h"
 #include "screens/main_view.h"
 #include "screens/main_window.h"
 #include "screens/map_view.h"
+#include "screens/notice_view.h"
 #include "screens/path_bar.h"
+#include "screens/preview_window.h"
 #include "screens/report_view.h"
 #include "screens/scanning_view.h"
 #include "screens/start_view.h"
@@ -22,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -37,7 +41,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace hollowmere {
 namespace {
@@ -360,6 +366,96 @@ TEST_F(WindowsTest, EndToEndScanOpenTheLargestArcGoBackAndExport) {
     };
     EXPECT_EQ(read(exported), read(expected));
     EXPECT_FALSE(read(expected).empty());
+}
+
+std::string contentsOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(WindowsTest, EndToEndTrashTwoFilesAndAFolderFromTheListThenUndo) {
+    // The user's Trash is a temporary one.
+    test::TempDir dataHome;
+    struct DataHome {
+        QByteArray saved = qgetenv("XDG_DATA_HOME");
+        bool was = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        ~DataHome() { was ? qputenv("XDG_DATA_HOME", saved) : qunsetenv("XDG_DATA_HOME"); }
+    } restore;
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dataHome.path()));
+    makeFixture(files);
+    files.write("todo.txt", 7000);
+    const std::vector<std::string> moved = {"notes.txt", "todo.txt", "music", "music/c.flac"};
+    std::map<std::string, std::string> before;
+    for (const std::string& name : moved)
+        if (name != "music") before[name] = contentsOf(files / name);
+    start();
+    scanFixture();
+    auto* reportView = shown<ReportView>();
+    ASSERT_NE(reportView, nullptr);
+    ReportModel& report = reportView->report();
+    EXPECT_EQ(report.undoStack(), &window->undoStack());
+
+    // Select two files and a folder in the list by their names, and add them with the shortcut.
+    QTreeView& list = reportView->list();
+    QItemSelectionModel* selection = list.selectionModel();
+    for (int row = 0; row < list.model()->rowCount(); ++row) {
+        const QModelIndex index = list.model()->index(row, 0);
+        const QString name = index.data(Qt::DisplayRole).toString();
+        if (name == "notes.txt" || name == "todo.txt" || name == "music")
+            selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    ASSERT_EQ(report.selection().size(), 3u);
+
+    // Quick Look shows the three in our own preview window (no previewer on this desktop).
+    command("quickLook")->trigger();
+    PreviewWindow& preview = dynamic_cast<WindowPreviewer&>(delegate->previewer()).window();
+    EXPECT_TRUE(preview.isVisible());
+    EXPECT_EQ(preview.items().size(), 3);
+    EXPECT_EQ(preview.current(), report.previewURL());
+    QTest::keyClick(&preview, Qt::Key_Escape);
+    EXPECT_TRUE(report.previewURL().isEmpty());
+
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_Backspace, Qt::ControlModifier);
+    ASSERT_EQ(report.cleanup().size(), 3u);
+    CleanupBar& bar = reportView->cleanupBar();
+    EXPECT_EQ(bar.chips().size(), 3);
+
+    // The Edit menu's "Move to Trash…", then the confirmation's "Move to Trash".
+    ASSERT_TRUE(command("moveToTrash")->isEnabled());
+    command("moveToTrash")->trigger();
+    ASSERT_NE(bar.confirmation(), nullptr);
+    EXPECT_EQ(bar.confirmation()->text(), QStringLiteral("Move 3 items to the Trash?"));
+    bar.confirmation()->findChild<QPushButton*>("confirmMove")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return report.notice().has_value() && report.pendingFileWork() == 0; }, 20000));
+    ASSERT_TRUE(std::holds_alternative<Notice::Trashed>(report.notice()->value));
+    ASSERT_NE(bar.noticeView(), nullptr);
+    EXPECT_TRUE(bar.noticeView()->headline().startsWith(QStringLiteral("Moved ")));
+    EXPECT_TRUE(report.cleanup().empty());
+    const std::string trash = dataHome / "Trash";
+    for (const char* name : {"notes.txt", "todo.txt", "music"}) {
+        EXPECT_FALSE(std::filesystem::exists(files / name)) << name;
+        EXPECT_TRUE(std::filesystem::exists(trash + "/files/" + name)) << name;
+        EXPECT_TRUE(std::filesystem::exists(trash + "/info/" + name + ".trashinfo")) << name;
+    }
+    EXPECT_TRUE(command("undo")->isEnabled());
+
+    // Ctrl+Z puts everything back.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return report.pendingFileWork() == 0 && report.notice() &&
+                   std::holds_alternative<Notice::PutBack>(report.notice()->value);
+        },
+        20000));
+    for (const auto& [name, contents] : before)
+        EXPECT_EQ(contentsOf(files / name), contents) << name;
+    EXPECT_TRUE(bar.noticeView()->headline().startsWith(QStringLiteral("Put back ")));
+    EXPECT_FALSE(std::filesystem::exists(trash + "/files/notes.txt"));
+    EXPECT_FALSE(command("undo")->isEnabled());
 }
 
 TEST_F(WindowsTest, TheRescanMenuOffersTheAdministratorScanOnlyForLocalVolumes) {

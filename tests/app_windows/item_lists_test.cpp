@@ -4,6 +4,7 @@
 #include "app/report_fixture.h"
 #include "model/cleanup_item.h"
 #include "model/helper_registration.h"
+#include "screens/elided_label.h"
 #include "screens/item_list_model.h"
 #include "screens/item_list_view.h"
 #include "screens/item_menu.h"
@@ -284,10 +285,10 @@ TEST_F(ItemListsTest, EmptyAndClosedFoldersAndTheSpaceSummaryOnlyAtTheRoot) {
     show(b.build(), QStringLiteral("data"), false, volume);
     EXPECT_TRUE(pane->folderView().spaceSummary().isVisible());
     EXPECT_TRUE(list().isVisible());
-    EXPECT_EQ(find<QLabel>("focusName")->text(), QStringLiteral("data"));
+    EXPECT_EQ(find<ElidedLabel>("focusName")->fullText(), QStringLiteral("data"));
     report->open(NodeID{sub});
     EXPECT_FALSE(pane->folderView().spaceSummary().isVisible());
-    EXPECT_EQ(find<QLabel>("focusName")->text(), QStringLiteral("sub"));
+    EXPECT_EQ(find<ElidedLabel>("focusName")->fullText(), QStringLiteral("sub"));
     EXPECT_EQ(find<QLabel>("focusCounts")->text(), SizeFormat{}.format(uint64_t(5000)) + QStringLiteral(" · 1 item"));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -56,6 +57,21 @@ class Clipboard {
 public:
     virtual ~Clipboard() = default;
     virtual void setText(const QString& text) = 0;
+};
+
+// Shows items in a preview window: the desktop's previewer where one answers, else our own.
+// It tells when the user pages to another item or closes the preview.
+class Previewer : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // Shows `current`, one of `items`; the others are the pages around it.
+    virtual void show(const QList<QUrl>& items, const QUrl& current) = 0;
+    virtual void close() = 0;
+
+Q_SIGNALS:
+    void currentChanged(const QUrl& current);
+    void closed();
 };
 
 // Tells when file systems are mounted, unmounted or renamed, at most once per burst.

@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QUndoStack>
 
 namespace hollowmere {
 
@@ -36,11 +37,12 @@ QString csvPanel(QWidget* parent, const QString& proposedName) {
 
 } // namespace
 
-AppCommands::AppCommands(AppDelegate& delegate, QMainWindow& window)
+AppCommands::AppCommands(AppDelegate& delegate, QMainWindow& window, QUndoStack& undoStack)
     : QObject(&window)
     , delegate_(delegate)
     , model_(delegate.model())
-    , window_(window) {
+    , window_(window)
+    , undoStack_(undoStack) {
     chooseFolder = folderPanel;
     chooseCsvFile = csvPanel;
     QMenuBar* bar = window.menuBar();
@@ -81,6 +83,11 @@ AppCommands::AppCommands(AppDelegate& delegate, QMainWindow& window)
     quitAction->setMenuRole(QAction::QuitRole);
 
     QMenu* edit = bar->addMenu(tr("&Edit"));
+    // Through the report, which refuses while it rescans.
+    add(edit, QStringLiteral("undo"), tr("Undo"), [this] {
+        if (ReportModel* r = shownReport()) r->undo();
+    })->setShortcut(QKeySequence::Undo);
+    edit->addSeparator();
     add(edit, QStringLiteral("quickLook"), tr("Quick Look"), [this] {
         if (ReportModel* r = shownReport()) r->togglePreview(r->selectedItems());
     })->setShortcut(QKeySequence(tr("Ctrl+Y")));
@@ -154,6 +161,8 @@ AppCommands::AppCommands(AppDelegate& delegate, QMainWindow& window)
             watchReport();
             refresh();
         });
+    connect(&undoStack_, &QUndoStack::canUndoChanged, this, &AppCommands::refresh);
+    connect(&undoStack_, &QUndoStack::undoTextChanged, this, &AppCommands::refresh);
     watchReport();
     refresh();
 }
@@ -183,6 +192,7 @@ void AppCommands::watchReport() {
     reportConnections_.clear();
     watched_ = report;
     if (!report) return;
+    report->setUndoStack(&undoStack_);
     for (auto signal :
          {&ReportModel::selectionChanged, &ReportModel::backStackChanged, &ReportModel::forwardStackChanged,
           &ReportModel::focusChanged, &ReportModel::isRescanningChanged, &ReportModel::pendingFileWorkChanged,
@@ -202,6 +212,9 @@ void AppCommands::refresh() {
     if (administrator && r) administrator = idle && (!r->volume() || r->volume()->isLocal);
     administratorScan_->setEnabled(administrator);
     administratorScan_->setText(model_.administratorScanTitle(r && r->scannedAsAdministrator()));
+    QAction* undo = action(QStringLiteral("undo"));
+    undo->setEnabled(r && !r->isRescanning() && undoStack_.canUndo());
+    undo->setText(undoStack_.canUndo() ? tr("Undo %1").arg(undoStack_.undoText()) : tr("Undo"));
     enable("exportCsv", r);
     enable("showInFileManager", r);
     enable("quickLook", r && !r->selection().empty());

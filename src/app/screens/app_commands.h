@@ -12,6 +12,7 @@
 class QAction;
 class QMainWindow;
 class QMenu;
+class QUndoStack;
 class QWidget;
 
 namespace hollowmere {
@@ -26,7 +27,8 @@ class AppCommands : public QObject {
     Q_OBJECT
 
 public:
-    AppCommands(AppDelegate& delegate, QMainWindow& window);
+    // `undoStack` is the window's: the report shown registers its moves there, and Undo undoes them.
+    AppCommands(AppDelegate& delegate, QMainWindow& window, QUndoStack& undoStack);
 
     // The command of a menu title ("Back", "Export as CSV…"); null for none.
     QAction* action(const QString& objectName) const;
@@ -53,6 +55,7 @@ private:
     AppDelegate& delegate_;
     AppModel& model_;
     QMainWindow& window_;
+    QUndoStack& undoStack_;
     QAction* administratorScan_ = nullptr;
     QPointer<ReportModel> watched_;
     std::vector<QMetaObject::Connection> reportConnections_;

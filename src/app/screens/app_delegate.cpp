@@ -8,12 +8,14 @@
 #include "platform/dbus_notifications.h"
 #include "platform/desktop_clipboard.h"
 #include "platform/desktop_file_manager.h"
+#include "platform/desktop_previewer.h"
 #include "platform/desktop_terminal.h"
 #include "platform/desktop_url_opener.h"
 #include "platform/proc_mount_watcher.h"
 #include "platform/settings_store.h"
 #include "platform/systemd_registration.h"
 #include "platform/udisks_ejector.h"
+#include "screens/preview_window.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -74,6 +76,10 @@ std::unique_ptr<AppDelegate> AppDelegate::withPlatformServices() {
     desktop.ejector = std::make_unique<UDisksEjector>();
     desktop.terminal = std::make_unique<DesktopTerminal>();
     desktop.clipboard = std::make_unique<DesktopClipboard>();
+    // Sizes in the units the user chose, read when written.
+    SettingsStore* store = &platform->settings;
+    desktop.previewer = std::make_unique<DesktopPreviewer>(std::make_unique<WindowPreviewer>(
+        [store](int64_t bytes) { return SizeFormat{SizeUnitsInfo::stored(*store)}.format(bytes); }));
     return std::make_unique<AppDelegate>(std::move(services), std::move(desktop), platform);
 }
 
@@ -81,6 +87,11 @@ AppDelegate::AppDelegate(AppModel::Services services, Desktop desktop, std::shar
     : QObject(parent)
     , keepAlive_(std::move(keepAlive))
     , desktop_(std::move(desktop)) {
+    if (!desktop_.previewer) {
+        Settings* store = services.settings;
+        desktop_.previewer = std::make_unique<WindowPreviewer>(
+            [store](int64_t bytes) { return SizeFormat{SizeUnitsInfo::stored(*store)}.format(bytes); });
+    }
     // The defaults stand in where nothing is stored; they must be there before the model reads.
     SettingsKeys::registerAppDefaults(*services.settings);
     model_ = std::make_unique<AppModel>(std::move(services));

@@ -28,6 +28,8 @@ public:
         // The item menu's "Open in Terminal" and "Copy Path"; without them those do nothing.
         std::unique_ptr<TerminalOpener> terminal;
         std::unique_ptr<Clipboard> clipboard;
+        // Our own preview window when not given.
+        std::unique_ptr<Previewer> previewer;
     };
 
     // The delegate of the running app with the real platform services.
@@ -43,6 +45,7 @@ public:
     Ejector& ejector() { return *desktop_.ejector; }
     TerminalOpener* terminal() { return desktop_.terminal.get(); }
     Clipboard* clipboard() { return desktop_.clipboard.get(); }
+    Previewer& previewer() { return *desktop_.previewer; }
 
     // Folders handed to the app (its command line, the desktop's %U): file URLs are scanned,
     // anything else is ignored.

@@ -2,7 +2,7 @@
 
 #include "model/report_model.h"
 #include "screens/divider.h"
-#include "screens/eliding_label.h"
+#include "screens/elided_label.h"
 #include "screens/item_list_model.h"
 #include "screens/item_row_delegate.h"
 #include "screens/item_tree_view.h"
@@ -46,7 +46,7 @@ ItemListView::ItemListView(ReportModel& report, SizeFormat size, ItemMenu::Servi
     auto* header = new QVBoxLayout;
     header->setContentsMargins(14, 10, 14, 10);
     header->setSpacing(2);
-    name_ = new ElidingLabel;
+    name_ = new ElidedLabel(Qt::ElideMiddle);
     name_->setObjectName(QStringLiteral("focusName"));
     name_->setFont(Typography::semibold(Typography::font(Typography::Style::title3)));
     header->addWidget(name_);
@@ -135,7 +135,7 @@ ItemListView::ItemListView(ReportModel& report, SizeFormat size, ItemMenu::Servi
 void ItemListView::refresh() {
     const FileTree& tree = report_.storage();
     const NodeID focus = report_.focus();
-    name_->setText(report_.displayName(focus));
+    name_->setFullText(report_.displayName(focus));
     counts_->setText(size_.format(tree.size(focus)) + QStringLiteral(" · ") +
                      CountPhrase::items(tree.itemCount(focus)));
     list_->setAccessibleName(tr("Items in “%1”").arg(report_.displayName(focus)));

@@ -13,6 +13,7 @@ class QStackedWidget;
 
 namespace hollowmere {
 
+class ElidedLabel;
 class ItemListModel;
 class ItemTreeView;
 class ReportModel;
@@ -49,7 +50,7 @@ private:
     std::function<bool()> hasFullDiskAccess_;
     ItemListModel* model_ = nullptr;
     ItemTreeView* list_ = nullptr;
-    QLabel* name_ = nullptr;
+    ElidedLabel* name_ = nullptr;
     QLabel* counts_ = nullptr;
     QWidget* administrator_ = nullptr;
     SpaceSummary* summary_ = nullptr;

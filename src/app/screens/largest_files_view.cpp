@@ -2,7 +2,7 @@
 
 #include "model/report_model.h"
 #include "screens/divider.h"
-#include "screens/eliding_label.h"
+#include "screens/elided_label.h"
 #include "screens/item_row_delegate.h"
 #include "screens/item_tree_view.h"
 #include "screens/largest_list_model.h"
@@ -31,9 +31,9 @@ LargestFilesView::LargestFilesView(ReportModel& report, SizeFormat size, ItemMen
     auto* heading = new QLabel(tr("Largest Files"));
     heading->setFont(Typography::semibold(Typography::font(Typography::Style::title3)));
     header->addWidget(heading);
-    auto* scope = new ElidingLabel;
+    auto* scope = new ElidedLabel(Qt::ElideMiddle);
     scope->setObjectName(QStringLiteral("largestScope"));
-    scope->setText(tr("In all of “%1”").arg(report.target().name));
+    scope->setFullText(tr("In all of “%1”").arg(report.target().name));
     scope->setFont(Typography::font(Typography::Style::callout));
     scope->setForegroundRole(QPalette::PlaceholderText);
     header->addWidget(scope);

@@ -20,7 +20,7 @@ MainWindow::MainWindow(AppDelegate& delegate, QWidget* parent)
     toolBar_->setObjectName(QStringLiteral("toolbar"));
     toolBar_->setMovable(false);
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    commands_ = new AppCommands(delegate, *this);
+    commands_ = new AppCommands(delegate, *this, undoStack_);
     view_ = new MainView(delegate, *commands_, this);
     setCentralWidget(view_);
     resize(1180, 760);

@@ -3,11 +3,13 @@
 #include "model/app_model.h"
 #include "screens/app_commands.h"
 #include "screens/app_delegate.h"
+#include "screens/cleanup_bar.h"
 #include "screens/item_list_view.h"
 #include "screens/item_tree_view.h"
 #include "screens/list_pane.h"
 #include "screens/main_window.h"
 #include "screens/map_view.h"
+#include "screens/preview_controller.h"
 #include "screens/size_text.h"
 #include "screens/symbols.h"
 
@@ -43,6 +45,9 @@ ReportView::ReportView(AppDelegate& delegate, AppCommands& commands, ReportModel
     split->addWidget(map_);
     split->setStretchFactor(1, 1);
     split->setSizes({360, 820});
+    cleanupBar_ = new CleanupBar(report, size, delegate.fileManager());
+    stack->addWidget(cleanupBar_);
+    new PreviewController(report, delegate.previewer(), this);
 
     rescanning_ = new QLabel(tr("Rescanning…"), this);
     rescanning_->setObjectName(QStringLiteral("rescanningIndicator"));

@@ -12,6 +12,7 @@ namespace hollowmere {
 
 class AppCommands;
 class AppDelegate;
+class CleanupBar;
 class ListPane;
 class MapView;
 class ReportModel;
@@ -30,6 +31,7 @@ public:
     // The folder list, objectName "itemList"; its rows' DisplayRole is the item's name.
     QTreeView& list() const;
     ListPane& listPane() const { return *pane_; }
+    CleanupBar& cleanupBar() const { return *cleanupBar_; }
     QAction* toolbarAction(const QString& objectName) const;
 
     QString title() const override;
@@ -50,6 +52,7 @@ private:
     ListPane* pane_ = nullptr;
     MapView* map_ = nullptr;
     QLabel* rescanning_ = nullptr;
+    CleanupBar* cleanupBar_ = nullptr;
     QMenu* rescanMenu_ = nullptr;
     QList<QAction*> toolbar_;
 };

@@ -96,6 +96,14 @@ QColor Theme::tertiaryText(const QPalette& palette) {
     return primary(palette, 0.38);
 }
 
+QColor Theme::over(const QColor& color, const QColor& behind) {
+    const double a = color.alphaF();
+    const auto mix = [a](double top, double bottom) { return top * a + bottom * (1 - a); };
+    return QColor::fromRgbF(static_cast<float>(mix(color.redF(), behind.redF())),
+                            static_cast<float>(mix(color.greenF(), behind.greenF())),
+                            static_cast<float>(mix(color.blueF(), behind.blueF())));
+}
+
 Theme::Settings Theme::settings() {
     if (!stored()) stored() = readDesktop();
     return *stored();

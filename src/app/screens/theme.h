@@ -26,6 +26,9 @@ QColor primary(const QPalette& palette, double opacity);
 // Secondary and tertiary text: the text colour at 62% and 38%.
 QColor secondaryText(const QPalette& palette);
 QColor tertiaryText(const QPalette& palette);
+// `color` laid over the opaque `behind`, as one opaque colour: for symbols whose white details
+// must stay visible through a translucent tint.
+QColor over(const QColor& color, const QColor& behind);
 
 // The desktop's accessibility settings that change how the screens draw.
 struct Settings {

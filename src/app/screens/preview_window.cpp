@@ -1,0 +1,194 @@
+#include "screens/preview_window.h"
+
+#include "model/size_format.h"
+#include "screens/symbols.h"
+#include "screens/typography.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeDatabase>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QStringDecoder>
+#include <QVBoxLayout>
+
+namespace hollowmere {
+
+PreviewWindow::PreviewWindow(SizeText sizeText, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , sizeText_(sizeText ? std::move(sizeText) : hollowmere::sizeText(SizeFormat{})) {
+    setObjectName(QStringLiteral("previewWindow"));
+    resize(720, 560);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+    pages_ = new QStackedWidget;
+    picture_ = new QLabel;
+    picture_->setObjectName(QStringLiteral("previewImage"));
+    picture_->setAlignment(Qt::AlignCenter);
+    picture_->setMinimumSize(1, 1);
+    pages_->addWidget(picture_);
+    text_ = new QPlainTextEdit;
+    text_->setObjectName(QStringLiteral("previewText"));
+    text_->setReadOnly(true);
+    // The window keeps the keys: arrows page, Space closes.
+    text_->setFocusPolicy(Qt::NoFocus);
+    text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    pages_->addWidget(text_);
+    auto* info = new QWidget;
+    auto* infoColumn = new QVBoxLayout(info);
+    infoColumn->addStretch(1);
+    icon_ = new QLabel;
+    icon_->setAlignment(Qt::AlignCenter);
+    infoColumn->addWidget(icon_);
+    name_ = new QLabel;
+    name_->setObjectName(QStringLiteral("previewName"));
+    name_->setAlignment(Qt::AlignCenter);
+    name_->setFont(Typography::font(Typography::Style::title3, font()));
+    name_->setTextFormat(Qt::PlainText);
+    infoColumn->addWidget(name_);
+    facts_ = new QLabel;
+    facts_->setObjectName(QStringLiteral("previewFacts"));
+    facts_->setAlignment(Qt::AlignCenter);
+    facts_->setForegroundRole(QPalette::PlaceholderText);
+    infoColumn->addWidget(facts_);
+    infoColumn->addStretch(1);
+    pages_->addWidget(info);
+    column->addWidget(pages_, 1);
+    position_ = new QLabel;
+    position_->setObjectName(QStringLiteral("previewPosition"));
+    position_->setAlignment(Qt::AlignCenter);
+    position_->setFont(Typography::font(Typography::Style::caption, font()));
+    position_->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(position_);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void PreviewWindow::showItems(const QList<QUrl>& items, const QUrl& current) {
+    items_ = items;
+    index_ = std::max<qsizetype>(0, items_.indexOf(current));
+    load();
+    show();
+    raise();
+    activateWindow();
+}
+
+QUrl PreviewWindow::current() const {
+    return index_ < items_.size() ? items_.at(index_) : QUrl();
+}
+
+QString PreviewWindow::shownText() const {
+    return content_ == Content::text ? text_->toPlainText() : name_->text();
+}
+
+void PreviewWindow::page(int step) {
+    if (items_.size() < 2) return;
+    const qsizetype next = index_ + step;
+    if (next < 0 || next >= items_.size()) return;
+    index_ = next;
+    load();
+    Q_EMIT currentChanged(current());
+}
+
+void PreviewWindow::load() {
+    const QString path = current().toLocalFile();
+    const QFileInfo file(path);
+    const QString name = file.fileName().isEmpty() ? QFileInfo(file.absolutePath()).fileName() : file.fileName();
+    setWindowTitle(name);
+    name_->setText(name);
+    position_->setText(items_.size() > 1 ? tr("%1 of %2").arg(index_ + 1).arg(items_.size()) : QString());
+    position_->setVisible(items_.size() > 1);
+    image_ = QImage();
+    const QMimeDatabase types;
+    const QMimeType type = types.mimeTypeForFile(path);
+    if (file.isFile()) {
+        QImageReader reader(path);
+        if (reader.canRead() && reader.read(&image_)) {
+            content_ = Content::image;
+            pages_->setCurrentWidget(picture_);
+            scaleImage();
+            return;
+        }
+        if (type.inherits(QStringLiteral("text/plain"))) {
+            QFile in(path);
+            if (in.open(QIODevice::ReadOnly)) {
+                QStringDecoder decoder(QStringDecoder::Utf8);
+                text_->setPlainText(decoder.decode(in.read(textLimit)));
+                content_ = Content::text;
+                pages_->setCurrentWidget(text_);
+                return;
+            }
+        }
+    }
+    content_ = Content::info;
+    const bool folder = file.isDir();
+    icon_->setPixmap(Symbols::icon(folder ? "folder" : "doc").pixmap(96, 96));
+    const QString kind = folder ? tr("Folder") : type.comment();
+    facts_->setText(folder ? kind : sizeText_(file.size()) + QStringLiteral(" · ") + kind);
+    pages_->setCurrentIndex(2);
+}
+
+void PreviewWindow::scaleImage() {
+    if (image_.isNull()) return;
+    const qreal ratio = devicePixelRatioF();
+    QSize target = picture_->size() * ratio;
+    if (image_.width() <= target.width() && image_.height() <= target.height()) target = image_.size();
+    QPixmap pixmap = QPixmap::fromImage(image_.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(ratio);
+    picture_->setPixmap(pixmap);
+}
+
+void PreviewWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (content_ == Content::image) scaleImage();
+}
+
+void PreviewWindow::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Left:
+        page(-1);
+        break;
+    case Qt::Key_Right:
+        page(1);
+        break;
+    case Qt::Key_Space:
+    case Qt::Key_Escape:
+        close();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void PreviewWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    Q_EMIT closed();
+}
+
+WindowPreviewer::WindowPreviewer(SizeText sizeText, QObject* parent)
+    : Previewer(parent)
+    , window_(std::make_unique<PreviewWindow>(std::move(sizeText))) {
+    connect(window_.get(), &PreviewWindow::currentChanged, this, &Previewer::currentChanged);
+    connect(window_.get(), &PreviewWindow::closed, this, &Previewer::closed);
+}
+
+WindowPreviewer::~WindowPreviewer() {
+    window_->disconnect(this);
+}
+
+void WindowPreviewer::show(const QList<QUrl>& items, const QUrl& current) {
+    window_->showItems(items, current);
+}
+
+void WindowPreviewer::close() {
+    if (window_->isVisible()) window_->close();
+}
+
+} // namespace hollowmere
