@@ -1,9 +1,10 @@
-// The report's folder list over a folder of 200,000 children (400 of them listed one by one, the
-// rest small): opening the folder in the list
-// (the rows for the new focus), listing the small items (5,000 more rows), painting the list's
-// visible rows at the report's size, and scrolling a page and painting again. Needs a
-// QApplication, offscreen unless QT_QPA_PLATFORM says otherwise. Target: every step well inside
-// a 60 Hz frame (16.7 ms), so a big folder opens and scrolls without a stall.
+// The report's folder list over a folder of 200,000 children (400 of them listed one by one,
+// the rest small): opening the folder in the list (the rows for the new focus), listing the
+// small items (5,000 more rows), painting the list's visible rows at the report's size, and
+// scrolling a page and painting again. Needs a QApplication, offscreen unless QT_QPA_PLATFORM
+// says otherwise. Target: every step well inside a 60 Hz frame (16.7 ms), so a big folder
+// opens and scrolls without a stall.
+#include "memory_settings.h"
 #include "model/report_model.h"
 #include "model/settings.h"
 #include "screens/item_list_model.h"
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QScrollBar>
-#include <QVariantMap>
 
 #include <benchmark/benchmark.h>
 
@@ -23,27 +23,6 @@ namespace hollowmere {
 namespace {
 
 constexpr int32_t children = 200'000;
-
-class MemorySettings : public Settings {
-public:
-    std::optional<bool> boolean(const QString& key) const override {
-        const QVariant v = values_.value(key);
-        return v.isValid() ? std::optional<bool>(v.toBool()) : std::nullopt;
-    }
-    void setBoolean(const QString& key, std::optional<bool> value) override {
-        if (value)
-            values_.insert(key, *value);
-        else
-            values_.remove(key);
-    }
-    QVariant value(const QString& key) const override { return values_.value(key); }
-    void setValue(const QString& key, const QVariant& value) override { values_.insert(key, value); }
-    void remove(const QString& key) override { values_.remove(key); }
-    void sync() override {}
-
-private:
-    QVariantMap values_;
-};
 
 // The root holds one folder ("wide") and one file; the folder holds the 200,000 files.
 FileTree wideTree() {

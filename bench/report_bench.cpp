@@ -1,12 +1,12 @@
 // The report model over the synthetic tree: focus changes with their layout, the folder list,
 // the largest items, the tree part of a move to the Trash and a subfolder rescan landing.
+#include "memory_settings.h"
 #include "synthetic_tree.h"
 
 #include "model/report_model.h"
 #include "model/settings.h"
 
 #include <QCoreApplication>
-#include <QVariantMap>
 
 #include <benchmark/benchmark.h>
 
@@ -19,27 +19,6 @@ namespace hollowmere {
 namespace {
 
 constexpr int32_t treeNodes = 1'000'000;
-
-class MemorySettings : public Settings {
-public:
-    std::optional<bool> boolean(const QString& key) const override {
-        const QVariant v = values_.value(key);
-        return v.isValid() ? std::optional<bool>(v.toBool()) : std::nullopt;
-    }
-    void setBoolean(const QString& key, std::optional<bool> value) override {
-        if (value)
-            values_.insert(key, *value);
-        else
-            values_.remove(key);
-    }
-    QVariant value(const QString& key) const override { return values_.value(key); }
-    void setValue(const QString& key, const QVariant& value) override { values_.insert(key, value); }
-    void remove(const QString& key) override { values_.remove(key); }
-    void sync() override {}
-
-private:
-    QVariantMap values_;
-};
 
 MemorySettings settings;
 
