@@ -1,14 +1,18 @@
 #include "screens/report_view.h"
 
 #include "model/app_model.h"
+#include "model/app_trace.h"
+#include "model/scan_target.h"
 #include "screens/app_commands.h"
 #include "screens/app_delegate.h"
+#include "screens/first_paint.h"
 #include "screens/folder_list_model.h"
 #include "screens/main_window.h"
 #include "screens/map_view.h"
 #include "screens/size_text.h"
 #include "screens/space_summary.h"
 #include "screens/symbols.h"
+#include "sunburstkit/sunburst_view.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -76,6 +80,11 @@ ReportView::ReportView(AppDelegate& delegate, AppCommands& commands, ReportModel
 
     map_ = new MapView(report, size, delegate.fileManager());
     split->addWidget(map_);
+    // The benchmarks time the app to this line: the report is on the screen, not only chosen.
+    FirstPaint::after(&map_->sunburst(),
+                      [path = QString::fromStdString(ScanTarget::standardPath(report.target().url))] {
+                          qCDebug(appTrace).noquote() << "report shown:" << path;
+                      });
     split->setStretchFactor(1, 1);
     split->setSizes({360, 820});
 
