@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Renders the screens' pictures, light and dark at pixel ratio 1 and 2, under Xvfb into
 # docs/screenshots/: the gallery of the screens' building blocks (start-screen cards, capacity
-# bars, space summary and its explanations, path bars, map, scan spinner), and the main window's
-# start screen and a report.
+# bars, space summary and its explanations, path bars, map, scan spinner), the main window's
+# start screen, scanning screen and a report, the About window, the tip prompt and the
+# administrator steps sheet.
 # HOLLOWMERE_SCREENSHOTS_BUILD chooses the build folder (default: build-screenshots).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +21,7 @@ mkdir -p docs/screenshots
 # Fusion and a fixed font size, so that the pictures do not depend on the desktop they were made on.
 QT_QPA_PLATFORM=xcb QT_STYLE_OVERRIDE=Fusion QT_FONT_DPI=96 \
   xvfb-run -a -s "-screen 0 1920x1200x24" "$build/tests/screens/screens_gallery" docs/screenshots
-# The main window: the start screen and a report.
+# The main window's screens, the About window, the tip prompt and the administrator steps sheet.
 QT_QPA_PLATFORM=xcb QT_STYLE_OVERRIDE=Fusion QT_FONT_DPI=96 \
   xvfb-run -a -s "-screen 0 1920x1200x24" "$build/tests/app_windows/app_gallery" docs/screenshots
 ls docs/screenshots/*.png

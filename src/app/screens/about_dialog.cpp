@@ -12,7 +12,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace hollowmere {
 
@@ -55,14 +58,20 @@ AboutDialog::AboutDialog(QWidget* parent)
     credits_->setAccessibleName(tr("Credits"));
     credits_->setReadOnly(true);
     credits_->setFont(Typography::font(Typography::Style::footnote));
-    credits_->setMinimumSize(460, 300);
+    // The notices come wrapped by their authors: rewrapping them would break their lines.
+    credits_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    int widest = 0;
+    for (const QString& line : credits_->toPlainText().split(QLatin1Char('\n')))
+        widest = std::max(widest, credits_->fontMetrics().horizontalAdvance(line));
+    const int chrome = 2 * credits_->frameWidth() + 2 * 4 + credits_->verticalScrollBar()->sizeHint().width() + 8;
+    credits_->setMinimumSize(std::min(widest + chrome, 900), 300);
     stack->addWidget(credits_, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     stack->addSpacing(6);
     stack->addWidget(buttons);
-    resize(520, 560);
+    resize(sizeHint().width(), 560);
 }
 
 QString AboutDialog::versionText() const {
@@ -74,8 +83,10 @@ QString AboutDialog::credits() const {
 }
 
 void AboutDialog::showMark() {
+    // Drawn for dense screens too: the window may be shown on one after it was made.
     mark_->setPixmap(Symbols::tinted("HollowmereMark", QSize(markSide, markSide),
-                                     Theme::color(VellicorTheme::accent, palette()), devicePixelRatioF()));
+                                     Theme::color(VellicorTheme::accent, palette()),
+                                     std::max(devicePixelRatioF(), 2.0)));
 }
 
 void AboutDialog::changeEvent(QEvent* event) {

@@ -4,7 +4,6 @@
 #include "screens/theme.h"
 #include "screens/typography.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -13,6 +12,8 @@
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace hollowmere {
 
@@ -57,8 +58,10 @@ TipPromptView::TipPromptView(uint64_t moved, SizeFormat format, QWidget* parent)
     stack->setSpacing(18);
 
     auto* mark = new QLabel;
-    mark->setPixmap(Symbols::tinted("HollowmereMark", QSize(64, 64), Theme::color(VellicorTheme::accent, palette()),
-                                    devicePixelRatioF()));
+    // Drawn for dense screens too: the panel is made before it knows its screen.
+    const qreal density = std::max(devicePixelRatioF(), 2.0);
+    mark->setPixmap(
+        Symbols::tinted("HollowmereMark", QSize(64, 64), Theme::color(VellicorTheme::accent, palette()), density));
     mark->setAlignment(Qt::AlignCenter);
     mark->setAccessibleName(QString()); // decoration only
     stack->addWidget(mark);
@@ -83,7 +86,7 @@ TipPromptView::TipPromptView(uint64_t moved, SizeFormat format, QWidget* parent)
     tip_ = new QPushButton;
     tip_->setObjectName(QStringLiteral("tipButton"));
     QSize imageSize;
-    tip_->setIcon(kofiImage(kofiHeight, devicePixelRatioF(), imageSize));
+    tip_->setIcon(kofiImage(kofiHeight, density, imageSize));
     tip_->setIconSize(imageSize);
     tip_->setFixedSize(imageSize);
     tip_->setFlat(true);
