@@ -4,7 +4,6 @@
 #include "screens/theme.h"
 #include "screens/typography.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -114,8 +113,10 @@ TipPromptView::TipPromptView(uint64_t moved, SizeFormat format, QWidget* parent)
 
 bool TipPromptView::run(QWidget* parent, uint64_t moved, SizeFormat format) {
     TipPromptView prompt(moved, format, parent);
-    QApplication::setActiveWindow(&prompt);
+    // In front of everything, the app's windows and the others.
+    prompt.show();
     prompt.raise();
+    prompt.activateWindow();
     return prompt.exec() == QDialog::Accepted;
 }
 
