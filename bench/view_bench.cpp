@@ -188,8 +188,9 @@ double threadCpuSeconds() {
 
 // A focus change: a new layout, then the 17 frames of 0.28 s at 60 Hz, each the map scaled up
 // from 94% and faded in over the old one leaving, paced as the display asks for them (a frame
-// every 16.7 ms). The first frame starts the rings' drawing on the view's worker and shows a
-// sketch of them until it is done; the last one, at rest, shows the full drawing. What counts is the main thread's time
+// every 16.7 ms). The first frame starts the rings' drawing on the view's worker, which makes
+// a sketch first; the frames show it once it is there, and the last one, at rest, the full
+// drawing. What counts is the main thread's time
 // per frame, the worst one above all: every frame within 16.7 ms is 60 frames per second. The time shown is the frames'
 // total, without the pauses between them; the CPU counters are the main thread's own (the worker's drawing runs beside
 // it).

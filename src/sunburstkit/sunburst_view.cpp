@@ -316,7 +316,7 @@ void SunburstView::paintEvent(QPaintEvent* event) {
             painter.restore();
         };
         if (leavingOpacity_ > 0 && !leaving_.isNull()) drawScaled(leaving_, leavingScale_, leavingOpacity_);
-        drawScaled(rings, presentationScale_, presentationOpacity_);
+        if (!rings.isNull()) drawScaled(rings, presentationScale_, presentationOpacity_);
         painter.translate(c.x, c.y);
         painter.scale(presentationScale_, presentationScale_);
         painter.translate(-c.x, -c.y);
@@ -338,7 +338,7 @@ const QImage& SunburstView::ringsFor(const RingsKey& key) {
     const bool jobFits = job_.isValid() && jobKey_ == key;
     if (jobFits && (job_.isFinished() || !isPresentedApart())) {
         // At rest the full drawing is due now; the worker is closer to it than a new one.
-        rings_ = job_.result();
+        rings_ = job_.resultAt(1);
         ringsKey_ = key;
         job_ = {};
         preview_ = QImage();
@@ -362,16 +362,18 @@ const QImage& SunburstView::ringsFor(const RingsKey& key) {
             pool_ = new QThreadPool(this);
             pool_->setMaxThreadCount(1);
         }
+        // The sketch first (result 0), a few milliseconds, then the whole drawing (result 1).
         pool_->start([promise, layout = layout_, labels = labels_, font = font(), key, contrast = increasedContrast_] {
-            promise->addResult(drawRingImage(*layout, *labels, font, key.size, key.pixelRatio, key.dark, contrast));
+            promise->addResult(
+                drawRingImage(*layout, *labels, font, key.size, sketchPixelRatio, key.dark, contrast, true), 0);
+            promise->addResult(drawRingImage(*layout, *labels, font, key.size, key.pixelRatio, key.dark, contrast), 1);
             promise->finish();
         });
     }
-    if (preview_.isNull() || previewKey_ != key) {
-        // Half a pixel per point whatever the screen: filling the arcs costs by the pixel.
-        preview_ =
-            drawRingImage(*layout_, *labels_, font(), key.size, sketchPixelRatio, key.dark, increasedContrast_, true);
-        previewKey_ = key;
+    if (previewKey_ != key) {
+        // Until the sketch is there, the frames show the leaving map alone.
+        preview_ = job_.resultCount() > 0 ? job_.resultAt(0) : QImage();
+        if (!preview_.isNull()) previewKey_ = key;
     }
     return preview_;
 }

@@ -32,8 +32,9 @@ namespace hollowmere {
 // pixel density into an image at device resolution; a repaint copies it and draws only the
 // highlight over it, so hovering costs a few small blits however many arcs the map has.
 // While the map is presented scaled or faded (a transition), new rings are drawn on a worker
-// thread, and the frames until they are ready show a sketch of them (half a pixel per point, no
-// labels, no drawn separators) over the leaving map: no frame waits for a whole drawing.
+// thread: first a sketch (half a pixel per point, no labels, no drawn separators), then the
+// whole drawing. The frames show the leaving map, with the newest of the two over it once there
+// is one: no frame waits for a drawing.
 class SunburstView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool increasedContrast READ increasedContrast WRITE setIncreasedContrast)
@@ -140,8 +141,8 @@ private:
     // Forgets the drawn rings; the next paint draws them again.
     void invalidateRings();
     bool isPresentedApart() const { return presentationScale_ != 1 || presentationOpacity_ != 1; }
-    // The rings to show for `key`: the full drawing, or during a transition a sketch while the
-    // worker draws the full one.
+    // The rings to show for `key`: the full drawing, or during a transition the worker's sketch
+    // while it draws the full one (null until the sketch is there).
     const QImage& ringsFor(const RingsKey& key);
     QImage drawRings(const RingsKey& key, qreal pixelRatio) const;
     void paintHighlight(QPainter& painter, const SunburstGeometry& geometry, bool dark) const;
