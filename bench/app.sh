@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The app's time to its first report and its peak memory on the generated million-entry tree,
 # next to hollowmere-scan in the same run and to the desktop disk-usage analysers Debian ships
-# (Filelight, QDirStat, Baobab), all under one Xvfb server. Appends a table to bench/RESULTS.md.
+# (Filelight, QDirStat, Baobab), all under one Xvfb server. Writes its section of
+# bench/RESULTS.md (the rest of the file stays).
 #
 #   bench/app.sh [--no-peers] [--reps N]
 #
-# hollowmere: from launch with the tree as argument to the trace line "report shown", and the
-# peak resident memory (VmHWM) then. Peers have no such line: from launch until their CPU time
-# has not grown for 2 seconds, and their resident memory then. The tree is the one bench/peers.sh
+# hollowmere: from launch with the tree as argument to the trace line "report shown" (written
+# after the report's first paint), and the peak resident memory (VmHWM) then. Peers have no
+# such line: from launch until their CPU time has not grown for 2 seconds (less than 20 ms of
+# CPU in any 2-second window: an idle window still ticks), and their resident memory then.
+# Missing peers are installed from Debian's packages (apt-get) unless --no-peers. The tree is the one bench/peers.sh
 # generates (HOLLOWMERE_BENCH_DIR, default /var/tmp/hollowmere-bench); HOLLOWMERE_BENCH_BUILD is
 # the build folder with hollowmere and hollowmere-scan (default build-peers).
 set -euo pipefail
@@ -23,32 +26,37 @@ while [ $# -gt 0 ]; do
   case $1 in
     --no-peers) peers=0 ;;
     --reps) reps=${2:?}; shift ;;
-    -h|--help) sed -n '2,13p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,17p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "app.sh: unknown option $1" >&2; exit 64 ;;
   esac
   shift
 done
 
 [ -d "$tree" ] || { echo "app.sh: no tree at $tree: run bench/peers.sh first" >&2; exit 1; }
-if [ ! -x "$build_dir/src/app/hollowmere" ] || [ ! -x "$build_dir/src/cli/hollowmere-scan" ]; then
+# A build folder that exists keeps its configuration; a new one is a Release without tests.
+[ -f "$build_dir/CMakeCache.txt" ] ||
   cmake -S "$repo" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHOLLOWMERE_TESTS=OFF >/dev/null
-  cmake --build "$build_dir" --target hollowmere hollowmere-scan
-fi
+cmake --build "$build_dir" --target hollowmere hollowmere-scan >/dev/null
 if [ "$peers" = 1 ]; then
   missing=()
   for p in filelight qdirstat baobab; do command -v "$p" >/dev/null || missing+=("$p"); done
   if [ ${#missing[@]} -gt 0 ]; then
+    echo "app.sh: installing ${missing[*]}" >&2
     sudo_cmd=(); [ "$(id -u)" = 0 ] || sudo_cmd=(sudo)
-    "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null
+    apt_get=("${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
+    "${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null ||
+      { "${apt_get[@]}" update -qq && "${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; }
   fi
 fi
 
 storage=$("$build_dir/src/cli/hollowmere-scan" --json "$tree" | python3 -c 'import json,sys; print(json.load(sys.stdin)["storage_bytes"])')
 
-python3 - "$build_dir" "$tree" "$reps" "$peers" "$storage" "$here/RESULTS.md" <<'PY'
+# The desktop programs want a session bus; a private one keeps them off the user's.
+bus=(); command -v dbus-run-session >/dev/null && bus=(dbus-run-session --)
+"${bus[@]}" python3 - "$build_dir" "$tree" "$reps" "$peers" "$storage" "$here" <<'PY'
 import os, subprocess, sys, time, json, statistics, tempfile
 
-build, tree, reps, peers, storage, results = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4] == "1", int(sys.argv[5]), sys.argv[6]
+build, tree, reps, peers, storage, here = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4] == "1", int(sys.argv[5]), sys.argv[6]
 tick = os.sysconf("SC_CLK_TCK")
 
 def status(pid, key):
@@ -89,19 +97,33 @@ def app(env):
         p.kill(); p.wait()
 
 def peer(command, env):
+    # Settled: less than `idle` seconds of CPU in the 2 seconds after a sample; the time is
+    # that sample's. Gives up after two minutes.
+    idle, window = 0.02, 2.0
+    config = tempfile.mkdtemp(prefix="hollowmere-peer-bench.")
+    env = dict(env, HOME=config, XDG_CONFIG_HOME=os.path.join(config, ".config"),
+               XDG_CACHE_HOME=os.path.join(config, ".cache"), XDG_DATA_HOME=os.path.join(config, ".local/share"))
     start = time.monotonic()
     p = subprocess.Popen(command + [tree], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        last, grew = -1.0, start
-        while time.monotonic() - grew < 2.0:
+        samples = []
+        while time.monotonic() - start < 120:
             time.sleep(0.1)
-            if p.poll() is not None: break
-            now = cpu(p.pid)
-            if now > last:
-                last, grew = now, time.monotonic()
-        return grew - start, status(p.pid, "VmRSS")
+            if p.poll() is not None:
+                raise SystemExit(f"{command[0]} ended with status {p.returncode}")
+            now = time.monotonic()
+            samples.append((now, cpu(p.pid), status(p.pid, "VmRSS")))
+            while len(samples) > 1 and now - samples[1][0] >= window:
+                samples.pop(0)
+            if now - samples[0][0] >= window and samples[-1][1] - samples[0][1] < idle:
+                return samples[0][0] - start, samples[-1][2]
+        raise SystemExit(f"{command[0]} was still busy after two minutes")
     finally:
         p.kill(); p.wait()
+
+def version(package):
+    out = subprocess.run(["dpkg-query", "-W", "-f=${Version}", package], capture_output=True, text=True)
+    return out.stdout.strip() or "?"
 
 display = ":97"
 xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1920x1200x24", "-nolisten", "tcp"],
@@ -121,15 +143,33 @@ finally:
 
 scan_time = statistics.median(t for t, _ in runs["hollowmere-scan"])
 mib = 1024 * 1024
-lines = [f"\n## The app on the million-entry tree (bench/app.sh, {time.strftime('%Y-%m-%d')}, median of {reps}, warm)\n",
-         f"Tree storage {storage / mib:.0f} MiB; memory target 1.3 x storage + 120 MiB = {(1.3 * storage / mib + 120):.0f} MiB.\n",
-         "| program | seconds | x hollowmere-scan | peak resident MiB |", "|---|---:|---:|---:|"]
+limit = 1.3 * storage + 120 * mib
+load = open("/proc/loadavg").read().split()[:3]
+lines = [f"## The app on the million-entry tree (bench/app.sh, {time.strftime('%Y-%m-%d %H:%M', time.gmtime())} UTC, median of {reps}, warm)", "",
+         f"Tree storage {storage / mib:.0f} MiB; memory target 1.3 x storage + 120 MiB = {limit / mib:.0f} MiB. "
+         f"Load average after the run: {' '.join(load)} ({os.cpu_count()} cores).", "",
+         "| program | seconds | x hollowmere-scan | resident MiB |", "|---|---:|---:|---:|"]
+medians = {}
 for name, values in runs.items():
     t = statistics.median(v[0] for v in values)
     m = max(v[1] for v in values)
+    medians[name] = (t, m)
     lines.append(f"| {name} | {t:.2f} | {t / scan_time:.2f} | {m / mib:.0f} |")
+lines += ["", "hollowmere-scan and hollowmere: peak resident memory (VmHWM); the others: resident memory when",
+          "their CPU time settled. Peers from Debian: " + ", ".join(
+              f"{name} {version(package)}" for name, package in [("Filelight", "filelight"), ("QDirStat", "qdirstat"), ("Baobab", "baobab")]
+              if name in runs) + ".", ""]
+app_time, app_memory = medians["hollowmere (report shown)"]
+met = lambda ok: "met" if ok else "**missed**"
+lines.append(f"- Report shown in {app_time / scan_time:.2f}x hollowmere-scan's time; target at most 1.25x: {met(app_time <= 1.25 * scan_time)}.")
+lines.append(f"- Peak memory {app_memory / mib:.0f} MiB; target at most {limit / mib:.0f} MiB: {met(app_memory <= limit)}.")
+for name in ("Filelight", "QDirStat", "Baobab"):
+    if name in medians:
+        t, m = medians[name]
+        lines.append(f"- Against {name}: {t / app_time:.1f}x faster, {100 * app_memory / m:.0f}% of its memory "
+                     f"(targets 2.5x and under 60%): {met(t >= 2.5 * app_time and app_memory < 0.6 * m)}.")
 text = "\n".join(lines) + "\n"
 print(text)
-with open(results, "a") as f:
-    f.write(text)
+subprocess.run([sys.executable, os.path.join(here, "results_section.py"), os.path.join(here, "RESULTS.md"), "app.sh"],
+               input=text, text=True, check=True)
 PY

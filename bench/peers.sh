@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Measures hollowmere-scan side by side with du, gdu, ncdu and the C reference walker on
-# generated trees, warm and cold, and writes bench/RESULTS.md.
+# generated trees, warm and cold, and writes its section of bench/RESULTS.md (the rest of the
+# file stays).
 #
 #   bench/peers.sh [--small] [--reps N] [--cold-reps N] [--no-cold]
 #
@@ -21,7 +22,7 @@ small_only=0
 want_cold=1
 
 usage() {
-  sed -n '2,10p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+  sed -n '2,11p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
   exit "${1:-0}"
 }
 
@@ -335,6 +336,7 @@ fs_line=$(findmnt -n -o FSTYPE,SOURCE,OPTIONS -T "$bench_dir" 2>/dev/null | awk 
   echo "steadier figure when other work shares the machine."
   echo
   cat "$report"
-} >"$results.tmp"
-mv "$results.tmp" "$results"
-cat "$results"
+} >"$results.section"
+python3 "$here/results_section.py" "$results" peers.sh --first <"$results.section"
+cat "$results.section"
+rm -f "$results.section"

@@ -4,7 +4,7 @@
 // frames of the focus transition. Needs a QApplication, offscreen unless QT_QPA_PLATFORM says
 // otherwise. Targets: a whole repaint within a 60 Hz frame (16.7 ms) at pixel ratio 1 and a
 // 30 Hz one (33 ms) at ratio 2, a hover repaint under 2 ms, the transition at 60 frames per
-// second. The rate counters below are per CPU second; the machine may be shared.
+// second (every frame within 16.7 ms). The machine may be shared.
 
 #include "corekit/ring_palette.h"
 #include "sunburstkit/sunburst_layout.h"
@@ -18,8 +18,11 @@
 #include <QRegion>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <deque>
+#include <thread>
 #include <vector>
 
 namespace hollowmere {
@@ -175,36 +178,79 @@ void BM_sunburstView_paintHighlighted(benchmark::State& state) {
 }
 BENCHMARK(BM_sunburstView_paintHighlighted)->Arg(1)->Arg(2)->ArgName("pixelRatio")->Unit(benchmark::kMillisecond);
 
+// The calling thread's CPU time: on a shared machine a frame's wall time also holds the time
+// other programs had the processor.
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 // A focus change: a new layout, then the 17 frames of 0.28 s at 60 Hz, each the map scaled up
-// from 94% and faded in. The first frame draws the rings; the rest reuse them.
+// from 94% and faded in over the old one leaving, paced as the display asks for them (a frame
+// every 16.7 ms). The first frame starts the rings' drawing on the view's worker, which makes
+// a sketch first; the frames show it once it is there, and the last one, at rest, the full
+// drawing. What counts is the main thread's time
+// per frame, the worst one above all: every frame within 16.7 ms is 60 frames per second. The time shown is the frames'
+// total, without the pauses between them; the CPU counters are the main thread's own (the worker's drawing runs beside
+// it).
 void BM_sunburstView_focusTransition(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
     const qreal pixelRatio = static_cast<qreal>(state.range(0));
     constexpr int frames = 17;
+    constexpr auto period = std::chrono::microseconds(16667);
     const SunburstLayout layout = bushyLayout();
     SunburstView view;
     view.resize(1180, 760);
     QImage image(view.size() * pixelRatio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(pixelRatio);
 
+    double worst = 0;
+    double total = 0;
+    double worstCpu = 0;
+    double totalCpu = 0;
+    int64_t shown = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         view.setSunburstLayout(layout, label);
-        state.ResumeTiming();
+        double spent = 0;
+        Clock::time_point due = Clock::now();
         for (int f = 1; f <= frames; ++f) {
+            std::this_thread::sleep_until(due);
+            due += period;
             const double t = static_cast<double>(f) / frames;
             const double eased = 1 - (1 - t) * (1 - t) * (1 - t); // out-cubic
+            const Clock::time_point start = Clock::now();
+            const double cpuStart = threadCpuSeconds();
             view.setPresentationScale(0.94 + 0.06 * eased);
             view.setPresentationOpacity(eased);
+            view.setLeaving(1 - 0.06 * eased, 1 - eased);
             image.fill(Qt::transparent);
             view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
             benchmark::DoNotOptimize(image.constBits());
+            const double frame = std::chrono::duration<double>(Clock::now() - start).count();
+            worst = std::max(worst, frame);
+            const double cpu = threadCpuSeconds() - cpuStart;
+            worstCpu = std::max(worstCpu, cpu);
+            totalCpu += cpu;
+            spent += frame;
         }
+        state.SetIterationTime(spent);
+        total += spent;
+        shown += frames;
     }
     state.counters["segments"] = static_cast<double>(segmentCount(layout));
-    state.counters["framesPerSecond"] = benchmark::Counter(
-        static_cast<double>(frames) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["worstFrameMs"] = worst * 1000;
+    state.counters["meanFrameMs"] = total * 1000 / static_cast<double>(shown);
+    state.counters["framesPerSecond"] = static_cast<double>(shown) / total;
+    state.counters["worstFrameCpuMs"] = worstCpu * 1000;
+    state.counters["meanFrameCpuMs"] = totalCpu * 1000 / static_cast<double>(shown);
 }
-BENCHMARK(BM_sunburstView_focusTransition)->Arg(1)->Arg(2)->ArgName("pixelRatio")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_sunburstView_focusTransition)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("pixelRatio")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace hollowmere

@@ -2,8 +2,9 @@
 # Renders the screens' pictures, light and dark at pixel ratio 1 and 2, under Xvfb into
 # docs/screenshots/: the gallery of the screens' building blocks (start-screen cards, capacity
 # bars, space summary and its explanations, path bars, map, scan spinner), and the main window's
-# start screen, a report (its folder list and its largest files), its cleanup tray filled, the
-# move confirmation and the notice after a move.
+# start screen, scanning screen, a report (its folder list and its largest files), its cleanup
+# tray filled, the move confirmation, the notice after a move, the About window, the tip prompt
+# and the administrator steps sheet.
 # HOLLOWMERE_SCREENSHOTS_BUILD chooses the build folder (default: build-screenshots).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +22,8 @@ mkdir -p docs/screenshots
 # Fusion and a fixed font size, so that the pictures do not depend on the desktop they were made on.
 QT_QPA_PLATFORM=xcb QT_STYLE_OVERRIDE=Fusion QT_FONT_DPI=96 \
   xvfb-run -a -s "-screen 0 1920x1200x24" "$build/tests/screens/screens_gallery" docs/screenshots
-# The main window: the start screen, a report, the cleanup tray, the confirmation, a notice.
+# The main window's screens, the cleanup tray, the confirmation, a notice, the About window, the
+# tip prompt and the administrator steps sheet.
 QT_QPA_PLATFORM=xcb QT_STYLE_OVERRIDE=Fusion QT_FONT_DPI=96 \
   xvfb-run -a -s "-screen 0 1920x1200x24" "$build/tests/app_windows/app_gallery" docs/screenshots
 ls docs/screenshots/*.png

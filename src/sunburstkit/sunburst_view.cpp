@@ -14,6 +14,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPolygonF>
+#include <QPromise>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -30,6 +32,8 @@ constexpr double centerSide = 1.6;
 // How far strokes reach outside an arc's outline, in whole points: the mitred corners of the
 // 3-point highlight outline (about 2.1) and a pixel of antialiasing.
 constexpr int strokeReach = 4;
+// The density of the sketch that stands in for new rings until they are drawn.
+constexpr qreal sketchPixelRatio = 0.5;
 
 bool isFile(const SunburstSegment& segment) {
     return segment.item().has_value() && !segment.isContainer;
@@ -53,26 +57,117 @@ void toPolygon(const SunburstGeometry::Outline& outline, QPolygonF& polygon) {
     }
 }
 
+using Labels = std::array<std::vector<QString>, 2>;
+
+void paintLabel(QPainter& painter, const SunburstGeometry& geometry, const SunburstLayout& layout, const Labels& labels,
+                const QFont& baseFont, size_t r, size_t index, bool dark, bool highlighted, bool increasedContrast) {
+    const SunburstGeometry::Radii ring = geometry.ring(static_cast<int>(r) + 1);
+    if (ring.outer - ring.inner < SunburstLabelRule::minRingWidth) return;
+    const QString& text = labels[r][index];
+    if (text.isEmpty()) return; // small items, or no name
+    const SunburstSegment& segment = layout.rings()[r][index];
+    // Only arcs with room for a short word are worth measuring.
+    const double radius = (ring.inner + ring.outer) / 2;
+    if (SunburstLabelRule::room(radius, segment.end - segment.start) < SunburstLabelRule::minRoom) return;
+
+    QFont font = baseFont;
+    font.setBold(true);
+    font.setPixelSize(labelPixelSize[r]);
+    if (painter.font() != font) painter.setFont(font);
+    const QFontMetricsF metrics(font, painter.device());
+    const auto box =
+        SunburstLabelRule::place(geometry, ring, segment, metrics.horizontalAdvance(text), metrics.height());
+    if (!box) return;
+    painter.setPen(toQColor(
+        RingPalette::label(segment.slot, segment.depth, !segment.isContainer, dark, highlighted, increasedContrast)));
+    painter.drawText(QPointF(box->x, box->y + metrics.ascent()), text);
+}
+
+// Draws the rings without highlight into a transparent image of `size` points at
+// `pixelRatio`. A sketch has neither labels nor drawn separators (the gaps stay transparent),
+// for the few frames it stands in. Reads only its arguments, so it may run on any thread.
+QImage drawRingImage(const SunburstLayout& layout, const Labels& labels, const QFont& font, QSize size,
+                     qreal pixelRatio, bool dark, bool increasedContrast, bool sketch = false) {
+    QImage image((QSizeF(size) * pixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
+    image.fill(Qt::transparent);
+    const SunburstGeometry geometry({static_cast<double>(size.width()), static_cast<double>(size.height())},
+                                    layout.maxDepth(), SunburstView::margin);
+    if (geometry.radius() <= 0) return image;
+
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Neighbouring arcs are parted by thin lines of the window background. Rather than stroking
+    // each outline (the stroker is most of the cost of a map), each arc is laid down grown by
+    // half a line in the canvas colour and then filled shrunk by half a line: the same picture,
+    // in two plain fills.
+    painter.setPen(Qt::NoPen);
+    const QColor canvas = toQColor(VellicorTheme::canvas, dark);
+    const double half = RingPalette::gapWidth(increasedContrast) / 2;
+    QPolygonF polygon;
+    const auto& rings = layout.rings();
+    for (size_t r = 0; r < rings.size(); ++r) {
+        const SunburstGeometry::Radii ring = geometry.ring(static_cast<int>(r) + 1);
+        // Half a line as an angle, exact at the ring's middle and a fraction of a point off at
+        // its edges.
+        const double turn = std::asin(std::min(1.0, half / ((ring.inner + ring.outer) / 2)));
+        for (const SunburstSegment& segment : rings[r]) {
+            const bool whole = segment.end - segment.start >= 2 * std::numbers::pi - 1e-9;
+            SunburstSegment grown = segment;
+            SunburstSegment shrunk = segment;
+            if (!whole) {
+                grown.start -= turn;
+                grown.end += turn;
+                shrunk.start += turn;
+                shrunk.end -= turn;
+            }
+            if (!sketch) {
+                toPolygon(geometry.outline(grown, ring.inner - half, ring.outer + half), polygon);
+                painter.setBrush(canvas);
+                painter.drawPolygon(polygon);
+            }
+            if (shrunk.end <= shrunk.start || ring.outer - ring.inner <= 2 * half) continue;
+            toPolygon(geometry.outline(shrunk, ring.inner + half, ring.outer - half), polygon);
+            painter.setBrush(
+                toQColor(RingPalette::fill(segment.slot, segment.depth, isFile(segment), dark, increasedContrast)));
+            painter.drawPolygon(polygon);
+        }
+    }
+
+    const size_t labelled = sketch ? 0 : std::min(rings.size(), labels.size());
+    for (size_t r = 0; r < labelled; ++r) {
+        for (size_t i = 0; i < rings[r].size(); ++i)
+            paintLabel(painter, geometry, layout, labels, font, r, i, dark, false, increasedContrast);
+    }
+    return image;
+}
+
 } // namespace
 
 SunburstView::SunburstView(QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+    , layout_(std::make_shared<const SunburstLayout>(SunburstLayout::empty()))
+    , labels_(std::make_shared<const Labels>()) {
     SunburstAccessible::install();
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
+// The pool, a child, waits for the drawings it runs: none outlives the view. The worker reads
+// only what it was given.
+SunburstView::~SunburstView() = default;
+
 void SunburstView::setSunburstLayout(SunburstLayout layout, const LabelFunction& label,
                                      const DescribeFunction& describe) {
-    layout_ = std::move(layout);
+    layout_ = std::make_shared<const SunburstLayout>(std::move(layout));
     ++layoutGeneration_;
-    for (size_t r = 0; r < labels_.size(); ++r) {
-        std::vector<QString>& names = labels_[r];
+    auto labels = std::make_shared<Labels>();
+    for (size_t r = 0; r < labels->size(); ++r) {
+        std::vector<QString>& names = (*labels)[r];
         std::vector<QString>& descriptions = descriptions_[r];
-        names.clear();
         descriptions.clear();
-        if (r >= layout_.rings().size()) continue;
-        const auto& ring = layout_.rings()[r];
+        if (r >= layout_->rings().size()) continue;
+        const auto& ring = layout_->rings()[r];
         names.reserve(ring.size());
         descriptions.reserve(ring.size());
         for (const SunburstSegment& segment : ring) {
@@ -81,6 +176,8 @@ void SunburstView::setSunburstLayout(SunburstLayout layout, const LabelFunction&
             descriptions.push_back(describe ? describe(segment) : names.back());
         }
     }
+    labels_ = std::move(labels);
+    if (!rings_.isNull()) leaving_ = rings_;
     invalidateRings();
     // Screen readers drop the arcs they knew and ask for the new ones.
     if (QAccessible::isActive()) {
@@ -97,7 +194,7 @@ QString SunburstView::arcDescription(int ring, int index) const {
 }
 
 void SunburstView::pressArc(int ring, int index) {
-    const auto& rings = layout_.rings();
+    const auto& rings = layout_->rings();
     if (ring < 1 || ring > static_cast<int>(rings.size())) return;
     const auto& segments = rings[static_cast<size_t>(ring - 1)];
     if (index < 0 || index >= static_cast<int>(segments.size())) return;
@@ -119,7 +216,7 @@ void SunburstView::updateArc(const std::optional<SunburstSegment::Content>& cont
         return;
     }
     const SunburstGeometry geometry = mapGeometry();
-    const auto& rings = layout_.rings();
+    const auto& rings = layout_->rings();
     for (size_t r = 0; r < rings.size(); ++r) {
         for (const SunburstSegment& segment : rings[r]) {
             if (segment.content != *content) continue;
@@ -157,6 +254,13 @@ void SunburstView::setPresentationScale(double scale) {
     update();
 }
 
+void SunburstView::setLeaving(double scale, double opacity) {
+    if (scale == leavingScale_ && opacity == leavingOpacity_) return;
+    leavingScale_ = scale;
+    leavingOpacity_ = opacity;
+    update();
+}
+
 void SunburstView::setPresentationOpacity(double opacity) {
     if (opacity == presentationOpacity_) return;
     presentationOpacity_ = opacity;
@@ -169,11 +273,11 @@ bool SunburstView::isDark() const {
 }
 
 SunburstGeometry SunburstView::mapGeometry() const {
-    return SunburstGeometry({static_cast<double>(width()), static_cast<double>(height())}, layout_.maxDepth(), margin);
+    return SunburstGeometry({static_cast<double>(width()), static_cast<double>(height())}, layout_->maxDepth(), margin);
 }
 
 std::optional<SunburstHit> SunburstView::hitAt(QPointF point) const {
-    return layout_.hit({point.x(), point.y()}, mapGeometry());
+    return layout_->hit({point.x(), point.y()}, mapGeometry());
 }
 
 QSize SunburstView::sizeHint() const {
@@ -181,7 +285,9 @@ QSize SunburstView::sizeHint() const {
 }
 
 void SunburstView::invalidateRings() {
-    rings_ = QPixmap();
+    ++ringsGeneration_;
+    rings_ = QImage();
+    preview_ = QImage();
     update();
 }
 
@@ -195,78 +301,85 @@ void SunburstView::paintEvent(QPaintEvent* event) {
     // render() was given.
     const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
     const qreal pixelRatio = target ? target->devicePixelRatioF() : devicePixelRatioF();
-    if (rings_.isNull() || rings_.devicePixelRatioF() != pixelRatio ||
-        rings_.deviceIndependentSize() != QSizeF(size()) || ringsDark_ != dark)
-        renderRings(geometry, pixelRatio, dark);
+    const QImage& rings = ringsFor({ringsGeneration_, size(), pixelRatio, dark});
 
-    if (presentationScale_ != 1 || presentationOpacity_ != 1) {
+    if (isPresentedApart()) {
         const SunburstGeometry::Point c = geometry.center();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const auto drawScaled = [&](const QImage& image, double scale, double opacity) {
+            painter.save();
+            painter.translate(c.x, c.y);
+            painter.scale(scale, scale);
+            painter.translate(-c.x, -c.y);
+            painter.setOpacity(opacity);
+            painter.drawImage(QPointF(0, 0), image);
+            painter.restore();
+        };
+        if (leavingOpacity_ > 0 && !leaving_.isNull()) drawScaled(leaving_, leavingScale_, leavingOpacity_);
+        if (!rings.isNull()) drawScaled(rings, presentationScale_, presentationOpacity_);
         painter.translate(c.x, c.y);
         painter.scale(presentationScale_, presentationScale_);
         painter.translate(-c.x, -c.y);
         painter.setOpacity(presentationOpacity_);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(QPointF(0, 0), rings_);
     } else {
+        leaving_ = QImage();
         // Device pixel for device pixel, only what needs repainting.
         for (const QRect& r : event->region()) {
             const QRectF source(QPointF(r.topLeft()) * pixelRatio, QSizeF(r.size()) * pixelRatio);
-            painter.drawPixmap(QRectF(r), rings_, source);
+            painter.drawImage(QRectF(r), rings, source);
         }
     }
     painter.setRenderHint(QPainter::Antialiasing);
     paintHighlight(painter, geometry, dark);
 }
 
-void SunburstView::renderRings(const SunburstGeometry& geometry, qreal pixelRatio, bool dark) {
-    rings_ = QPixmap((QSizeF(size()) * pixelRatio).toSize());
-    rings_.setDevicePixelRatio(pixelRatio);
-    rings_.fill(Qt::transparent);
-    ringsDark_ = dark;
-    ++ringRenderCount_;
-
-    QPainter painter(&rings_);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // Neighbouring arcs are parted by thin lines of the window background. Rather than stroking
-    // each outline (the stroker is most of the cost of a map), each arc is laid down grown by
-    // half a line in the canvas colour and then filled shrunk by half a line: the same picture,
-    // in two plain fills.
-    painter.setPen(Qt::NoPen);
-    const QColor canvas = toQColor(VellicorTheme::canvas, dark);
-    const double half = RingPalette::gapWidth(increasedContrast_) / 2;
-    QPolygonF polygon;
-    const auto& rings = layout_.rings();
-    for (size_t r = 0; r < rings.size(); ++r) {
-        const SunburstGeometry::Radii ring = geometry.ring(static_cast<int>(r) + 1);
-        // Half a line as an angle, exact at the ring's middle and a fraction of a point off at
-        // its edges.
-        const double turn = std::asin(std::min(1.0, half / ((ring.inner + ring.outer) / 2)));
-        for (const SunburstSegment& segment : rings[r]) {
-            const bool whole = segment.end - segment.start >= 2 * std::numbers::pi - 1e-9;
-            SunburstSegment grown = segment;
-            SunburstSegment shrunk = segment;
-            if (!whole) {
-                grown.start -= turn;
-                grown.end += turn;
-                shrunk.start += turn;
-                shrunk.end -= turn;
-            }
-            toPolygon(geometry.outline(grown, ring.inner - half, ring.outer + half), polygon);
-            painter.setBrush(canvas);
-            painter.drawPolygon(polygon);
-            if (shrunk.end <= shrunk.start || ring.outer - ring.inner <= 2 * half) continue;
-            toPolygon(geometry.outline(shrunk, ring.inner + half, ring.outer - half), polygon);
-            painter.setBrush(
-                toQColor(RingPalette::fill(segment.slot, segment.depth, isFile(segment), dark, increasedContrast_)));
-            painter.drawPolygon(polygon);
+const QImage& SunburstView::ringsFor(const RingsKey& key) {
+    if (!rings_.isNull() && ringsKey_ == key) return rings_;
+    const bool jobFits = job_.isValid() && jobKey_ == key;
+    if (jobFits && (job_.isFinished() || !isPresentedApart())) {
+        // At rest the full drawing is due now; the worker is closer to it than a new one.
+        rings_ = job_.resultAt(1);
+        ringsKey_ = key;
+        job_ = {};
+        preview_ = QImage();
+        ++ringRenderCount_;
+        return rings_;
+    }
+    if (!isPresentedApart()) {
+        rings_ = drawRings(key, key.pixelRatio);
+        ringsKey_ = key;
+        ++ringRenderCount_;
+        return rings_;
+    }
+    if (!jobFits) {
+        // A drawing for a state gone may still run; the pool's one thread takes this one next.
+        auto promise = std::make_shared<QPromise<QImage>>();
+        job_ = promise->future();
+        jobKey_ = key;
+        promise->start();
+        if (!pool_) {
+            // One thread of the view's own: shared pools may be busy with scans and exports.
+            pool_ = new QThreadPool(this);
+            pool_->setMaxThreadCount(1);
         }
+        // The sketch first (result 0), a few milliseconds, then the whole drawing (result 1).
+        pool_->start([promise, layout = layout_, labels = labels_, font = font(), key, contrast = increasedContrast_] {
+            promise->addResult(
+                drawRingImage(*layout, *labels, font, key.size, sketchPixelRatio, key.dark, contrast, true), 0);
+            promise->addResult(drawRingImage(*layout, *labels, font, key.size, key.pixelRatio, key.dark, contrast), 1);
+            promise->finish();
+        });
     }
+    if (previewKey_ != key) {
+        // Until the sketch is there, the frames show the leaving map alone.
+        preview_ = job_.resultCount() > 0 ? job_.resultAt(0) : QImage();
+        if (!preview_.isNull()) previewKey_ = key;
+    }
+    return preview_;
+}
 
-    const size_t labelled = std::min(rings.size(), labels_.size());
-    for (size_t r = 0; r < labelled; ++r) {
-        for (size_t i = 0; i < rings[r].size(); ++i)
-            paintLabel(painter, geometry, r, i, dark, false);
-    }
+QImage SunburstView::drawRings(const RingsKey& key, qreal pixelRatio) const {
+    return drawRingImage(*layout_, *labels_, font(), key.size, pixelRatio, key.dark, increasedContrast_);
 }
 
 void SunburstView::paintHighlight(QPainter& painter, const SunburstGeometry& geometry, bool dark) const {
@@ -275,7 +388,7 @@ void SunburstView::paintHighlight(QPainter& painter, const SunburstGeometry& geo
     const SunburstSegment* found = nullptr;
     size_t foundRing = 0;
     size_t foundIndex = 0;
-    const auto& rings = layout_.rings();
+    const auto& rings = layout_->rings();
     for (size_t r = 0; r < rings.size(); ++r) {
         for (size_t i = 0; i < rings[r].size(); ++i) {
             if (rings[r][i].content != *highlight_) continue;
@@ -300,36 +413,16 @@ void SunburstView::paintHighlight(QPainter& painter, const SunburstGeometry& geo
     painter.setPen(outline);
     painter.setBrush(QColor(lighten(fill.red()), lighten(fill.green()), lighten(fill.blue())));
     painter.drawPolygon(polygon);
-    if (found->item() && foundRing < labels_.size()) paintLabel(painter, geometry, foundRing, foundIndex, dark, true);
-}
-
-void SunburstView::paintLabel(QPainter& painter, const SunburstGeometry& geometry, size_t r, size_t index, bool dark,
-                              bool highlighted) const {
-    const SunburstGeometry::Radii ring = geometry.ring(static_cast<int>(r) + 1);
-    if (ring.outer - ring.inner < SunburstLabelRule::minRingWidth) return;
-    const QString& text = labels_[r][index];
-    if (text.isEmpty()) return; // small items, or no name
-    const SunburstSegment& segment = layout_.rings()[r][index];
-    // Only arcs with room for a short word are worth measuring.
-    const double radius = (ring.inner + ring.outer) / 2;
-    if (SunburstLabelRule::room(radius, segment.end - segment.start) < SunburstLabelRule::minRoom) return;
-
-    QFont font = this->font();
-    font.setBold(true);
-    font.setPixelSize(labelPixelSize[r]);
-    if (painter.font() != font) painter.setFont(font);
-    const QFontMetricsF metrics(font, painter.device());
-    const auto box =
-        SunburstLabelRule::place(geometry, ring, segment, metrics.horizontalAdvance(text), metrics.height());
-    if (!box) return;
-    painter.setPen(toQColor(
-        RingPalette::label(segment.slot, segment.depth, !segment.isContainer, dark, highlighted, increasedContrast_)));
-    painter.drawText(QPointF(box->x, box->y + metrics.ascent()), text);
+    if (found->item() && foundRing < labels_->size())
+        paintLabel(painter, geometry, *layout_, *labels_, font(), foundRing, foundIndex, dark, true,
+                   increasedContrast_);
 }
 
 void SunburstView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    rings_ = QPixmap();
+    ++ringsGeneration_;
+    rings_ = QImage();
+    preview_ = QImage();
     placeCenterWidget();
 }
 

@@ -5,7 +5,8 @@
 #include "sunburstkit/sunburst_layout.h"
 #include "sunburstkit/sunburst_segment.h"
 
-#include <QPixmap>
+#include <QFuture>
+#include <QImage>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
@@ -13,8 +14,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+class QThreadPool;
 
 namespace hollowmere {
 
@@ -25,8 +29,12 @@ namespace hollowmere {
 // increased contrast.
 //
 // The rings (fills, separators and labels) are drawn once per layout, size, appearance and
-// pixel density into a pixmap at device resolution; a repaint copies it and draws only the
+// pixel density into an image at device resolution; a repaint copies it and draws only the
 // highlight over it, so hovering costs a few small blits however many arcs the map has.
+// While the map is presented scaled or faded (a transition), new rings are drawn on a worker
+// thread: first a sketch (half a pixel per point, no labels, no drawn separators), then the
+// whole drawing. The frames show the leaving map, with the newest of the two over it once there
+// is one: no frame waits for a drawing.
 class SunburstView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool increasedContrast READ increasedContrast WRITE setIncreasedContrast)
@@ -46,7 +54,9 @@ public:
 
     explicit SunburstView(QWidget* parent = nullptr);
 
-    const SunburstLayout& sunburstLayout() const { return layout_; }
+    ~SunburstView() override;
+
+    const SunburstLayout& sunburstLayout() const { return *layout_; }
     // Shows `layout`. `label` is asked here, once per item arc of the two inner rings, and not
     // kept, so it may read a tree that the caller edits afterwards (and then lays out again).
     // `describe`, likewise asked once per arc of those rings, gives the arcs' accessible names;
@@ -75,10 +85,16 @@ public:
     void setPresentationScale(double scale);
     double presentationOpacity() const { return presentationOpacity_; }
     void setPresentationOpacity(double opacity);
+    // While the map is presented apart, the rings shown before the last new layout are drawn
+    // under it, leaving: scaled by `scale` about the centre and faded to `opacity`. Opacity 0
+    // (the default) leaves them out; at rest they are forgotten.
+    void setLeaving(double scale, double opacity);
 
-    // How many times the rings were drawn into the pixmap: once per layout, size, appearance
+    // How many times the rings were drawn at full density: once per layout, size, appearance
     // or pixel density that was shown, never for a hover.
     int ringRenderCount() const { return ringRenderCount_; }
+    // Whether rings drawn on the worker thread for a transition are still awaited.
+    bool ringsPending() const { return job_.isValid() && !job_.isFinished(); }
 
     // Whether the palette is a dark one: window text lighter than the window.
     bool isDark() const;
@@ -107,26 +123,51 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // What drawing the rings reads besides the view's size and appearance; shared with the
+    // worker thread and never changed once made.
+    using Labels = std::array<std::vector<QString>, 2>;
+    // Which drawing of the rings fits the view as it is.
+    struct RingsKey {
+        uint64_t generation = 0;
+        QSize size;
+        qreal pixelRatio = 0;
+        bool dark = false;
+        bool operator==(const RingsKey&) const = default;
+    };
+
     void placeCenterWidget();
     // Schedules a repaint of the area of the arc showing `content`.
     void updateArc(const std::optional<SunburstSegment::Content>& content);
     // Forgets the drawn rings; the next paint draws them again.
     void invalidateRings();
-    // Draws the rings without highlight into rings_, at `pixelRatio` device pixels per point.
-    void renderRings(const SunburstGeometry& geometry, qreal pixelRatio, bool dark);
+    bool isPresentedApart() const { return presentationScale_ != 1 || presentationOpacity_ != 1; }
+    // The rings to show for `key`: the full drawing, or during a transition the worker's sketch
+    // while it draws the full one (null until the sketch is there).
+    const QImage& ringsFor(const RingsKey& key);
+    QImage drawRings(const RingsKey& key, qreal pixelRatio) const;
     void paintHighlight(QPainter& painter, const SunburstGeometry& geometry, bool dark) const;
-    void paintLabel(QPainter& painter, const SunburstGeometry& geometry, size_t ring, size_t index, bool dark,
-                    bool highlighted) const;
 
-    SunburstLayout layout_ = SunburstLayout::empty();
+    std::shared_ptr<const SunburstLayout> layout_;
     // The names of the arcs of rings 1 and 2, by position in the ring; empty for none.
-    std::array<std::vector<QString>, 2> labels_;
+    std::shared_ptr<const Labels> labels_;
     // The accessible names of the arcs of rings 1 and 2, by position in the ring.
     std::array<std::vector<QString>, 2> descriptions_;
     uint64_t layoutGeneration_ = 0;
-    // The rings as last drawn, at device resolution; null when they must be drawn again.
-    QPixmap rings_;
-    bool ringsDark_ = false;
+    // Bumped whenever what the rings show changes.
+    uint64_t ringsGeneration_ = 0;
+    // The rings as last drawn, at device resolution, and what they were drawn for.
+    QImage rings_;
+    RingsKey ringsKey_;
+    // The rings shown before the last new layout, while a transition may show them leaving.
+    QImage leaving_;
+    double leavingScale_ = 1;
+    double leavingOpacity_ = 0;
+    // The sketch shown while the worker draws rings_ for a transition.
+    QImage preview_;
+    RingsKey previewKey_;
+    QFuture<QImage> job_;
+    RingsKey jobKey_;
+    QThreadPool* pool_ = nullptr;
     int ringRenderCount_ = 0;
     double presentationScale_ = 1;
     double presentationOpacity_ = 1;

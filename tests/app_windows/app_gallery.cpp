@@ -1,16 +1,22 @@
-// Renders the main window's start screen, a report (its folder list, then its largest files), the
-// report with three items in its cleanup tray, the confirmation of their move and the notice after
-// it, light and dark, at pixel ratio 1 and 2, into a folder: app_gallery DIRECTORY. The app runs
-// with fixed volumes and scans a small generated folder, so that every run draws the same
+// Renders the main window's start screen, the scanning screen, a report (its folder list, then
+// its largest files), the report with three items in its cleanup tray, the confirmation of their
+// move and the notice after it, the About window, the tip prompt and the administrator steps
+// sheet, light and dark, at pixel ratio 1 and 2, into a folder: app_gallery DIRECTORY. The app
+// runs with fixed volumes and scans a small generated folder, so that every run draws the same
 // pictures.
 #include "model/helper_registration.h"
 #include "model/report_model.h"
 #include "model/settings_keys.h"
 #include "platform/settings_store.h"
+#include "screens/about_dialog.h"
+#include "screens/admin_steps_sheet.h"
+#include "screens/app_commands.h"
 #include "screens/app_delegate.h"
 #include "screens/main_window.h"
 #include "screens/report_view.h"
+#include "screens/scanning_view.h"
 #include "screens/theme.h"
+#include "screens/tip_prompt_view.h"
 
 #include <QApplication>
 #include <QDir>
@@ -203,6 +209,27 @@ int main(int argc, char** argv) {
         report.setNotice(Notice{Notice::Trashed{bytes, HelperMoves{{}, 3, 0}, 0, true}});
         QTest::qWait(100);
         if (!save(window, out, QStringLiteral("notice"), dark)) ++failures;
+
+        ScanSession session(ScanTarget{QUrl::fromLocalFile(folder.path()), QStringLiteral("Projects"), std::nullopt},
+                            false);
+        // A fixed folder, so that every run draws the same picture.
+        session.setProgress({12'345, 1'234'567'890, "/home/someone/Projects/Photos/2026"});
+        ScanningView scanning(session, SizeFormat{}, [] {});
+        scanning.resize(window.size());
+        if (!save(scanning, out, QStringLiteral("scanning"), dark)) ++failures;
+
+        window.commands().showAbout();
+        QTest::qWait(50);
+        if (!save(*window.commands().aboutDialog(), out, QStringLiteral("about"), dark)) ++failures;
+        window.commands().aboutDialog()->close();
+
+        TipPromptView tip(2'340'000'000, SizeFormat{});
+        tip.adjustSize();
+        if (!save(tip, out, QStringLiteral("tip-prompt"), dark)) ++failures;
+
+        AdminStepsSheet sheet(delegate.model(), AdminStep::approve, &window);
+        sheet.adjustSize();
+        if (!save(sheet, out, QStringLiteral("admin-steps"), dark)) ++failures;
     }
     return failures == 0 ? 0 : 1;
 }

@@ -1,7 +1,13 @@
 #include "app/fake_desktop.h"
+#include "app/run_task.h"
+#include "model/app_version.h"
 #include "model/helper_registration.h"
 #include "model/settings_keys.h"
+#include "model/termination.h"
+#include "model/tip_jar.h"
 #include "platform/settings_store.h"
+#include "screens/about_dialog.h"
+#include "screens/admin_steps_sheet.h"
 #include "screens/app_commands.h"
 #include "screens/app_delegate.h"
 #include "screens/center_label.h"
@@ -15,6 +21,8 @@
 #include "screens/report_view.h"
 #include "screens/scanning_view.h"
 #include "screens/start_view.h"
+#include "screens/theme.h"
+#include "screens/tip_prompt_view.h"
 #include "screens/volume_card.h"
 #include "sunburstkit/sunburst_geometry.h"
 #include "sunburstkit/sunburst_view.h"
@@ -24,16 +32,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -43,7 +55,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace hollowmere {
 namespace {
@@ -458,6 +473,39 @@ TEST_F(WindowsTest, EndToEndTrashTwoFilesAndAFolderFromTheListThenUndo) {
     EXPECT_FALSE(command("undo")->isEnabled());
 }
 
+// What the trace lines "report shown" saw: the line, and how often the map had drawn its rings
+// by then (-1: no report screen yet).
+std::vector<std::pair<QString, int>> reportsShown;
+std::function<int()> ringsDrawn;
+
+void recordReportShown(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    if (context.category && QLatin1String(context.category) == QLatin1String("hollowmere.trace") &&
+        message.startsWith(QStringLiteral("report shown:")))
+        reportsShown.emplace_back(message, ringsDrawn());
+}
+
+TEST_F(WindowsTest, TheReportIsTracedAsShownOnceAfterTheMapIsOnTheScreen) {
+    makeFixture(files);
+    start();
+    reportsShown.clear();
+    ringsDrawn = [this] {
+        auto* view = shown<ReportView>();
+        return view ? view->map().sunburst().ringRenderCount() : -1;
+    };
+    QLoggingCategory::setFilterRules(QStringLiteral("hollowmere.trace.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(recordReportShown);
+    scanFixture();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !reportsShown.empty(); }, 5000));
+    shown<ReportView>()->map().sunburst().repaint();
+    QTest::qWait(50);
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+
+    ASSERT_EQ(reportsShown.size(), 1u);
+    EXPECT_EQ(reportsShown[0].first, QStringLiteral("report shown: ") + QString::fromStdString(files.path()));
+    EXPECT_GT(reportsShown[0].second, 0);
+}
+
 TEST_F(WindowsTest, TheRescanMenuOffersTheAdministratorScanOnlyForLocalVolumes) {
     start();
     for (const bool local : {true, false}) {
@@ -528,6 +576,229 @@ TEST_F(WindowsTest, ClosingTheWindowWithNothingMovingQuitsWithoutAnyPrompt) {
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(prompts, 0);
+}
+
+// Quitting after items went to the Trash: the window's close and the system never offer the
+// tip; the Quit command offers it each time until the tip page was opened for this version, and
+// declining records nothing. While items move, the quit alert comes first and alone.
+class QuitTest : public WindowsTest {
+protected:
+    QuitTest() { qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.path())); }
+    ~QuitTest() override { qunsetenv("XDG_DATA_HOME"); }
+
+    // A report after one real move to the Trash, so that space was freed in this session.
+    ReportModel& reportAfterAMove() {
+        makeFixture(files);
+        start();
+        scanFixture();
+        ReportModel& report = *model().screen().report;
+        const FileTree& tree = report.storage();
+        for (const NodeID child : tree.children(FileTree::root()))
+            if (tree.name(child) == "notes.txt") report.addToCleanup({child});
+        EXPECT_EQ(report.cleanup().size(), 1u);
+        test::runTask(report.confirmMoveToTrash());
+        EXPECT_EQ(report.pendingFileWork(), 0);
+        return report;
+    }
+    // File work that lasts until the gate opens.
+    QCoro::Task<> holdFileWork(ReportModel& report) {
+        return report.performFileWork([this]() -> QCoro::Task<> { co_await qCoro(&gate, &QTimer::timeout); });
+    }
+    // The quit sequence's prompts, answered as asked; what each was shown.
+    void recordPrompts(bool quitAnyway, bool leaveTip) {
+        delegate->askQuitDuringFileWork = [this, quitAnyway](QWidget*) {
+            prompts.push_back(QStringLiteral("quit alert"));
+            return quitAnyway;
+        };
+        delegate->askForTip = [this, leaveTip](QWidget*, uint64_t freed) {
+            prompts.push_back(QStringLiteral("tip %1").arg(freed));
+            return leaveTip;
+        };
+    }
+    bool quitFromMenu() {
+        bool quits = false;
+        Termination::quitFromMenu([&] { quits = delegate->shouldTerminate(window.get()); });
+        return quits;
+    }
+
+    test::TempDir data;
+    QTimer gate;
+    QStringList prompts;
+};
+
+TEST_F(QuitTest, TheTipIsOfferedOnlyToTheQuitCommandUntilTheTipPageIsOpened) {
+    reportAfterAMove();
+    const uint64_t freed = ReportModel::sessionFreedBytes();
+    ASSERT_GT(freed, 0u);
+    const QString tip = QStringLiteral("tip %1").arg(freed);
+    auto* opener = static_cast<RecordingUrlOpener*>(&delegate->urlOpener());
+
+    recordPrompts(false, false);
+    EXPECT_TRUE(delegate->shouldTerminate(window.get())) << "the window closed, or the system ends the app";
+    EXPECT_TRUE(quitFromMenu());
+    EXPECT_TRUE(quitFromMenu());
+    EXPECT_EQ(prompts, QStringList({tip, tip}));
+    EXPECT_FALSE(TipJar::tipPageOpened(model().settings(), AppVersion::text()));
+    EXPECT_TRUE(opener->opened.empty());
+
+    recordPrompts(false, true);
+    EXPECT_TRUE(quitFromMenu());
+    ASSERT_EQ(opener->opened.size(), 1u);
+    EXPECT_TRUE(TipJar::tipPageOpened(model().settings(), AppVersion::text()));
+    EXPECT_TRUE(quitFromMenu());
+    EXPECT_EQ(prompts, QStringList({tip, tip, tip}));
+    EXPECT_FALSE(Termination::quittingFromMenu());
+}
+
+TEST_F(QuitTest, QuittingWhileItemsMoveAsksFirstAndNeverOffersTheTip) {
+    ReportModel& report = reportAfterAMove();
+    ASSERT_GT(ReportModel::sessionFreedBytes(), 0u);
+    delegate->askForTip = [](QWidget*, uint64_t) {
+        ADD_FAILURE() << "no tip prompt while items move";
+        return false;
+    };
+    QCoro::Task<> work = holdFileWork(report);
+    ASSERT_GT(report.pendingFileWork(), 0);
+    ASSERT_TRUE(model().hasPendingFileWork());
+
+    // The alert itself: its texts and buttons; Escape and "Keep Going" keep the app.
+    const auto answerAlert = [](const QString& button, QString* seen) {
+        QTimer::singleShot(0, [button, seen] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            *seen = box->text() + QStringLiteral(" / ") + box->informativeText();
+            QStringList buttons;
+            for (QAbstractButton* b : box->buttons())
+                buttons << b->text();
+            buttons.sort();
+            *seen += QStringLiteral(" / ") + buttons.join(QStringLiteral(", "));
+            EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("Keep Going"));
+            if (button.isEmpty()) {
+                QTest::keyClick(box, Qt::Key_Escape);
+                return;
+            }
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == button) b->click();
+        });
+    };
+    for (const QString& answer : {QString(), QStringLiteral("Keep Going"), QStringLiteral("Quit Anyway")}) {
+        SCOPED_TRACE(answer.isEmpty() ? "Escape" : answer.toStdString());
+        QString seen;
+        answerAlert(answer, &seen);
+        EXPECT_EQ(quitFromMenu(), answer == QStringLiteral("Quit Anyway"));
+        EXPECT_EQ(seen, QStringLiteral("Items are being moved to the Trash / If you quit now, some of them stay where "
+                                       "they are. / Keep Going, Quit Anyway"));
+        EXPECT_FALSE(Termination::quittingFromMenu());
+    }
+
+    // Whatever the answer, no tip prompt follows, even with space freed before.
+    recordPrompts(true, true);
+    EXPECT_TRUE(quitFromMenu());
+    EXPECT_EQ(prompts, QStringList({QStringLiteral("quit alert")}));
+    gate.start(0);
+    test::runTask(std::move(work));
+    EXPECT_EQ(report.pendingFileWork(), 0);
+}
+
+TEST(TipPromptViewTest, SaysWhatWasMovedAndAnswersReturnAndEscape) {
+    for (const bool leave : {true, false}) {
+        TipPromptView prompt(1'500'000, SizeFormat{});
+        EXPECT_EQ(prompt.windowTitle(), QStringLiteral("Thank you for using Hollowmere"));
+        EXPECT_EQ(prompt.message(), QStringLiteral("You moved %1 to the Trash. Hollowmere is free: if it helped, you "
+                                                   "can support the project by buying me a coffee.")
+                                        .arg(SizeFormat{}.format(uint64_t{1'500'000})));
+        EXPECT_EQ(prompt.tipButton()->accessibleName(), QStringLiteral("Buy me a coffee: leave a tip on Ko-fi"));
+        EXPECT_EQ(prompt.tipButton()->iconSize().height(), 44);
+        QTimer::singleShot(0, [&prompt, leave] { QTest::keyClick(&prompt, leave ? Qt::Key_Return : Qt::Key_Escape); });
+        EXPECT_EQ(prompt.exec(), leave ? QDialog::Accepted : QDialog::Rejected);
+    }
+}
+
+TEST_F(WindowsTest, AboutShowsTheVersionAndTheNoticesInOneWindow) {
+    start();
+    command("about")->trigger();
+    AboutDialog* about = window->commands().aboutDialog();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_FALSE(about->isModal());
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("About Hollowmere"));
+    EXPECT_EQ(about->versionText(), QStringLiteral("Version ") + AppVersion::text());
+    EXPECT_TRUE(about->credits().startsWith(QStringLiteral("Hollowmere is distributed for free")));
+    EXPECT_TRUE(about->credits().contains(QStringLiteral("Hollowmere includes the following open source software.")));
+    EXPECT_TRUE(about->credits().contains(QStringLiteral("QCoro")));
+    command("about")->trigger();
+    EXPECT_EQ(window->findChildren<AboutDialog*>().size(), 1);
+}
+
+// The administrator steps sheet, step by step: its title, its buttons (the default last), the
+// steps that wait for the outside and poll; Escape closes it and stops the polling; Skip stores
+// the skip. (Here the helper is unavailable, so the model itself never gets past the first
+// check: the sheet is shown directly.)
+TEST_F(WindowsTest, TheAdministratorStepsSheetShowsEachStep) {
+    start();
+    const QString helper = model().helper().helperName();
+    struct Case {
+        AdminStep step;
+        QString title;
+        QStringList buttons;
+        bool polls;
+    };
+    const QStringList access{"Skip", "Cancel", "Open Full Disk Access"};
+    const std::vector<Case> cases = {
+        {AdminStep::intro, "Scan as Administrator", {"Cancel", "Continue"}, false},
+        {AdminStep::notAdministrator, "An Administrator Is Needed", {"OK"}, false},
+        {AdminStep::approve, "Turn On Hollowmere in System Settings", {"Cancel", "Open System Settings"}, true},
+        {AdminStep::appAccess, "First, Full Disk Access for Hollowmere", access, false},
+        {AdminStep::fullDiskAccess, "Last Step: Full Disk Access for " + helper, access, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        AdminStepsSheet sheet(model(), c.step, window.get());
+        sheet.open();
+        EXPECT_EQ(sheet.windowModality(), Qt::WindowModal);
+        EXPECT_EQ(sheet.title(), c.title);
+        EXPECT_EQ(sheet.buttonTexts(), c.buttons);
+        EXPECT_TRUE(sheet.button(c.buttons.last())->isDefault());
+        EXPECT_EQ(sheet.isPolling(), c.polls);
+        QTest::keyClick(&sheet, Qt::Key_Escape);
+        EXPECT_FALSE(sheet.isVisible());
+        EXPECT_FALSE(sheet.isPolling());
+    }
+    const QString skipped = SettingsKeys::key(SettingsKeys::helperFullDiskAccessSkipped);
+    EXPECT_FALSE(settings.boolean(skipped).value_or(false));
+    AdminStepsSheet sheet(model(), AdminStep::appAccess, window.get());
+    sheet.button("Skip")->click();
+    EXPECT_TRUE(settings.boolean(skipped).value_or(false));
+}
+
+// The start and scanning screens lie on the theme's canvas in both appearances.
+TEST_F(WindowsTest, TheStartAndScanningScreensLieOnTheCanvas) {
+    makeFixture(files);
+    start();
+    const QPalette original = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QPalette palette = original;
+        if (dark) {
+            palette.setColor(QPalette::Window, QColor(0x2b, 0x2f, 0x36));
+            palette.setColor(QPalette::WindowText, QColor(0xe8, 0xe6, 0xe3));
+        }
+        QApplication::setPalette(palette);
+        QCoreApplication::processEvents();
+        const QColor canvas = Theme::color(VellicorTheme::canvas, palette);
+        auto* startView = shown<StartView>();
+        ASSERT_NE(startView, nullptr);
+        const QImage start = startView->grab().toImage();
+        EXPECT_EQ(start.pixelColor(4, start.height() - 4), canvas);
+        EXPECT_EQ(start.pixelColor(start.width() - 30, start.height() / 2), canvas);
+
+        ScanSession session(ScanTarget{QUrl::fromLocalFile("/tmp"), "tmp", std::nullopt}, false);
+        ScanningView scanning(session, SizeFormat{}, [] {});
+        scanning.resize(900, 600);
+        const QImage scanningShown = scanning.grab().toImage();
+        EXPECT_EQ(scanningShown.pixelColor(4, 4), canvas);
+    }
+    QApplication::setPalette(original);
 }
 
 // A chain of folders eight levels deep under the root, each with a file beside the next folder.

@@ -457,6 +457,60 @@ TEST(SunburstView, RingPixmapFollowsLayoutSizePaletteAndContrast) {
     EXPECT_EQ(view.ringRenderCount(), renders + 1);
 }
 
+// During a transition the new rings are drawn on the worker: the frames show the old map leaving
+// and a sketch of the new one, never a whole drawing; at rest the view shows exactly what a new
+// view shows, labels included, whether the worker finished during the frames or not.
+TEST(SunburstView, TransitionFramesLeaveTheDrawingToTheWorkerAndEndOnTheSamePicture) {
+    const HighlightFixture f;
+    const ListSource other = threeFiles();
+    const auto name = [](int32_t node) { return QStringLiteral("Item %1").arg(node); };
+    const auto freshPicture = [&](const ListSource& source) {
+        SunburstView fresh;
+        fresh.resize(301, 301);
+        fresh.setSunburstLayout(layoutOf(source), name);
+        return render(fresh);
+    };
+    const auto presentApart = [](SunburstView& v, double t) {
+        v.setPresentationScale(0.94 + 0.06 * t);
+        v.setPresentationOpacity(t);
+        v.setLeaving(1 - 0.06 * t, 1 - t);
+    };
+    const auto atRest = [](SunburstView& v) {
+        v.setPresentationScale(1);
+        v.setPresentationOpacity(1);
+        v.setLeaving(1, 0);
+    };
+    SunburstView view;
+    view.resize(301, 301);
+    view.setSunburstLayout(layoutOf(f.source), name);
+    const QImage oldMap = render(view);
+    const int renders = view.ringRenderCount();
+
+    // The worker finishes while the frames go on.
+    view.setSunburstLayout(layoutOf(other), name);
+    presentApart(view, 0.2);
+    const QImage first = render(view);
+    EXPECT_EQ(view.ringRenderCount(), renders);
+    QImage empty(first.size(), first.format());
+    empty.fill(Qt::transparent);
+    EXPECT_GT(differences(first, empty), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.ringsPending(); }, 10000));
+    presentApart(view, 0.6);
+    render(view);
+    EXPECT_EQ(view.ringRenderCount(), renders + 1);
+    atRest(view);
+    EXPECT_EQ(differences(render(view), freshPicture(other)), 0);
+    EXPECT_EQ(view.ringRenderCount(), renders + 1);
+
+    // The transition ends first: the last frame takes the worker's drawing.
+    view.setSunburstLayout(layoutOf(f.source), name);
+    presentApart(view, 0.1);
+    render(view);
+    atRest(view);
+    EXPECT_EQ(differences(render(view), oldMap), 0);
+    EXPECT_EQ(view.ringRenderCount(), renders + 2);
+}
+
 // Screen readers see the arcs of rings 1 and 2 under the map, by the names their owner gave,
 // and press them like a click; arcs of a replaced layout go stale.
 TEST(SunburstView, AccessibleChildrenAreTheInnerArcs) {

@@ -102,10 +102,6 @@ AppModel::~AppModel() {
 void AppModel::setScreen(const Screen& screen) {
     if (screen == screen_) return;
     screen_ = screen;
-    if (screen_.kind == Screen::Kind::report && screen_.report) {
-        qCDebug(appTrace).noquote() << "report shown:"
-                                    << QString::fromStdString(ScanTarget::standardPath(screen_.report->target().url));
-    }
     Q_EMIT screenChanged();
 }
 

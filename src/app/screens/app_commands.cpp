@@ -6,6 +6,7 @@
 #include "model/product_site.h"
 #include "model/termination.h"
 #include "model/tip_jar.h"
+#include "screens/about_dialog.h"
 #include "screens/app_delegate.h"
 #include "screens/csv_export.h"
 
@@ -150,9 +151,7 @@ AppCommands::AppCommands(AppDelegate& delegate, QMainWindow& window, QUndoStack&
     add(help, QStringLiteral("terms"), tr("Terms of Use"), [&opener, language] {
         ProductSite::openWebPage(opener, QStringLiteral("/condizioni"), QStringLiteral("/en/terms"), language);
     });
-    QAction* about = add(help, QStringLiteral("about"), tr("About Hollowmere"), [this] {
-        QApplication::aboutQt(); // replaced by the About panel of its own issue
-    });
+    QAction* about = add(help, QStringLiteral("about"), tr("About Hollowmere"), [this] { showAbout(); });
     about->setMenuRole(QAction::AboutRole);
 
     for (auto signal : {&AppModel::screenChanged, &AppModel::termsAcceptedChanged, &AppModel::lastReportChanged,
@@ -262,6 +261,20 @@ void AppCommands::quit() {
     Termination::quitFromMenu([this] {
         if (delegate_.shouldTerminate(&window_)) QCoreApplication::quit();
     });
+}
+
+AboutDialog* AppCommands::aboutDialog() const {
+    return about_;
+}
+
+void AppCommands::showAbout() {
+    if (!about_) {
+        about_ = new AboutDialog(&window_);
+        about_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    about_->show();
+    about_->raise();
+    about_->activateWindow();
 }
 
 } // namespace hollowmere

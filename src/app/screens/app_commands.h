@@ -17,6 +17,7 @@ class QWidget;
 
 namespace hollowmere {
 
+class AboutDialog;
 class AppDelegate;
 class AppModel;
 class ReportModel;
@@ -47,6 +48,9 @@ public:
     void exportCsv();
     void showInFileManager();
     void quit();
+    // "About Hollowmere": one window, raised when it is open already.
+    void showAbout();
+    AboutDialog* aboutDialog() const;
 
 private:
     QAction* add(QMenu* menu, const QString& objectName, const QString& text, std::function<void()> run);
@@ -59,6 +63,7 @@ private:
     QAction* administratorScan_ = nullptr;
     QPointer<ReportModel> watched_;
     std::vector<QMetaObject::Connection> reportConnections_;
+    QPointer<AboutDialog> about_;
 };
 
 } // namespace hollowmere

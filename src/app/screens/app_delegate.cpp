@@ -16,6 +16,7 @@
 #include "platform/systemd_registration.h"
 #include "platform/udisks_ejector.h"
 #include "screens/preview_window.h"
+#include "screens/tip_prompt_view.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -35,6 +36,7 @@ struct PlatformServices {
 bool askQuitDuringFileWorkDialog(QWidget* parent) {
     QMessageBox box(QMessageBox::Warning, AppDelegate::tr("Items are being moved to the Trash"),
                     AppDelegate::tr("Items are being moved to the Trash"), QMessageBox::NoButton, parent);
+    box.setObjectName(QStringLiteral("quitDuringFileWorkAlert"));
     box.setInformativeText(AppDelegate::tr("If you quit now, some of them stay where they are."));
     QPushButton* keepGoing = box.addButton(AppDelegate::tr("Keep Going"), QMessageBox::RejectRole);
     QPushButton* quit = box.addButton(AppDelegate::tr("Quit Anyway"), QMessageBox::DestructiveRole);
@@ -42,22 +44,6 @@ bool askQuitDuringFileWorkDialog(QWidget* parent) {
     box.setEscapeButton(keepGoing);
     box.exec();
     return box.clickedButton() == quit;
-}
-
-bool askForTipDialog(QWidget* parent, uint64_t freedBytes, SizeFormat format) {
-    QMessageBox box(QMessageBox::NoIcon, AppDelegate::tr("Thank you for using Hollowmere"),
-                    AppDelegate::tr("Thank you for using Hollowmere"), QMessageBox::NoButton, parent);
-    box.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
-    box.setInformativeText(AppDelegate::tr("You moved %1 to the Trash. Hollowmere is free: if it helped, you can "
-                                           "support the project by buying me a coffee.")
-                               .arg(format.format(freedBytes)));
-    QPushButton* tip = box.addButton(AppDelegate::tr("Buy Me a Coffee"), QMessageBox::AcceptRole);
-    tip->setToolTip(AppDelegate::tr("Opens Ko-fi in your browser."));
-    QPushButton* notNow = box.addButton(AppDelegate::tr("Not Now"), QMessageBox::RejectRole);
-    box.setDefaultButton(tip);
-    box.setEscapeButton(notNow);
-    box.exec();
-    return box.clickedButton() == tip;
 }
 
 } // namespace
@@ -99,7 +85,7 @@ AppDelegate::AppDelegate(AppModel::Services services, Desktop desktop, std::shar
     askForTip = [this](QWidget* parent, uint64_t freed) {
         SizeFormat format{
             SizeUnitsInfo::fromRaw(model_->settings().value(SettingsKeys::key(SettingsKeys::sizeUnits)).toString())};
-        return askForTipDialog(parent, freed, format);
+        return TipPromptView::run(parent, freed, format);
     };
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) model_->applicationBecameActive();

@@ -3,6 +3,7 @@
 #include "model/app_model.h"
 #include "model/settings_keys.h"
 #include "model/size_format.h"
+#include "screens/admin_steps_sheet.h"
 #include "screens/app_commands.h"
 #include "screens/app_delegate.h"
 #include "screens/report_view.h"
@@ -28,9 +29,11 @@ MainView::MainView(AppDelegate& delegate, AppCommands& commands, QWidget* parent
     connect(&model_, &AppModel::termsAcceptedChanged, this, &MainView::showScreen);
     connect(&model_, &AppModel::scanErrorChanged, this, &MainView::showScanError);
     connect(&model_, &AppModel::pendingStartupScanChanged, this, &MainView::askAboutFullDiskAccess);
+    connect(&model_, &AppModel::adminStepChanged, this, &MainView::showAdminStep);
     showScreen();
     showScanError();
     askAboutFullDiskAccess();
+    showAdminStep();
 }
 
 QString MainView::title() const {
@@ -129,6 +132,26 @@ void MainView::askAboutFullDiskAccess() {
     connect(box, &QDialog::finished, this, [this] { model_.setPendingStartupScan(std::nullopt); });
     accessAlert_ = box;
     box->open();
+}
+
+AdminStepsSheet* MainView::adminStepsSheet() const {
+    return adminSheet_;
+}
+
+void MainView::showAdminStep() {
+    const OptionalAdminStep& step = model_.adminStep();
+    if (!step) {
+        if (adminSheet_) adminSheet_->dismiss();
+        return;
+    }
+    if (adminSheet_) {
+        adminSheet_->setStep(*step);
+        return;
+    }
+    auto* sheet = new AdminStepsSheet(model_, *step, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    adminSheet_ = sheet;
+    sheet->open();
 }
 
 } // namespace hollowmere

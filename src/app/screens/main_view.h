@@ -13,13 +13,14 @@ class QStackedLayout;
 
 namespace hollowmere {
 
+class AdminStepsSheet;
 class AppCommands;
 class AppDelegate;
 class AppModel;
 
 // The main window's content: the terms until they are accepted, then the screen the app model
 // names (start, scanning, report); and the app-wide alerts (the scan error, the full disk
-// access question).
+// access question) and the administrator steps sheet.
 class MainView : public QWidget {
     Q_OBJECT
 
@@ -34,6 +35,8 @@ public:
     QList<QAction*> toolbarActions() const;
     // Sizes follow the stored setting "sizeUnits".
     SizeFormat sizeFormat() const;
+    // The administrator steps sheet while the app model names a step.
+    AdminStepsSheet* adminStepsSheet() const;
 
 Q_SIGNALS:
     // The screen, its title or its toolbar changed.
@@ -43,6 +46,7 @@ private:
     void showScreen();
     void showScanError();
     void askAboutFullDiskAccess();
+    void showAdminStep();
 
     AppDelegate& delegate_;
     AppModel& model_;
@@ -51,6 +55,7 @@ private:
     QPointer<QWidget> current_;
     QPointer<QMessageBox> scanErrorAlert_;
     QPointer<QMessageBox> accessAlert_;
+    QPointer<AdminStepsSheet> adminSheet_;
 };
 
 } // namespace hollowmere

@@ -98,8 +98,10 @@ void MapView::transition() {
     if (animation_) animation_->stop();
     sunburst_->setPresentationScale(1);
     sunburst_->setPresentationOpacity(1);
+    sunburst_->setLeaving(1, 0);
     if (Theme::reduceMotion()) return;
-    // The new map grows from 94 % about its centre and fades in, 0.28 s.
+    // The new map grows from 94 % about its centre and fades in, 0.28 s, while the old one
+    // shrinks towards 94 % and fades out under it.
     auto* animation = new QVariantAnimation(this);
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
@@ -109,6 +111,7 @@ void MapView::transition() {
         const double t = value.toDouble();
         view->setPresentationScale(0.94 + 0.06 * t);
         view->setPresentationOpacity(t);
+        view->setLeaving(1 - 0.06 * t, 1 - t);
     });
     animation_ = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);

@@ -1,9 +1,12 @@
 #include "screens/report_view.h"
 
 #include "model/app_model.h"
+#include "model/app_trace.h"
+#include "model/scan_target.h"
 #include "screens/app_commands.h"
 #include "screens/app_delegate.h"
 #include "screens/cleanup_bar.h"
+#include "screens/first_paint.h"
 #include "screens/item_list_view.h"
 #include "screens/item_tree_view.h"
 #include "screens/list_pane.h"
@@ -12,6 +15,7 @@
 #include "screens/preview_controller.h"
 #include "screens/size_text.h"
 #include "screens/symbols.h"
+#include "sunburstkit/sunburst_view.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -43,6 +47,11 @@ ReportView::ReportView(AppDelegate& delegate, AppCommands& commands, ReportModel
 
     map_ = new MapView(report, size, services);
     split->addWidget(map_);
+    // The benchmarks time the app to this line: the report is on the screen, not only chosen.
+    FirstPaint::after(&map_->sunburst(),
+                      [path = QString::fromStdString(ScanTarget::standardPath(report.target().url))] {
+                          qCDebug(appTrace).noquote() << "report shown:" << path;
+                      });
     split->setStretchFactor(1, 1);
     split->setSizes({360, 820});
     cleanupBar_ = new CleanupBar(report, size, delegate.fileManager());

@@ -3,10 +3,12 @@
 #include "model/scan_session.h"
 #include "model/size_format.h"
 #include "screens/scan_spinner.h"
+#include "screens/theme.h"
 
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -108,6 +110,12 @@ void ScanningView::keyPressEvent(QKeyEvent* event) {
 void ScanningView::resizeEvent(QResizeEvent* event) {
     ScreenPage::resizeEvent(event);
     showProgress();
+}
+
+void ScanningView::paintEvent(QPaintEvent*) {
+    // The screen lies on the theme's canvas, read at each paint so it follows light and dark.
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::color(VellicorTheme::canvas, palette()));
 }
 
 } // namespace hollowmere

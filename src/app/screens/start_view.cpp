@@ -97,6 +97,9 @@ StartView::StartView(AppDelegate& delegate, AppCommands& commands, QWidget* pare
     stack->setContentsMargins(32, 32, 32, 32);
     stack->setSpacing(18);
     scroll->setWidget(page);
+    // The view paints the canvas (and the drop outline) under the scrolled content.
+    scroll->viewport()->setAutoFillBackground(false);
+    page->setAutoFillBackground(false);
 
     auto* header = new QHBoxLayout;
     header->setSpacing(14);
@@ -298,10 +301,12 @@ void StartView::dropEvent(QDropEvent* event) {
 
 void StartView::paintEvent(QPaintEvent* event) {
     ScreenPage::paintEvent(event);
-    if (!dropTargeted_) return;
-    // Drawn over the content, which is a child: a frameless overlay would hide the cards'
-    // clicks, so the outline goes on the view's own surface around them.
     QPainter painter(this);
+    // The screen lies on the theme's canvas, read at each paint so it follows light and dark.
+    painter.fillRect(rect(), Theme::color(VellicorTheme::canvas, palette()));
+    if (!dropTargeted_) return;
+    // Drawn under the content, which is a child but transparent around the cards: a frameless
+    // overlay would hide the cards' clicks, so the outline goes on the view's own surface.
     painter.setRenderHint(QPainter::Antialiasing);
     QPen pen(palette().color(QPalette::Highlight), 3);
     pen.setDashPattern({10.0 / 3, 6.0 / 3});

@@ -1,0 +1,103 @@
+#include "screens/about_dialog.h"
+
+#include "model/about_credits.h"
+#include "model/app_version.h"
+#include "screens/symbols.h"
+#include "screens/theme.h"
+#include "screens/typography.h"
+
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace hollowmere {
+
+namespace {
+
+constexpr int markSide = 64;
+
+} // namespace
+
+AboutDialog::AboutDialog(QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("aboutDialog"));
+    setWindowTitle(tr("About Hollowmere"));
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(24, 24, 24, 18);
+    stack->setSpacing(6);
+
+    mark_ = new QLabel;
+    mark_->setAlignment(Qt::AlignCenter);
+    mark_->setAccessibleName(tr("Hollowmere"));
+    showMark();
+    stack->addWidget(mark_);
+    stack->addSpacing(6);
+
+    auto* name = new QLabel(QStringLiteral("Hollowmere"));
+    name->setFont(Typography::semibold(Typography::font(Typography::Style::title2)));
+    name->setAlignment(Qt::AlignCenter);
+    stack->addWidget(name);
+    version_ = new QLabel(tr("Version %1").arg(AppVersion::text()));
+    version_->setObjectName(QStringLiteral("aboutVersion"));
+    version_->setFont(Typography::font(Typography::Style::callout));
+    version_->setAlignment(Qt::AlignCenter);
+    version_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    stack->addWidget(version_);
+    stack->addSpacing(12);
+
+    // The notices are long (licence texts): a read-only text that scrolls, in the small font.
+    credits_ = new QPlainTextEdit(AboutCredits::text());
+    credits_->setObjectName(QStringLiteral("aboutCredits"));
+    credits_->setAccessibleName(tr("Credits"));
+    credits_->setReadOnly(true);
+    credits_->setFont(Typography::font(Typography::Style::footnote));
+    // The notices come wrapped by their authors: rewrapping them would break their lines.
+    credits_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    int widest = 0;
+    for (const QString& line : credits_->toPlainText().split(QLatin1Char('\n')))
+        widest = std::max(widest, credits_->fontMetrics().horizontalAdvance(line));
+    const int chrome = 2 * credits_->frameWidth() + 2 * 4 + credits_->verticalScrollBar()->sizeHint().width() + 8;
+    credits_->setMinimumSize(std::min(widest + chrome, 900), 300);
+    stack->addWidget(credits_, 1);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    stack->addSpacing(6);
+    stack->addWidget(buttons);
+    resize(sizeHint().width(), 560);
+}
+
+QString AboutDialog::versionText() const {
+    return version_->text();
+}
+
+QString AboutDialog::credits() const {
+    return credits_->toPlainText();
+}
+
+void AboutDialog::showMark() {
+    // Drawn for dense screens too: the window may be shown on one after it was made.
+    mark_->setPixmap(Symbols::tinted("HollowmereMark", QSize(markSide, markSide),
+                                     Theme::color(VellicorTheme::accent, palette()),
+                                     std::max(devicePixelRatioF(), 2.0)));
+}
+
+void AboutDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // The mark is drawn in the accent of the appearance.
+    if (event->type() == QEvent::PaletteChange) showMark();
+}
+
+void AboutDialog::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::color(VellicorTheme::canvas, palette()));
+}
+
+} // namespace hollowmere

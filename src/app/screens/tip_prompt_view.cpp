@@ -1,0 +1,145 @@
+#include "screens/tip_prompt_view.h"
+
+#include "screens/symbols.h"
+#include "screens/theme.h"
+#include "screens/typography.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace hollowmere {
+
+namespace {
+
+constexpr int contentWidth = 360;
+constexpr int kofiHeight = 44;
+
+// The Ko-fi button's drawing at `height` points, its aspect ratio kept.
+QIcon kofiImage(int height, qreal pixelRatio, QSize& size) {
+    QSvgRenderer renderer(QStringLiteral(":/images/kofi-button.svg"));
+    const QSizeF natural = renderer.defaultSize();
+    size = QSize(qRound(natural.width() * height / natural.height()), height);
+    QPixmap pixmap(size * pixelRatio);
+    pixmap.setDevicePixelRatio(pixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    return QIcon(pixmap);
+}
+
+QLabel* centred(const QString& text, const QFont& font, const QColor& color) {
+    auto* label = new QLabel(text);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+TipPromptView::TipPromptView(uint64_t moved, SizeFormat format, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("tipPrompt"));
+    // Not shown (the panel has no title bar), but window lists and screen readers read it.
+    setWindowTitle(tr("Thank you for using Hollowmere"));
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(24, 24, 24, 24);
+    stack->setSpacing(18);
+
+    auto* mark = new QLabel;
+    // Drawn for dense screens too: the panel is made before it knows its screen.
+    const qreal density = std::max(devicePixelRatioF(), 2.0);
+    mark->setPixmap(
+        Symbols::tinted("HollowmereMark", QSize(64, 64), Theme::color(VellicorTheme::accent, palette()), density));
+    mark->setAlignment(Qt::AlignCenter);
+    mark->setAccessibleName(QString()); // decoration only
+    stack->addWidget(mark);
+
+    auto* words = new QVBoxLayout;
+    words->setSpacing(6);
+    QLabel* title =
+        centred(tr("Thank you for using Hollowmere"), Typography::semibold(Typography::font(Typography::Style::title3)),
+                palette().color(QPalette::WindowText));
+    title->setAccessibleName(title->text());
+    words->addWidget(title);
+    message_ = centred(tr("You moved %1 to the Trash. Hollowmere is free: if it helped, you can support the project by "
+                          "buying me a coffee.")
+                           .arg(format.format(moved)),
+                       Typography::font(Typography::Style::body), Theme::secondaryText(palette()));
+    message_->setObjectName(QStringLiteral("tipMessage"));
+    words->addWidget(message_);
+    stack->addLayout(words);
+
+    auto* actions = new QVBoxLayout;
+    actions->setSpacing(10);
+    tip_ = new QPushButton;
+    tip_->setObjectName(QStringLiteral("tipButton"));
+    QSize imageSize;
+    tip_->setIcon(kofiImage(kofiHeight, density, imageSize));
+    tip_->setIconSize(imageSize);
+    tip_->setFixedSize(imageSize);
+    tip_->setFlat(true);
+    tip_->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
+    tip_->setCursor(Qt::PointingHandCursor);
+    tip_->setAccessibleName(tr("Buy me a coffee: leave a tip on Ko-fi"));
+    tip_->setDefault(true);
+    tip_->setAutoDefault(true);
+    connect(tip_, &QPushButton::clicked, this, &QDialog::accept);
+    actions->addWidget(tip_, 0, Qt::AlignHCenter);
+    actions->addWidget(centred(tr("Opens Ko-fi in your browser."), Typography::font(Typography::Style::caption),
+                               Theme::secondaryText(palette())));
+    notNow_ = new QPushButton(tr("Not Now"));
+    notNow_->setObjectName(QStringLiteral("notNowButton"));
+    notNow_->setAutoDefault(false);
+    notNow_->setMinimumHeight(notNow_->sizeHint().height() + 6); // a large control
+    connect(notNow_, &QPushButton::clicked, this, &QDialog::reject);
+    actions->addWidget(notNow_, 0, Qt::AlignHCenter);
+    stack->addLayout(actions);
+
+    setFixedWidth(contentWidth + 48);
+    adjustSize();
+    tip_->setFocus();
+}
+
+bool TipPromptView::run(QWidget* parent, uint64_t moved, SizeFormat format) {
+    TipPromptView prompt(moved, format, parent);
+    // In front of everything, the app's windows and the others.
+    prompt.show();
+    prompt.raise();
+    prompt.activateWindow();
+    return prompt.exec() == QDialog::Accepted;
+}
+
+QString TipPromptView::message() const {
+    return message_->text();
+}
+
+void TipPromptView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::color(VellicorTheme::surface, palette()));
+    // Borderless, it needs an edge of its own against windows of the same colour.
+    painter.setPen(Theme::primary(palette(), 0.15));
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+void TipPromptView::mousePressEvent(QMouseEvent* event) {
+    // No title bar: the background moves the panel.
+    if (event->button() == Qt::LeftButton && windowHandle()) {
+        windowHandle()->startSystemMove();
+        event->accept();
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+} // namespace hollowmere
