@@ -747,7 +747,7 @@ TEST_F(WindowsTest, TheAdministratorStepsSheetShowsEachStep) {
     const std::vector<Case> cases = {
         {AdminStep::intro, "Scan as Administrator", {"Cancel", "Continue"}, false},
         {AdminStep::notAdministrator, "An Administrator Is Needed", {"OK"}, false},
-        {AdminStep::approve, "Turn On Hollowmere in System Settings", {"Cancel", "Open System Settings"}, true},
+        {AdminStep::approve, "Turn On Hollowmere", {"Cancel", "Turn On"}, true},
         {AdminStep::appAccess, "First, Full Disk Access for Hollowmere", access, false},
         {AdminStep::fullDiskAccess, "Last Step: Full Disk Access for " + helper, access, true},
     };

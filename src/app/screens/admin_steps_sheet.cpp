@@ -140,10 +140,10 @@ void AdminStepsSheet::build() {
                                   "the folders of the other users of this computer. It does so with a small helper "
                                   "that works as an administrator, %1. It reads only names and sizes, like the app.")
                                    .arg(helperName)));
-        column->addWidget(text(tr("The first time, you turn it on in System Settings with your password, and give it "
-                                  "Full Disk Access. After that, one click is enough. You can turn it off whenever "
-                                  "you like, in the same place."),
-                               true));
+        // There is no settings page for the helper here: the system asks for the password
+        // when it is registered, and nothing else is needed.
+        column->addWidget(
+            text(tr("The first time, you turn it on with your password. After that, one click is enough."), true));
         // Continue registers the helper (the model asks for the password), then carries on.
         main = addButton(tr("Continue"), &AdminStepsSheet::next);
         buttons = {cancel, main};
@@ -160,11 +160,11 @@ void AdminStepsSheet::build() {
         buttons = {main};
         break;
     case AdminStep::approve: {
-        title->setText(tr("Turn On %1 in System Settings").arg(appName));
+        title->setText(tr("Turn On %1").arg(appName));
         auto* lines = new QVBoxLayout;
         lines->setSpacing(8);
-        const QStringList steps = {tr("In General › Login Items & Extensions, turn on %1.").arg(appName),
-                                   tr("The system asks for Touch ID or your password."),
+        const QStringList steps = {tr("Choose Turn On: the system registers the helper of %1.").arg(appName),
+                                   tr("The system asks for your password."),
                                    tr("Come back here: Hollowmere carries on by itself.")};
         for (int i = 0; i < steps.size(); ++i) {
             auto* row = new QHBoxLayout;
@@ -182,7 +182,7 @@ void AdminStepsSheet::build() {
         column->addLayout(lines);
         // No settings page to open here: the button registers the helper again (pkexec asks for
         // the password), and the poll sees it enabled.
-        main = addButton(tr("Open System Settings"), &AdminStepsSheet::openSettings);
+        main = addButton(tr("Turn On"), &AdminStepsSheet::registerHelper);
         buttons = {cancel, main};
         poller_.start(1000);
         break;
@@ -268,7 +268,7 @@ void AdminStepsSheet::next() {
     model_.advanceAdministratorSteps();
 }
 
-void AdminStepsSheet::openSettings() {
+void AdminStepsSheet::registerHelper() {
     launchTask(model_.helper().registerHelper(), "helper registration");
 }
 

@@ -46,7 +46,7 @@ private:
     void build();
     void poll();
     QPushButton* addButton(const QString& text, void (AdminStepsSheet::*run)());
-    void openSettings();
+    void registerHelper();
     void openFullDiskAccess();
     void skip();
     void next();
