@@ -269,9 +269,8 @@ TEST_F(ItemListsTest, EmptyAndClosedFoldersAndTheSpaceSummaryOnlyAtTheRoot) {
     closed.setFlags(0, Flags::restricted);
     show(closed.build(), QStringLiteral("data"));
     EXPECT_EQ(find<QLabel>("emptyTitle")->text(), QStringLiteral("Access denied"));
-    EXPECT_EQ(
-        find<QLabel>("emptyDescription")->text(),
-        QStringLiteral("The system didn't let Hollowmere read this folder. Allow Full Disk Access, then rescan."));
+    EXPECT_EQ(find<QLabel>("emptyDescription")->text(),
+              QStringLiteral("The system didn't let Hollowmere read this folder. Scan as an administrator to see it."));
 
     Volume volume;
     volume.url = "/";

@@ -6,6 +6,7 @@
 #include "screens/item_list_model.h"
 #include "screens/item_row_delegate.h"
 #include "screens/item_tree_view.h"
+#include "screens/report_list_model.h"
 #include "screens/size_text.h"
 #include "screens/space_summary.h"
 #include "screens/symbols.h"
@@ -169,9 +170,9 @@ void ItemListView::showContents() {
         const bool restricted = contains(report_.storage().flags(report_.focus()), FileTree::Flags::restricted);
         emptySymbol_->setPixmap(Symbols::icon(restricted ? "lock" : "folder").pixmap(40, 40));
         emptyTitle_->setText(restricted ? tr("Access denied") : tr("This folder is empty"));
-        emptyDescription_->setText(
-            restricted ? tr("The system didn't let Hollowmere read this folder. Allow Full Disk Access, then rescan.")
-                       : QString());
+        // There is no access list to allow here: a closed folder says what its row says, which
+        // points to the administrator scan or says why even that cannot read it.
+        emptyDescription_->setText(restricted ? ReportListModel::explanation(report_, report_.focus()) : QString());
         emptyDescription_->setVisible(restricted);
     }
     contents_->setCurrentIndex(empty ? 1 : 0);
