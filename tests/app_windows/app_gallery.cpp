@@ -4,6 +4,7 @@
 // sheet, light and dark, at pixel ratio 1 and 2, into a folder: app_gallery DIRECTORY. The app
 // runs with fixed volumes and scans a small generated folder, so that every run draws the same
 // pictures.
+#include "../support/gallery.h"
 #include "model/helper_registration.h"
 #include "model/report_model.h"
 #include "model/settings_keys.h"
@@ -24,7 +25,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,24 +47,6 @@ public:
     bool open(const QUrl&) override { return false; }
     QCoro::Task<std::optional<QString>> eject(QString) override { co_return std::nullopt; }
 };
-
-QPalette darkPalette() {
-    QPalette p;
-    const QColor window(0x2b, 0x2f, 0x36), text(0xe8, 0xe6, 0xe3);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, QColor(0x1f, 0x23, 0x29));
-    p.setColor(QPalette::AlternateBase, window);
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, QColor(0x3a, 0x3f, 0x47));
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::Highlight, QColor(0xe2, 0xb7, 0x7f));
-    p.setColor(QPalette::HighlightedText, QColor(0x1b, 0x31, 0x49));
-    p.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x98, 0x94));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
-    return p;
-}
 
 void write(const QString& path, size_t bytes) {
     std::ofstream(path.toStdString()) << std::string(bytes, 'x');
@@ -92,30 +74,16 @@ void makeFolder(const QDir& root) {
 // `sheet`, a window-modal dialog, is drawn over the window where a desktop shows it: centred,
 // below the title.
 bool save(QWidget& window, const QDir& out, const QString& screen, bool dark, QWidget* sheet = nullptr) {
-    bool ok = true;
-    for (const int ratio : {1, 2}) {
-        QImage image(window.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-        window.render(&image);
-        if (sheet) {
-            QPainter painter(&image);
-            painter.fillRect(QRect(QPoint(), window.size()), QColor(0, 0, 0, 60));
-            const QPoint at((window.width() - sheet->width()) / 2, 40);
-            painter.setPen(QColor(0, 0, 0, 90));
-            painter.drawRect(QRect(at, sheet->size()).adjusted(-1, -1, 0, 0));
-            painter.end();
-            sheet->render(&image, at);
-        }
-        const QString name = QStringLiteral("%1-%2@%3x.png")
-                                 .arg(screen, dark ? QStringLiteral("dark") : QStringLiteral("light"))
-                                 .arg(ratio);
-        if (!image.save(out.filePath(name))) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(out.filePath(name)));
-            ok = false;
-        }
-    }
-    return ok;
+    if (!sheet) return gallery::save(window, out, screen, dark);
+    return gallery::save(window, out, screen, dark, [&](QImage& image) {
+        QPainter painter(&image);
+        painter.fillRect(QRect(QPoint(), window.size()), QColor(0, 0, 0, 60));
+        const QPoint at((window.width() - sheet->width()) / 2, 40);
+        painter.setPen(QColor(0, 0, 0, 90));
+        painter.drawRect(QRect(at, sheet->size()).adjusted(-1, -1, 0, 0));
+        painter.end();
+        sheet->render(&image, at);
+    });
 }
 
 } // namespace
@@ -127,9 +95,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    Theme::setSettings({.reduceMotion = true, .increasedContrast = false});
-    const QPalette light = QApplication::style()->standardPalette();
+    const QPalette light = gallery::useFixedLook();
     QTemporaryDir scratch;
     const QDir folder(scratch.filePath(QStringLiteral("Projects")));
     QDir(scratch.path()).mkdir(QStringLiteral("Projects"));
@@ -137,7 +103,7 @@ int main(int argc, char** argv) {
 
     int failures = 0;
     for (const bool dark : {false, true}) {
-        QApplication::setPalette(dark ? darkPalette() : light);
+        QApplication::setPalette(dark ? gallery::darkPalette() : light);
         SettingsStore settings(scratch.filePath(dark ? QStringLiteral("dark.conf") : QStringLiteral("light.conf")));
         settings.setValue(SettingsKeys::key(SettingsKeys::termsAcceptedVersion), QStringLiteral("2026-12-02"));
         AppModel::Services services;

@@ -2,6 +2,7 @@
 // into PNGs: screens_gallery DIRECTORY. scripts/screenshots.sh runs it under Xvfb.
 
 #include "../sunburstkit/list_source.h"
+#include "../support/gallery.h"
 #include "corekit/qt_color.h"
 #include "corekit/ring_palette.h"
 #include "scankit/volume/space_breakdown.h"
@@ -28,7 +29,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -39,28 +39,6 @@ namespace {
 
 constexpr int64_t gb = 1'000'000'000;
 const SizeText decimal = sizeText(SizeFormat{});
-
-QPalette darkPalette() {
-    QPalette p;
-    const QColor window(0x2b, 0x2f, 0x36);
-    const QColor text(0xe8, 0xe6, 0xe3);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, QColor(0x1f, 0x23, 0x29));
-    p.setColor(QPalette::AlternateBase, window);
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, QColor(0x3a, 0x3f, 0x47));
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::ToolTipBase, window);
-    p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::Highlight, QColor(0xe2, 0xb7, 0x7f));
-    p.setColor(QPalette::HighlightedText, QColor(0x1b, 0x31, 0x49));
-    p.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x98, 0x94));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
-    return p;
-}
 
 QLabel* text(const QString& s, Typography::Style style, QWidget* parent, bool secondary = false) {
     auto* label = new QLabel(s, parent);
@@ -180,7 +158,7 @@ test::ListSource homeFolder() {
     return source;
 }
 
-QWidget* gallery(const test::ListSource& home) {
+QWidget* partsWindow(const test::ListSource& home) {
     auto* window = new QWidget;
     window->setPalette(Theme::canvasPalette(QApplication::palette()));
     window->setAutoFillBackground(true);
@@ -274,32 +252,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // A still spinner, so that every run draws the same picture.
-    Theme::setSettings({.reduceMotion = true, .increasedContrast = false});
-    const QPalette light = QApplication::style()->standardPalette();
+    const QPalette light = gallery::useFixedLook();
     const test::ListSource home = homeFolder();
     int failures = 0;
     for (const bool dark : {false, true}) {
-        QApplication::setPalette(dark ? darkPalette() : light);
-        QWidget* window = gallery(home);
+        QApplication::setPalette(dark ? gallery::darkPalette() : light);
+        QWidget* window = partsWindow(home);
         window->show();
         QApplication::processEvents();
         window->resize(window->sizeHint());
         QApplication::processEvents();
-        for (const int ratio : {1, 2}) {
-            QImage image(window->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(ratio);
-            image.fill(Qt::transparent);
-            window->render(&image);
-            const QString name = QStringLiteral("parts-%1@%2x.png")
-                                     .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))
-                                     .arg(ratio);
-            if (!image.save(out.filePath(name))) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(out.filePath(name)));
-                ++failures;
-            }
-        }
+        if (!gallery::save(*window, out, QStringLiteral("parts"), dark)) ++failures;
         delete window;
     }
     return failures == 0 ? 0 : 1;
