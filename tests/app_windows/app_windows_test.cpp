@@ -2,6 +2,7 @@
 #include "app/run_task.h"
 #include "model/app_version.h"
 #include "model/helper_registration.h"
+#include "model/pause.h"
 #include "model/settings_keys.h"
 #include "model/termination.h"
 #include "model/tip_jar.h"
@@ -57,6 +58,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <stop_token>
 #include <utility>
 #include <vector>
 
@@ -602,7 +604,10 @@ protected:
     }
     // File work that lasts until the gate opens.
     QCoro::Task<> holdFileWork(ReportModel& report) {
-        return report.performFileWork([this]() -> QCoro::Task<> { co_await qCoro(&gate, &QTimer::timeout); });
+        // Not qCoro(timer, &QTimer::timeout): QCoro binds the timer's private signal argument
+        // as a null reference, which the undefined-behaviour checker reports.
+        return report.performFileWork(
+            [token = gate.get_token()]() -> QCoro::Task<> { co_await pause(std::chrono::hours(1), token); });
     }
     // The quit sequence's prompts, answered as asked; what each was shown.
     void recordPrompts(bool quitAnyway, bool leaveTip) {
@@ -622,7 +627,7 @@ protected:
     }
 
     test::TempDir data;
-    QTimer gate;
+    std::stop_source gate;
     QStringList prompts;
 };
 
@@ -695,7 +700,7 @@ TEST_F(QuitTest, QuittingWhileItemsMoveAsksFirstAndNeverOffersTheTip) {
     recordPrompts(true, true);
     EXPECT_TRUE(quitFromMenu());
     EXPECT_EQ(prompts, QStringList({QStringLiteral("quit alert")}));
-    gate.start(0);
+    gate.request_stop();
     test::runTask(std::move(work));
     EXPECT_EQ(report.pendingFileWork(), 0);
 }
