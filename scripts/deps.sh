@@ -14,6 +14,16 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth trash-cli
   # a private D-Bus for the desktop-service tests and the helper's fake polkit authority
   dbus-daemon
+  # the helper's real polkit tests and the installed administrator road
+  polkitd pkexec
+  # btrfs snapshots kept by snapper
+  btrfs-progs snapper
+  # Qt's own Italian texts
+  qt6-translations-l10n
+  # the package and its checks
+  dpkg-dev desktop-file-utils appstream lintian man-db
+  # scans exported by other tools, and a file system that stops answering
+  ncdu gdu fuse3 libfuse3-dev
 )
 
 missing=()
