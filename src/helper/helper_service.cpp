@@ -18,6 +18,7 @@ namespace hollowmere {
 namespace {
 
 using Kind = TrashMover::Failure::Kind;
+using Answer = PolkitAuthority::Answer;
 
 // Scan paths must be absolute and may not climb: no ".." piece. A zero byte would cut the
 // path short where the system reads it, so it is refused too.
@@ -99,20 +100,26 @@ void HelperService::handle(uint32_t requestId, const HelperRequest& request) {
 }
 
 void HelperService::hello(uint32_t id) {
-    // Linux has no Full Disk Access: root reads everything the scanner asks for.
-    send_(id, HelloReply{build_, authorise_(false), true});
+    // Linux has no Full Disk Access: root reads everything the scanner asks for. The flag tells
+    // the app whether asking is worth it: a challenge means the privileged requests would bring
+    // up the password dialog. It grants nothing; each of those requests is authorised itself.
+    send_(id, HelloReply{build_, authorise_(false) != Answer::refused, true});
+}
+
+bool HelperService::authorised() {
+    return authorise_(true) == Answer::authorised;
 }
 
 void HelperService::quit(uint32_t id) {
     log_.notice({"asked to quit by uid ", std::to_string(callerUID_)});
     // Decided before the reply, so that a client that connects once it has the reply is
     // already left to the next helper.
-    quit_(authorise_(false));
+    quit_(authorise_(false) == Answer::authorised);
     send_(id, QuitReply{});
 }
 
 void HelperService::scan(uint32_t id, const std::string& path) {
-    if (!authorise_(true)) return send_(id, ScanReply{std::nullopt, std::string(FailureWords::notAnAdministrator)});
+    if (!authorised()) return send_(id, ScanReply{std::nullopt, std::string(FailureWords::notAnAdministrator)});
     if (!isScannablePath(path)) return send_(id, ScanReply{std::nullopt, std::string(FailureWords::notAnAbsolutePath)});
 
     auto scanner = std::make_shared<DiskScanner>(path, std::nullopt, ScanWorkers::forPath(path), false);
@@ -198,7 +205,7 @@ std::string HelperService::failureText(const TrashMover::Failure& failure) {
 
 void HelperService::trashOwner(uint32_t id, const std::string& path) {
     TrashOwnerReply reply;
-    if (!authorise_(true)) {
+    if (!authorised()) {
         reply.error = std::string(FailureWords::notAnAdministrator);
         return send_(id, reply);
     }
@@ -215,7 +222,7 @@ void HelperService::trashOwner(uint32_t id, const std::string& path) {
 
 void HelperService::moveToTrash(uint32_t id, const MoveToTrashRequest& request) {
     MoveToTrashReply reply;
-    if (!authorise_(true)) {
+    if (!authorised()) {
         reply.error = std::string(FailureWords::notAnAdministrator);
         return send_(id, reply);
     }
@@ -242,7 +249,7 @@ void HelperService::moveToTrash(uint32_t id, const MoveToTrashRequest& request) 
 
 void HelperService::putBack(uint32_t id, const PutBackRequest& request) {
     PutBackReply reply;
-    if (!authorise_(true)) {
+    if (!authorised()) {
         reply.error = std::string(FailureWords::notAnAdministrator);
         return send_(id, reply);
     }

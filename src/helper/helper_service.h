@@ -1,6 +1,7 @@
 #pragma once
 
 #include "helper_log.h"
+#include "polkit_authority.h"
 
 #include "helperlink/helper_message.h"
 #include "scankit/scan/disk_scanner.h"
@@ -18,7 +19,9 @@ namespace hollowmere {
 // The helper's work for one connection. The caller's identity is fixed when the connection
 // is accepted; the only state that changes is the scan slot. Every privileged request (scan,
 // trashOwner, moveToTrash, putBack) is authorised again when it comes, with interaction allowed;
-// hello reports what a quiet check says. Requests arrive one at a time
+// hello reports what a quiet check says. Only polkit's yes authorises anything: a challenge (the
+// caller could be after someone types an administrator's password) lets nothing through, quit
+// included. Requests arrive one at a time
 // (handle); a scan runs on a thread of its own and replies from there, so progress polls and
 // cancels are answered while it runs. Every request but cancelScan gets exactly one reply.
 class HelperService {
@@ -26,12 +29,11 @@ public:
     // Writes a reply to the connection; called from the handling thread and the scan's.
     using Send = std::function<void(uint32_t requestId, const HelperReply& reply)>;
 
-    // Whether the caller may act as an administrator now. `interactive`: the desktop may ask the
-    // user for a password (privileged requests); without it, true also when the caller could be
-    // after authenticating (hello). Called on the handling thread, and may block there.
-    using Authorise = std::function<bool(bool interactive)>;
-    // Called for quit just before its reply, with whether the caller may act as an
-    // administrator.
+    // What polkit says now about the caller acting as an administrator. `interactive`: the
+    // desktop may ask for a password (privileged requests). Called on the handling thread, and
+    // may block there.
+    using Authorise = std::function<PolkitAuthority::Answer(bool interactive)>;
+    // Called for quit just before its reply, with whether polkit authorised the caller.
     using Quit = std::function<void(bool authorised)>;
 
     HelperService(uint32_t callerUID, Authorise authorise, std::string build, Send send, HelperLog& log, Quit quit);
@@ -60,6 +62,8 @@ private:
     // The scan's thread: runs it, empties the slot, replies.
     void runScan(uint32_t id, std::shared_ptr<DiskScanner> scanner);
     void emptySlot();
+    // A privileged request: polkit, with a password dialog allowed, said yes.
+    bool authorised();
 
     const uint32_t callerUID_;
     const Authorise authorise_;

@@ -170,11 +170,7 @@ void Listener::admit(UniqueFd connection) {
     // For the log only: membership of an administrator group decides nothing here (polkit does).
     const bool groupMember = Administrator::test(uid);
     auto channel = std::make_shared<ServiceConnection>(std::move(connection));
-    auto authorise = [peer](bool interactive) {
-        const PolkitAuthority::Answer answer = PolkitAuthority::check(*peer, interactive);
-        return answer == PolkitAuthority::Answer::authorised ||
-               (!interactive && answer == PolkitAuthority::Answer::challenge);
-    };
+    auto authorise = [peer](bool interactive) { return PolkitAuthority::check(*peer, interactive); };
     auto quit = [this, channel](bool authorised) {
         if (authorised || mayQuitFor()) return quitSoon();
         // The reply still goes out; then the connection ends.

@@ -235,13 +235,19 @@ TEST(HelperProcess, AnswersOnlyTheOpenMessagesToCallersPolkitRefuses) {
     EXPECT_EQ(call<ScanProgressReply>(user, ScanProgressRequest{}), ScanProgressReply{});
     EXPECT_TRUE(std::filesystem::exists(helper.appPath())) << "nothing was moved";
 
-    // quit from a caller polkit refuses, while an administrator scans: only the caller's
-    // connection closes, and the scan runs on.
-    const uint32_t scan = administrator.send(ScanRequest{largeFolder});
+    // quit from a caller polkit refuses, or only challenges (a password would be needed), while
+    // an administrator scans: only the caller's connection closes, and the scan runs on.
+    const uint32_t scan = administrator.send(ScanRequest{largerFolder});
     waitUntilScanning(administrator);
     EXPECT_EQ(call<QuitReply>(user, QuitRequest{}), QuitReply{});
     EXPECT_TRUE(contains(helper.log(), "asked to quit by uid 65534")) << helper.log();
     expectClosedWithoutReply(user);
+    authority.answer(nobody, test::FakeAuthority::Answer::challenge);
+    HelperConnection challenged = helper.connectAsApp(nobody);
+    EXPECT_TRUE(call<HelloReply>(challenged, HelloRequest{}).callerIsAdministrator) << "asking is worth it";
+    EXPECT_EQ(call<ScanReply>(challenged, ScanRequest{"/"}), (ScanReply{std::nullopt, word}));
+    EXPECT_EQ(call<QuitReply>(challenged, QuitRequest{}), QuitReply{});
+    expectClosedWithoutReply(challenged);
     EXPECT_FALSE(helper.waitForExit(1s));
     // The scan runs on: it ends with its tree, or as cancelled when it is still running now (a
     // warm /usr may take less than the second above).

@@ -81,12 +81,16 @@ private:
     std::FILE* stream_;
 };
 
+using Answer = PolkitAuthority::Answer;
+
 struct Service {
-    explicit Service(bool administrator) {
-        auto authorise = [this, administrator](bool interactive) {
+    explicit Service(bool administrator)
+        : Service(administrator ? Answer::authorised : Answer::refused) {}
+    explicit Service(Answer answer) {
+        auto authorise = [this, answer](bool interactive) {
             std::lock_guard lock(asked);
             questions.push_back(interactive);
-            return administrator;
+            return answer;
         };
         service.emplace(4242, std::move(authorise), "12-34.5-6", replies.sink(), log,
                         [this](bool authorised) { quits.push_back(authorised); });
@@ -159,6 +163,42 @@ TEST(HelperService, AuthorisesEveryPrivilegedRequestAndAsksQuietlyForTheRest) {
     Service administrator(true);
     administrator.ask(QuitRequest{});
     EXPECT_EQ(administrator.quits, std::vector<bool>{true});
+}
+
+TEST(HelperService, LetsOnlyPolkitsYesThrough) {
+    // A challenge (a password would be needed) is no authorisation, for quit least of all: the
+    // helper would end for everyone. hello still tells the app that asking is worth it.
+    test::TempDir dir;
+    dir.write("item");
+    const std::string word(FailureWords::notAnAdministrator);
+    struct Case {
+        Answer answer;
+        bool reportedAdministrator;
+        bool authorised;
+    };
+    const Case cases[] = {
+        {Answer::refused, false, false},
+        {Answer::challenge, true, false},
+        {Answer::authorised, true, true},
+    };
+    for (const Case& c : cases) {
+        Service service(c.answer);
+        const int shown = static_cast<int>(c.answer);
+        EXPECT_EQ(std::get<HelloReply>(service.ask(HelloRequest{})).callerIsAdministrator, c.reportedAdministrator)
+            << shown;
+        EXPECT_EQ(std::get<ScanReply>(service.ask(ScanRequest{dir.path()})).tree.has_value(), c.authorised) << shown;
+        EXPECT_EQ(std::get<TrashOwnerReply>(service.ask(TrashOwnerRequest{dir / "item"})).error == word, !c.authorised)
+            << shown;
+        if (!c.authorised) {
+            EXPECT_EQ(service.ask(MoveToTrashRequest{dir / "item", 1e12}),
+                      HelperReply(MoveToTrashReply{std::nullopt, -1, 0, 0, word}))
+                << shown;
+            EXPECT_EQ(service.ask(PutBackRequest{dir / "item", dir / "back", 1, 2}), HelperReply(PutBackReply{word}))
+                << shown;
+        }
+        EXPECT_EQ(service.ask(QuitRequest{}), HelperReply(QuitReply{}));
+        EXPECT_EQ(service.quits, std::vector<bool>{c.authorised}) << shown;
+    }
 }
 
 TEST(HelperService, ChecksScanPathsAndReportsScanFailures) {
