@@ -24,6 +24,21 @@ bool stderrIsJournal() {
     return status.st_dev == device && status.st_ino == inode;
 }
 
+struct Allowance {
+    const char* about; // for the count of lines left out
+    int lines;         // per window
+};
+
+// A single line about a failing accept or a crowd says all there is to say.
+constexpr std::array<Allowance, HelperLog::causedKinds> allowances = {{
+    {"failed accepts", 1},
+    {"crowded callers", 1},
+    {"refused callers", 10},
+    {"connections", 10},
+    {"dropped connections", 10},
+    {"requests to quit", 10},
+}};
+
 } // namespace
 
 HelperLog::HelperLog(std::string subsystem, std::FILE* stream)
@@ -52,6 +67,45 @@ void HelperLog::write(int priority, std::initializer_list<Piece> pieces) {
     std::lock_guard lock(streamMutex_);
     std::fwrite(line.data(), 1, line.size(), stream_);
     std::fflush(stream_);
+}
+
+void HelperLog::caused(Caused kind, std::initializer_list<Piece> pieces, Clock::time_point now) {
+    const size_t index = static_cast<size_t>(kind);
+    {
+        std::lock_guard lock(rationMutex_);
+        closeWindow(kind, now);
+        Ration& ration = rations_[index];
+        if (ration.written >= allowances[index].lines) {
+            ++ration.skipped;
+            return;
+        }
+        ++ration.written;
+    }
+    write(LOG_NOTICE, pieces);
+}
+
+std::optional<HelperLog::Clock::time_point> HelperLog::summarise(Clock::time_point now) {
+    std::lock_guard lock(rationMutex_);
+    std::optional<Clock::time_point> due;
+    for (size_t index = 0; index < causedKinds; ++index) {
+        closeWindow(static_cast<Caused>(index), now);
+        const Ration& ration = rations_[index];
+        if (ration.skipped > 0 && (!due || ration.opened + window < *due)) due = ration.opened + window;
+    }
+    return due;
+}
+
+void HelperLog::closeWindow(Caused kind, Clock::time_point now) {
+    const size_t index = static_cast<size_t>(kind);
+    Ration& ration = rations_[index];
+    if (ration.written > 0 && now - ration.opened < window) return;
+    // Lines are left out only once some were written, so an unopened window has none to count.
+    if (ration.skipped > 0) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(window).count();
+        write(LOG_NOTICE, {"left out ", std::to_string(ration.skipped), " lines about ", allowances[index].about,
+                           " in ", std::to_string(seconds), " seconds"});
+    }
+    ration = Ration{now, 0, 0};
 }
 
 } // namespace hollowmere

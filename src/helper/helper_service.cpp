@@ -111,7 +111,7 @@ bool HelperService::authorised() {
 }
 
 void HelperService::quit(uint32_t id) {
-    log_.notice({"asked to quit by uid ", std::to_string(callerUID_)});
+    log_.caused(HelperLog::Caused::quit, {"asked to quit by uid ", std::to_string(callerUID_)});
     // Decided before the reply, so that a client that connects once it has the reply is
     // already left to the next helper.
     quit_(authorise_(false) == Answer::authorised);

@@ -15,7 +15,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -28,7 +30,9 @@ constexpr auto acceptBackoff = std::chrono::milliseconds(100);
 // systemd starts the helper for a waiting connection. One it refused, or none at all, would
 // otherwise keep it running as root for good.
 constexpr auto idleLimit = std::chrono::seconds(10);
-constexpr auto throttleInterval = std::chrono::seconds(10);
+// How often the accepting loop looks whether a count of left-out log lines is due, when it
+// knows of none yet (lines are left out on other threads too).
+constexpr int summaryTick = 5000;
 
 // Whether a connection waits in the backlog.
 bool pending(const UniqueFd& listening) {
@@ -43,16 +47,6 @@ UniqueFd spareDescriptor() {
 }
 
 } // namespace
-
-std::optional<long> Listener::Throttle::allow(Clock::time_point now) {
-    if (logged_ && now - last_ < throttleInterval) {
-        ++skipped_;
-        return std::nullopt;
-    }
-    logged_ = true;
-    last_ = now;
-    return std::exchange(skipped_, 0);
-}
 
 Listener::Listener(std::string build, Installation installation, HelperLog& log)
     : build_(std::move(build))
@@ -72,11 +66,13 @@ void Listener::run(const UniqueFd& listening) {
                 // this look at the backlog and the exit.
                 const bool waiting = !quitting_ && pending(listening);
                 if ((drained_ || quitting_) && !waiting) {
+                    log_.summarise(Clock::now() + HelperLog::window);
                     log_.notice({"no connections left: exiting"});
                     ::_exit(0);
                 }
                 const auto left = lastAdmitted_ + idleLimit - Clock::now();
                 if (left <= Clock::duration::zero() && !waiting) {
+                    log_.summarise(Clock::now() + HelperLog::window);
                     log_.notice({"no connection for ", std::to_string(idleLimit.count()), " seconds: exiting"});
                     ::_exit(0);
                 }
@@ -84,6 +80,15 @@ void Listener::run(const UniqueFd& listening) {
                 if (timeout < 0) timeout = 0;
             }
             accepting = !quitting_;
+        }
+        // Counts of rationed log lines come out when due, whatever else happens.
+        const auto now = Clock::now();
+        if (const std::optional<Clock::time_point> due = log_.summarise(now)) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - now).count();
+            const int wait = static_cast<int>(std::clamp<long long>(left, 0, std::numeric_limits<int>::max()));
+            if (timeout < 0 || wait < timeout) timeout = wait;
+        } else if (timeout < 0 || timeout > summaryTick) {
+            timeout = summaryTick;
         }
         struct pollfd watch[2] = {{wake_.get(), POLLIN, 0}, {listening.get(), POLLIN, 0}};
         const int ready = ::poll(watch, accepting ? 2 : 1, timeout);
@@ -127,9 +132,7 @@ void Listener::acceptOne(const UniqueFd& listening) {
         } else {
             std::this_thread::sleep_for(acceptBackoff);
         }
-        if (const std::optional<long> skipped = acceptLines_.allow(Clock::now())) {
-            log_.error({"accept: ", FailureWords::errorText(error), " (", std::to_string(*skipped), " more before)"});
-        }
+        log_.caused(HelperLog::Caused::acceptFailure, {"accept: ", FailureWords::errorText(error)});
         return;
     }
     admit(std::move(connection));
@@ -143,7 +146,7 @@ void Listener::refused() {
 void Listener::admit(UniqueFd connection) {
     std::optional<PeerProcess> found = PeerProcess::of(connection.get());
     if (!found) {
-        log_.notice({"refused a connection: its credentials cannot be read"});
+        log_.caused(HelperLog::Caused::refused, {"refused a connection: its credentials cannot be read"});
         return refused();
     }
     auto peer = std::make_shared<PeerProcess>(std::move(*found));
@@ -155,15 +158,14 @@ void Listener::admit(UniqueFd connection) {
         if (perUser_[uid] == 0) perUser_.erase(uid);
     }
     if (crowded) {
-        if (const std::optional<long> skipped = crowdLines_.allow(Clock::now())) {
-            log_.notice({"refused a connection from uid ", std::to_string(uid), ": too many connections (",
-                         std::to_string(*skipped), " more before)"});
-        }
+        log_.caused(HelperLog::Caused::crowded,
+                    {"refused a connection from uid ", std::to_string(uid), ": too many connections"});
         return refused();
     }
     if (const std::optional<std::string> refusal = installation_.refusal(*peer)) {
         // Closed without a word: a stranger learns nothing from the helper.
-        log_.notice({"refused a connection from uid ", std::to_string(uid), ": ", *refusal});
+        log_.caused(HelperLog::Caused::refused,
+                    {"refused a connection from uid ", std::to_string(uid), ": ", *refusal});
         return refused();
     }
 
@@ -179,7 +181,8 @@ void Listener::admit(UniqueFd connection) {
     auto service = std::make_shared<HelperService>(
         uid, std::move(authorise), build_,
         [channel](uint32_t id, const HelperReply& reply) { channel->send(id, reply); }, log_, std::move(quit));
-    log_.notice({"connection from uid ", std::to_string(uid), ", administrator ", groupMember ? "true" : "false"});
+    log_.caused(HelperLog::Caused::connection,
+                {"connection from uid ", std::to_string(uid), ", administrator ", groupMember ? "true" : "false"});
     {
         std::lock_guard lock(queue_);
         ++perUser_[uid];
@@ -190,13 +193,16 @@ void Listener::admit(UniqueFd connection) {
             ::pthread_setname_np(::pthread_self(), "connection");
             const std::optional<std::string> dropped =
                 channel->serve([&](uint32_t id, const HelperRequest& request) { service->handle(id, request); });
-            if (dropped) log_.notice({"closed the connection from uid ", std::to_string(uid), ": ", *dropped});
+            if (dropped) {
+                log_.caused(HelperLog::Caused::dropped,
+                            {"closed the connection from uid ", std::to_string(uid), ": ", *dropped});
+            }
             channel->shutDown();
             service.reset(); // stops a scan still running for nobody
             closed(uid);
         }).detach();
     } catch (const std::system_error& error) {
-        log_.error({"cannot serve a connection: ", error.what()});
+        log_.caused(HelperLog::Caused::crowded, {"cannot serve a connection: ", error.what()});
         channel->shutDown();
         closed(uid);
     }

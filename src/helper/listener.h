@@ -24,8 +24,8 @@ namespace hollowmere {
 // starts.
 //
 // Against a local user who opens connections without end: a few connections per uid, a spare
-// descriptor for accepting (and dropping) when descriptors run out, at most one line a while
-// about either, and the idle time counted from the last admitted connection only, so refused
+// descriptor for accepting (and dropping) when descriptors run out, the lines any caller can
+// cause rationed (HelperLog::caused), and the idle time counted from the last admitted connection only, so refused
 // strangers do not keep the helper running.
 class Listener {
 public:
@@ -43,19 +43,6 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-
-    // Logs one line about a repeated problem at most every few seconds, saying how many were
-    // left out since.
-    class Throttle {
-    public:
-        // The count left out before this line, or nothing when this line is left out too.
-        std::optional<long> allow(Clock::time_point now);
-
-    private:
-        Clock::time_point last_{};
-        long skipped_ = 0;
-        bool logged_ = false;
-    };
 
     void acceptOne(const UniqueFd& listening);
     void admit(UniqueFd connection);
@@ -79,10 +66,6 @@ private:
     bool drained_ = false;                          // the last admitted connection has closed since the last accept
     bool quitting_ = false;                         // quit was asked: accept nothing more
     Clock::time_point lastAdmitted_ = Clock::now(); // the last admitted connection came or went
-
-    // Used on the accepting thread only.
-    Throttle crowdLines_;
-    Throttle acceptLines_;
 };
 
 } // namespace hollowmere

@@ -324,6 +324,40 @@ TEST(HelperService, AnswersTrashRequestsWithTheMoversFailures) {
     EXPECT_EQ(log.find(dir.path()), std::string::npos) << log;
 }
 
+TEST(HelperLog, RationsWhatAnyCallerCanCauseAndCountsWhatItLeftOut) {
+    LogLines lines;
+    HelperLog log("test", lines.stream());
+    using Caused = HelperLog::Caused;
+    auto count = [&](const std::string& part) {
+        const std::string text = lines.text();
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    const auto start = HelperLog::Clock::now();
+    for (int i = 0; i < 1000; ++i) {
+        log.caused(Caused::refused, {"refused ", HelperLog::privately("/secret")}, start + i * 1ms);
+        log.caused(Caused::acceptFailure, {"accept failed"}, start + i * 1ms);
+    }
+    // Each kind has an allowance of its own; what the rest left out is told once the window ends.
+    EXPECT_EQ(count("refused <private>"), 10u);
+    EXPECT_EQ(count("accept failed"), 1u);
+    EXPECT_EQ(log.summarise(start + 5s), start + HelperLog::window);
+    EXPECT_EQ(count("left out"), 0u);
+    log.notice({"privileged work is never rationed"});
+    EXPECT_EQ(log.summarise(start + HelperLog::window), std::nullopt);
+    EXPECT_EQ(count("left out 990 lines about refused callers in 10 seconds"), 1u) << lines.text();
+    EXPECT_EQ(count("left out 999 lines about failed accepts in 10 seconds"), 1u) << lines.text();
+    EXPECT_EQ(count("privileged work"), 1u);
+    // A new window: lines come again, and a quiet one leaves nothing to count.
+    log.caused(Caused::refused, {"refused again"}, start + 11s);
+    EXPECT_EQ(count("refused again"), 1u);
+    EXPECT_EQ(log.summarise(start + 30s), std::nullopt);
+    EXPECT_EQ(count("left out"), 2u);
+    EXPECT_EQ(lines.text().find("/secret"), std::string::npos);
+}
+
 TEST(PolkitAuthority, TheInstalledActionIsTheOneTheHelperAsksAbout) {
     std::ifstream in(HOLLOWMERE_POLKIT_POLICY);
     const std::string policy((std::istreambuf_iterator<char>(in)), {});
