@@ -1,5 +1,6 @@
 #include "listener.h"
 
+#include "caller_authority.h"
 #include "helper_service.h"
 #include "peer_process.h"
 #include "polkit_authority.h"
@@ -172,7 +173,8 @@ void Listener::admit(UniqueFd connection) {
     // For the log only: membership of an administrator group decides nothing here (polkit does).
     const bool groupMember = Administrator::test(uid);
     auto channel = std::make_shared<ServiceConnection>(std::move(connection));
-    auto authorise = [peer](bool interactive) { return PolkitAuthority::check(*peer, interactive); };
+    auto authority = std::make_shared<CallerAuthority>(peer);
+    auto authorise = [authority](bool interactive) { return authority->ask(interactive); };
     auto quit = [this, channel](bool authorised) {
         if (authorised || mayQuitFor()) return quitSoon();
         // The reply still goes out; then the connection ends.

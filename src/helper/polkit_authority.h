@@ -12,9 +12,10 @@ namespace hollowmere {
 // the action's defaults (auth_admin_keep for active local sessions, no for others) the
 // desktop's agent asks for an administrator's password and keeps the answer for a few minutes.
 //
-// Each check is one blocking call on the system bus (DBUS_SYSTEM_BUS_ADDRESS when set) on the
-// calling thread, on a bus connection of its own, bounded by a timeout. Any failure on the way
-// (no bus, no polkit, a timeout, a dismissed dialog) is a refusal.
+// Each check blocks the calling thread until polkit answers, bounded by a timeout. All checks go
+// out on one connection to the system bus (DBUS_SYSTEM_BUS_ADDRESS when set), kept by a thread
+// of its own ("polkit") and opened again when it fails; several checks may be under way at once.
+// Any failure on the way (no bus, no polkit, a timeout, a dismissed dialog) is a refusal.
 namespace PolkitAuthority {
 
 inline constexpr std::string_view action = "org.hollowmere.Hollowmere.helper.administrate";

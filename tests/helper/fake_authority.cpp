@@ -161,6 +161,7 @@ void FakeAuthority::serve(std::promise<std::string>* ready) {
 int FakeAuthority::check(sd_bus_message* message, void* data, sd_bus_error*) {
     auto* self = static_cast<FakeAuthority*>(data);
     Question question;
+    if (const char* sender = sd_bus_message_get_sender(message)) question.sender = sender;
     const char* text = nullptr;
     int r = sd_bus_message_enter_container(message, 'r', "sa{sv}");
     if (r >= 0) r = sd_bus_message_read(message, "s", &text);

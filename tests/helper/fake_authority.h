@@ -36,6 +36,7 @@ public:
         // The process the subject's pidfd referred to when the question came (its pid, -1 once
         // it has ended); absent without a pidfd.
         std::optional<pid_t> pidfdPid;
+        std::string sender; // the asking bus connection's unique name
     };
 
     explicit FakeAuthority(Answer answer = Answer::yes);

@@ -306,14 +306,18 @@ TEST(HelperProcess, AsksPolkitAboutThePeerProcessForEveryPrivilegedRequest) {
             EXPECT_TRUE(std::filesystem::exists(item)) << "nothing was moved";
         }
 
-        // One question per request, about the process that connected.
+        // One question per privileged request, about the process that connected; hello's may be
+        // answered from the one a moment before (the client's own, in the first round).
         const std::vector<test::FakeAuthority::Question> questions = authority.questions();
-        ASSERT_EQ(questions.size(), c.served ? 3u : 5u);
+        const size_t quiet = static_cast<size_t>(std::count_if(
+            questions.begin(), questions.end(), [](const test::FakeAuthority::Question& q) { return q.flags == 0; }));
+        EXPECT_LE(quiet, 1u);
+        ASSERT_EQ(questions.size() - quiet, c.served ? 2u : 4u);
         for (size_t i = 0; i < questions.size(); ++i) {
             const test::FakeAuthority::Question& q = questions[i];
             EXPECT_EQ(q.kind, "unix-process");
             EXPECT_EQ(q.action, "org.hollowmere.Hollowmere.helper.administrate");
-            EXPECT_EQ(q.flags, i == 0 ? 0u : 1u) << "interaction only for privileged requests";
+            EXPECT_EQ(q.flags, i < quiet ? 0u : 1u) << "interaction only for privileged requests";
             EXPECT_EQ(q.pid, static_cast<uint32_t>(outcome.pid));
             EXPECT_EQ(q.uid, 0);
             EXPECT_GT(q.startTime.value_or(0), 0u);
@@ -321,6 +325,16 @@ TEST(HelperProcess, AsksPolkitAboutThePeerProcessForEveryPrivilegedRequest) {
             EXPECT_EQ(q.pidfdPid, -1);
         }
     }
+
+    // Every question comes on the helper's one bus connection, whichever client asks.
+    HelperConnection other = helper.connectAsApp();
+    EXPECT_TRUE(call<HelloReply>(other, HelloRequest{}).callerIsAdministrator);
+    EXPECT_TRUE(call<ScanReply>(connection, ScanRequest{data.path()}).tree);
+    std::set<std::string> senders;
+    for (const test::FakeAuthority::Question& question : authority.questions())
+        senders.insert(question.sender);
+    EXPECT_EQ(senders.size(), 1u);
+    EXPECT_GE(authority.questions().size(), 3u);
 }
 
 TEST(HelperProcess, GivesAProcessThatBecameTheAppNothingWithoutPolkit) {
@@ -339,7 +353,8 @@ TEST(HelperProcess, GivesAProcessThatBecameTheAppNothingWithoutPolkit) {
     EXPECT_TRUE(std::filesystem::exists(helper.appPath()));
     for (const test::FakeAuthority::Question& question : authority.questions())
         EXPECT_EQ(question.pid, static_cast<uint32_t>(outcome.pid));
-    EXPECT_EQ(authority.questions().size(), 4u) << "the client's hello and the three above";
+    // The client's hello, and the two privileged requests; the second hello reuses the answer.
+    EXPECT_EQ(authority.questions().size(), 3u);
 }
 
 TEST(HelperProcess, PutsBackOnlyWhatItMovedToWhereItCameFrom) {
