@@ -49,10 +49,12 @@ UniqueFd spareDescriptor() {
 
 } // namespace
 
-Listener::Listener(std::string build, Installation installation, HelperLog& log)
+Listener::Listener(std::string build, Installation installation, HelperLog& log,
+                   std::chrono::milliseconds idleConnection)
     : build_(std::move(build))
     , installation_(std::move(installation))
     , log_(log)
+    , idleConnection_(idleConnection)
     , wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     , spare_(spareDescriptor()) {}
 
@@ -82,14 +84,21 @@ void Listener::run(const UniqueFd& listening) {
             }
             accepting = !quitting_;
         }
-        // Counts of rationed log lines come out when due, whatever else happens.
         const auto now = Clock::now();
-        if (const std::optional<Clock::time_point> due = log_.summarise(now)) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - now).count();
+        auto until = [&](Clock::time_point due) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - now).count();
             const int wait = static_cast<int>(std::clamp<long long>(left, 0, std::numeric_limits<int>::max()));
             if (timeout < 0 || wait < timeout) timeout = wait;
-        } else if (timeout < 0 || timeout > summaryTick) {
-            timeout = summaryTick;
+        };
+        {
+            std::lock_guard lock(queue_);
+            if (const std::optional<Clock::time_point> due = closeIdle(now)) until(*due);
+        }
+        // Counts of rationed log lines come out when due, whatever else happens.
+        if (const std::optional<Clock::time_point> due = log_.summarise(now)) {
+            until(*due);
+        } else {
+            until(now + std::chrono::milliseconds(summaryTick));
         }
         struct pollfd watch[2] = {{wake_.get(), POLLIN, 0}, {listening.get(), POLLIN, 0}};
         const int ready = ::poll(watch, accepting ? 2 : 1, timeout);
@@ -152,17 +161,19 @@ void Listener::admit(UniqueFd connection) {
     }
     auto peer = std::make_shared<PeerProcess>(std::move(*found));
     const uid_t uid = peer->credentials.uid;
-    bool crowded;
-    {
-        std::lock_guard lock(queue_);
-        crowded = perUser_[uid] >= (uid == 0 ? connectionsForRoot : connectionsPerUser);
-        if (perUser_[uid] == 0) perUser_.erase(uid);
-    }
-    if (crowded) {
+    const ChargedUser user = ChargedUser::of(*peer);
+    auto crowded = [&] {
         log_.caused(HelperLog::Caused::crowded,
                     {"refused a connection from uid ", std::to_string(uid), ": too many connections"});
-        return refused();
+        refused();
+    };
+    bool full;
+    {
+        std::lock_guard lock(queue_);
+        const auto held = perUser_.find(user);
+        full = held != perUser_.end() && held->second >= (user.isRoot() ? connectionsForRoot : connectionsPerUser);
     }
+    if (full) return crowded();
     if (const std::optional<std::string> refusal = installation_.refusal(*peer)) {
         // Closed without a word: a stranger learns nothing from the helper.
         log_.caused(HelperLog::Caused::refused,
@@ -174,45 +185,130 @@ void Listener::admit(UniqueFd connection) {
     const bool groupMember = Administrator::test(uid);
     auto channel = std::make_shared<ServiceConnection>(std::move(connection));
     auto authority = std::make_shared<CallerAuthority>(peer);
+    uint64_t serial = 0;
+    bool roomy;
+    {
+        std::lock_guard lock(queue_);
+        roomy = makeRoom(user, uid);
+        if (roomy) {
+            serial = nextSerial_++;
+            const Clock::time_point now = Clock::now();
+            admitted_.emplace(serial, Admitted{uid, user, channel, authority, 0, now, false});
+            ++perUser_[user];
+            lastAdmitted_ = now;
+        }
+    }
+    if (!roomy) return crowded();
     auto authorise = [authority](bool interactive) { return authority->ask(interactive); };
     auto quit = [this, channel](bool authorised) {
         if (authorised || mayQuitFor()) return quitSoon();
         // The reply still goes out; then the connection ends.
         channel->stopReading();
     };
-    auto service = std::make_shared<HelperService>(
-        uid, std::move(authorise), build_,
-        [channel](uint32_t id, const HelperReply& reply) { channel->send(id, reply); }, log_, std::move(quit));
+    auto send = [this, channel, serial](uint32_t id, const HelperReply& reply) {
+        channel->send(id, reply);
+        answered(serial);
+    };
     log_.caused(HelperLog::Caused::connection,
                 {"connection from uid ", std::to_string(uid), ", administrator ", groupMember ? "true" : "false"});
-    {
-        std::lock_guard lock(queue_);
-        ++perUser_[uid];
-        lastAdmitted_ = Clock::now();
-    }
     try {
-        std::thread([this, channel, service = std::move(service), uid]() mutable {
+        auto service =
+            std::make_shared<HelperService>(uid, std::move(authorise), build_, std::move(send), log_, std::move(quit));
+        std::thread([this, channel, service = std::move(service), uid, serial]() mutable {
             ::pthread_setname_np(::pthread_self(), "connection");
-            const std::optional<std::string> dropped =
-                channel->serve([&](uint32_t id, const HelperRequest& request) { service->handle(id, request); });
+            const std::optional<std::string> dropped = channel->serve([&](uint32_t id, const HelperRequest& request) {
+                // cancelScan has no reply: it leaves nothing under way.
+                if (!std::holds_alternative<CancelScanRequest>(request)) began(serial);
+                service->handle(id, request);
+            });
             if (dropped) {
                 log_.caused(HelperLog::Caused::dropped,
                             {"closed the connection from uid ", std::to_string(uid), ": ", *dropped});
             }
             channel->shutDown();
             service.reset(); // stops a scan still running for nobody
-            closed(uid);
+            closed(serial);
         }).detach();
     } catch (const std::system_error& error) {
         log_.caused(HelperLog::Caused::crowded, {"cannot serve a connection: ", error.what()});
         channel->shutDown();
-        closed(uid);
+        closed(serial);
     }
 }
 
-void Listener::closed(uid_t uid) {
+bool Listener::makeRoom(const ChargedUser& user, uid_t uid) {
+    const auto held = perUser_.find(user);
+    if (held != perUser_.end() && held->second >= (user.isRoot() ? connectionsForRoot : connectionsPerUser)) {
+        return false;
+    }
+    int open = 0;
+    int strangers = 0; // connections of callers polkit has not said yes to
+    Admitted* oldestIdle = nullptr;
+    for (auto& [serial, admitted] : admitted_) {
+        if (admitted.leaving) continue;
+        ++open;
+        if (admitted.authority->everAuthorised()) continue;
+        ++strangers;
+        if (!oldestIdle && admitted.underWay == 0) oldestIdle = &admitted;
+    }
+    // The newcomer is a stranger until polkit says otherwise.
+    if (strangers < unauthorisedConnections && open < connections) return true;
+    if (!oldestIdle) return false;
+    log_.caused(HelperLog::Caused::dropped, {"closed an idle connection from uid ", std::to_string(oldestIdle->uid),
+                                             " to make room for uid ", std::to_string(uid)});
+    closeAdmitted(*oldestIdle);
+    return true;
+}
+
+void Listener::closeAdmitted(Admitted& admitted) {
+    admitted.leaving = true;
+    const auto held = perUser_.find(admitted.user);
+    if (held != perUser_.end() && --held->second <= 0) perUser_.erase(held);
+    admitted.channel->shutDown();
+}
+
+std::optional<Listener::Clock::time_point> Listener::closeIdle(Clock::time_point now) {
+    std::optional<Clock::time_point> next;
+    for (auto& [serial, admitted] : admitted_) {
+        if (admitted.leaving || admitted.underWay > 0) continue;
+        const Clock::time_point due = admitted.lastActive + idleConnection_;
+        if (due <= now) {
+            log_.caused(HelperLog::Caused::dropped, {"closed the connection from uid ", std::to_string(admitted.uid),
+                                                     ": idle for ", std::to_string(idleConnection_.count()), " ms"});
+            closeAdmitted(admitted);
+        } else if (!next || due < *next) {
+            next = due;
+        }
+    }
+    return next;
+}
+
+void Listener::began(uint64_t serial) {
     std::lock_guard lock(queue_);
-    if (--perUser_[uid] <= 0) perUser_.erase(uid);
+    const auto found = admitted_.find(serial);
+    if (found == admitted_.end()) return;
+    ++found->second.underWay;
+    found->second.lastActive = Clock::now();
+}
+
+void Listener::answered(uint64_t serial) {
+    std::lock_guard lock(queue_);
+    const auto found = admitted_.find(serial);
+    if (found == admitted_.end()) return;
+    if (found->second.underWay > 0) --found->second.underWay;
+    found->second.lastActive = Clock::now();
+}
+
+void Listener::closed(uint64_t serial) {
+    std::lock_guard lock(queue_);
+    const auto found = admitted_.find(serial);
+    if (found != admitted_.end()) {
+        if (!found->second.leaving) {
+            const auto held = perUser_.find(found->second.user);
+            if (held != perUser_.end() && --held->second <= 0) perUser_.erase(held);
+        }
+        admitted_.erase(found);
+    }
     lastAdmitted_ = Clock::now();
     if (--open_ == 0) {
         drained_ = true;

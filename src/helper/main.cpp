@@ -12,12 +12,28 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 using namespace hollowmere;
+
+namespace {
+
+// How long a connection with nothing under way stays open. The tests shorten it through the
+// environment, which for the service is the unit's own.
+std::chrono::milliseconds idleConnection() {
+    if (const char* value = std::getenv("HOLLOWMERE_HELPER_IDLE_MS")) {
+        char* end = nullptr;
+        const long long asked = std::strtoll(value, &end, 10);
+        if (end != value && *end == '\0' && asked > 0) return std::chrono::milliseconds(asked);
+    }
+    return Listener::defaultIdleConnection;
+}
+
+} // namespace
 
 int main() {
     // The helper's identity is the name its socket was handed over under.
@@ -45,7 +61,7 @@ int main() {
     }
 
     const std::string build = BuildString::of(installation.helper());
-    static Listener listener(build, std::move(installation), log);
+    static Listener listener(build, std::move(installation), log, idleConnection());
 
     if (sockets.size() != 1 || !sockets.front().isListeningLocalStream()) {
         log.error({"no listening socket: exiting"});

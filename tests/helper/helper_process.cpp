@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -135,6 +136,8 @@ void HelperProcess::launch() {
     const std::string fdsVariable = "LISTEN_FDS=1";
     const std::string namesVariable = "LISTEN_FDNAMES=" + start_.identity;
     const std::string busVariable = "DBUS_SYSTEM_BUS_ADDRESS=" + authority_->address();
+    const std::string idleVariable =
+        start_.idleConnection ? "HOLLOWMERE_HELPER_IDLE_MS=" + std::to_string(start_.idleConnection->count()) : "";
     char pidVariable[48] = "LISTEN_PID=";
     std::vector<char*> environment;
     if (start_.handsOverSocket) {
@@ -143,6 +146,7 @@ void HelperProcess::launch() {
         if (!start_.identity.empty()) environment.push_back(const_cast<char*>(namesVariable.c_str()));
     }
     environment.push_back(const_cast<char*>(busVariable.c_str()));
+    if (!idleVariable.empty()) environment.push_back(const_cast<char*>(idleVariable.c_str()));
     // Sanitizer settings of the test build reach the helper built with them.
     std::vector<std::string> kept;
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "PATH"}) {
@@ -198,12 +202,12 @@ HelperProcess::Outcome HelperProcess::connectThrough(const std::string& program,
     return run(program, uid, {});
 }
 
-HelperProcess::Outcome HelperProcess::crowdThrough(long count, uid_t uid) {
-    return run(app_, uid, {"--crowd", std::to_string(count)});
+HelperProcess::Outcome HelperProcess::crowdThrough(long count, uid_t uid, std::optional<uid_t> subordinate) {
+    return run(app_, uid, {"--crowd", std::to_string(count)}, subordinate);
 }
 
 HelperProcess::Outcome HelperProcess::run(const std::string& program, std::optional<uid_t> uid,
-                                          std::vector<std::string> options) {
+                                          std::vector<std::string> options, std::optional<uid_t> subordinate) {
     int pair[2];
     check(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) == 0, "socketpair");
     UniqueFd ours(pair[0]);
@@ -216,15 +220,50 @@ HelperProcess::Outcome HelperProcess::run(const std::string& program, std::optio
     arguments.push_back(nullptr);
     char* const environment[] = {nullptr};
 
+    // The namespace's maps are written by this process once the child has made it.
+    int made[2] = {-1, -1};
+    int mapped[2] = {-1, -1};
+    if (subordinate) {
+        check(::pipe2(made, O_CLOEXEC) == 0 && ::pipe2(mapped, O_CLOEXEC) == 0, "pipe");
+    }
     const pid_t child = ::fork();
     check(child >= 0, "fork");
     if (child == 0) {
         if (uid && (::setgroups(0, nullptr) != 0 || ::setgid(*uid) != 0 || ::setuid(*uid) != 0)) ::_exit(126);
+        if (subordinate) {
+            char byte = 0;
+            if (::unshare(CLONE_NEWUSER) != 0 || ::write(made[1], &byte, 1) != 1 || ::read(mapped[0], &byte, 1) != 1 ||
+                ::setresgid(1, 1, 1) != 0 || ::setresuid(1, 1, 1) != 0) {
+                ::_exit(125);
+            }
+        }
         if (!placeAt(theirs.get(), 3)) ::_exit(126);
         ::execve(programCopy.c_str(), arguments.data(), environment);
         ::_exit(127);
     }
     theirs.reset();
+    if (subordinate) {
+        // Only the child's ends stay open there, so a child that fails is seen as the end.
+        ::close(made[1]);
+        ::close(mapped[0]);
+        char byte = 0;
+        // Root outside stays root inside, so that the client sees a helper running as root; the
+        // client runs as uid 1 there, which is `subordinate` outside.
+        const std::string map = "0 0 1\n1 " + std::to_string(*subordinate) + " 1\n";
+        bool ready = ::read(made[0], &byte, 1) == 1;
+        for (const char* file : {"uid_map", "gid_map"}) {
+            std::ofstream out("/proc/" + std::to_string(child) + "/" + file);
+            ready = ready && (out << map).flush().good();
+        }
+        if (ready) ready = ::write(mapped[1], &byte, 1) == 1;
+        ::close(made[0]);
+        ::close(mapped[1]);
+        if (!ready) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+            throw std::runtime_error("cannot map a user namespace for the client");
+        }
+    }
 
     Outcome outcome;
     outcome.pid = child;

@@ -28,6 +28,8 @@ struct HelperStart {
     bool restartsOnDemand = false;
     // The polkit authority the helper asks; absent: one of the helper's own that says yes.
     FakeAuthority* authority = nullptr;
+    // How long the helper keeps a connection with nothing under way; absent: its own time.
+    std::optional<std::chrono::milliseconds> idleConnection = std::nullopt;
 };
 
 // A test installation in a temporary folder and the real helper running from it: the helper
@@ -65,7 +67,10 @@ public:
     Outcome connectThrough(const std::string& program, std::optional<uid_t> uid = std::nullopt);
     // The app, as `uid`, makes `count` connections one after another and begins a frame on
     // each the helper answers; those still open are handed over (the test client's --crowd).
-    Outcome crowdThrough(long count, uid_t uid);
+    // With `subordinate`, the process first makes a user namespace of its own (as `uid`, its
+    // owner) and runs in it as a uid that is `subordinate` outside, as a user may with the
+    // subordinate uids it owns.
+    Outcome crowdThrough(long count, uid_t uid, std::optional<uid_t> subordinate = std::nullopt);
     // A process connects as itself (this test program) and then becomes the app by executing
     // it, keeping the connection. The helper is stopped meanwhile, so that it looks at the peer
     // only once the app runs there.
@@ -84,7 +89,8 @@ public:
 
 private:
     void launch();
-    Outcome run(const std::string& program, std::optional<uid_t> uid, std::vector<std::string> options);
+    Outcome run(const std::string& program, std::optional<uid_t> uid, std::vector<std::string> options,
+                std::optional<uid_t> subordinate = std::nullopt);
 
     HelperStart start_;
     std::unique_ptr<FakeAuthority> ownAuthority_;

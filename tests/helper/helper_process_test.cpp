@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <span>
 #include <thread>
 
 using hollowmere::test::ScratchVolume;
@@ -79,6 +80,33 @@ void expectClosedWithoutReply(HelperConnection& connection) {
     } catch (const HelperConnection::Error& error) {
         EXPECT_TRUE(contains(error.message(), "closed the connection")) << error.message();
     }
+}
+
+// How many of the sockets are still open at the helper's end.
+size_t stillOpen(std::span<const UniqueFd> sockets) {
+    size_t open = 0;
+    for (const UniqueFd& socket : sockets) {
+        struct pollfd watch {
+            socket.get(), POLLRDHUP, 0
+        };
+        if (::poll(&watch, 1, 0) == 0) ++open;
+    }
+    return open;
+}
+
+size_t descriptorsOf(pid_t pid) {
+    const std::filesystem::path folder = "/proc/" + std::to_string(pid) + "/fd";
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+// Lets this test program hold many connections.
+void raiseDescriptorLimit(rlim_t wanted) {
+    struct rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_cur >= wanted) return;
+    limit.rlim_cur = wanted;
+    if (limit.rlim_max < wanted) limit.rlim_max = wanted;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
 }
 
 // A tmpfs in a mount namespace of this process's own (the helper, started afterwards, shares
@@ -689,4 +717,103 @@ TEST(HelperProcess, LeavesClientsThatComeAfterAQuitToTheNextHelper) {
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(call<HelloReply>(fresh, HelloRequest{}).callerIsAdministrator) << "served past the old one's end";
     EXPECT_EQ(helper.launches(), 2);
+}
+
+TEST(HelperProcess, ClosesIdleConnectionsButNotOnesAtWork) {
+    REQUIRE_ROOT("the helper admits only a root-owned app");
+    constexpr auto idle = 1s;
+    HelperProcess helper({.idleConnection = idle});
+    HelperConnection resting = helper.connectAsApp();
+    HelperConnection working = helper.connectAsApp();
+    const uint32_t scan = working.send(ScanRequest{largerFolder});
+    waitUntilScanning(working);
+    const auto started = std::chrono::steady_clock::now();
+    expectClosedWithoutReply(resting);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(waited, idle - 200ms);
+    EXPECT_LT(waited, idle + 10s);
+    // The scan's connection stays open while the scan runs, however long that takes.
+    const ScanProgressReply progress = call<ScanProgressReply>(working, ScanProgressRequest{});
+    working.send(CancelScanRequest{});
+    const std::optional<HelperReply> ended = working.waitFor(scan, replyTimeout);
+    ASSERT_TRUE(ended) << "the connection stayed open for the scan's reply";
+    if (progress.items > 0) {
+        EXPECT_EQ(*ended, HelperReply(ScanReply{std::nullopt, std::string(FailureWords::cancelled)}));
+    }
+    // Then it rests too, is closed, and with it gone the helper ends.
+    expectClosedWithoutReply(working);
+    EXPECT_EQ(helper.waitForExit(exitTimeout), 0);
+    EXPECT_TRUE(contains(helper.log(), "closed the connection from uid 0: idle for 1000 ms")) << helper.log();
+}
+
+TEST(HelperProcess, ChargesTheConnectionsOfSubordinateUidsToTheirOwner) {
+    REQUIRE_ROOT("the test makes user namespaces for another user and maps them");
+    test::FakeAuthority authority(test::FakeAuthority::Answer::no);
+    HelperProcess helper({.authority = &authority});
+    constexpr uid_t owner = 4242;
+    constexpr uid_t firstSubordinate = 300000;
+    std::vector<UniqueFd> kept;
+    for (uid_t i = 0; i < 6; ++i) {
+        HelperProcess::Outcome crowd = helper.crowdThrough(Listener::connectionsPerUser, owner, firstSubordinate + i);
+        ASSERT_EQ(crowd.status, 'C') << helper.log();
+        for (UniqueFd& socket : crowd.crowd)
+            kept.push_back(std::move(socket));
+    }
+    // Six uids the socket reports, one owner: one user's allowance.
+    EXPECT_GE(stillOpen(kept), 1u);
+    EXPECT_LE(stillOpen(kept), static_cast<size_t>(Listener::connectionsPerUser));
+    EXPECT_TRUE(contains(helper.log(), "too many connections")) << helper.log();
+}
+
+TEST(HelperProcess, KeepsAnAdministratorReachableWhateverManyUsersOpen) {
+    REQUIRE_ROOT("the test runs clients as many users");
+    using Answer = test::FakeAuthority::Answer;
+    test::FakeAuthority authority(Answer::no);
+    authority.answer(0, Answer::yes);
+    HelperProcess helper({.authority = &authority});
+    test::TempDir data;
+    data.write("item", 10);
+    raiseDescriptorLimit(8192);
+
+    // Users one after another, each opening more connections than its allowance and keeping
+    // them idle, until every cap has been met several times over.
+    constexpr uid_t firstUser = 100000;
+    constexpr uid_t users = 160;
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<UniqueFd> kept;
+    for (uid_t uid = firstUser; uid < firstUser + users && std::chrono::steady_clock::now() - started < 90s; ++uid) {
+        HelperProcess::Outcome crowd = helper.crowdThrough(Listener::connectionsPerUser + 1, uid);
+        ASSERT_EQ(crowd.status, 'C') << "uid " << uid << ":\n" << helper.log();
+        EXPECT_LE(crowd.crowd.size(), static_cast<size_t>(Listener::connectionsPerUser));
+        for (UniqueFd& socket : crowd.crowd)
+            kept.push_back(std::move(socket));
+    }
+    ASSERT_GT(kept.size(), static_cast<size_t>(Listener::unauthorisedConnections)) << "the caps were met";
+    // The oldest idle strangers gave way: the newest are open, and no more than the cap.
+    const size_t open = stillOpen(kept);
+    EXPECT_LE(open, static_cast<size_t>(Listener::unauthorisedConnections));
+    EXPECT_GE(open, static_cast<size_t>(Listener::unauthorisedConnections - Listener::connectionsPerUser));
+    EXPECT_EQ(stillOpen(std::span<const UniqueFd>(kept).last(4)), 4u) << "the newest were admitted";
+
+    // An administrator connects, says hello and scans within a second.
+    const auto asked = std::chrono::steady_clock::now();
+    HelperConnection administrator = helper.connectAsApp();
+    EXPECT_TRUE(call<HelloReply>(administrator, HelloRequest{}).callerIsAdministrator);
+    EXPECT_TRUE(call<ScanReply>(administrator, ScanRequest{data.path()}).tree);
+    const auto served = std::chrono::steady_clock::now() - asked;
+    EXPECT_LT(served, 1s);
+
+    // Authorised, the administrator's connection does not give way to more strangers.
+    for (uid_t uid = firstUser + users; uid < firstUser + users + 40; ++uid)
+        helper.crowdThrough(Listener::connectionsPerUser, uid);
+    EXPECT_TRUE(call<HelloReply>(administrator, HelloRequest{}).callerIsAdministrator);
+
+    const size_t descriptors = descriptorsOf(helper.pid());
+    const size_t threads = helper.threadNames().size();
+    EXPECT_LE(descriptors, 2u * Listener::unauthorisedConnections + 2u * Listener::connectionsForRoot + 16u);
+    EXPECT_LE(threads, static_cast<size_t>(Listener::unauthorisedConnections) + Listener::connectionsForRoot + 8u);
+    std::printf("%zu connections kept by %u users in %.1f s: %zu open; administrator served in %.0f ms; helper "
+                "%zu descriptors, %zu threads\n",
+                kept.size(), users, std::chrono::duration<double>(asked - started).count(), open,
+                std::chrono::duration<double, std::milli>(served).count(), descriptors, threads);
 }
