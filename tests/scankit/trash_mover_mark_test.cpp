@@ -9,9 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <thread>
 
 using namespace hollowmere;
 using test::failureOf;
@@ -26,6 +31,7 @@ namespace {
 // process would.
 struct Marked {
     test::TempDir dir;
+    std::mutex marksMutex; // the race test moves from two threads
     std::map<ino_t, std::string> marks;
     std::function<void()> beforeMatch;
     std::function<void(const TrashMover::Step&)> atStep;
@@ -50,7 +56,10 @@ struct Marked {
             if (atStep) atStep(step);
         };
         mover.mark = TrashMover::Mark{
-            [this](int item, const std::string& original) { marks[inodeOf(item)] = original; },
+            [this](int item, const std::string& original) {
+                std::lock_guard lock(marksMutex);
+                marks[inodeOf(item)] = original;
+            },
             [this](int item, const std::string& original) {
                 if (beforeMatch) beforeMatch();
                 const auto found = marks.find(inodeOf(item));
@@ -127,4 +136,50 @@ TEST(TrashMoverMark, TakesTheMarkOffAnItemThatDidNotMove) {
               Failure(Kind::pathChanged));
     EXPECT_TRUE(present(world.dir / "work/moved/item"));
     EXPECT_TRUE(world.marks.empty());
+}
+
+TEST(TrashMoverMark, RecordsAndMarksThePathAskedForWhileItsFolderIsRenamed) {
+    // Another process renames the item's folder away and back without pause. A move that goes
+    // through records, and marks, the path the item had: the one it was asked by.
+    Marked world;
+    const TrashMover mover = world.mover();
+    constexpr int items = 400;
+    for (int i = 0; i < items; ++i)
+        world.dir.write("work/item-" + std::to_string(i), 1);
+    const std::string work = world.dir / "work";
+    const std::string renamed = world.dir / "renamed";
+    std::atomic<bool> done{false};
+    std::thread renamer([&] {
+        while (!done) {
+            if (::rename(work.c_str(), renamed.c_str()) == 0) ::rename(renamed.c_str(), work.c_str());
+        }
+    });
+    int moved = 0;
+    std::vector<std::string> wrong;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int i = 0; i < items && std::chrono::steady_clock::now() < deadline; ++i) {
+        const std::string original = work + "/item-" + std::to_string(i);
+        std::optional<TrashMover::Moved> result;
+        try {
+            result = mover.moveToTrash(original, std::nullopt);
+        } catch (const Failure&) {
+            continue; // the folder was away at a check: refused, nothing moved
+        }
+        ++moved;
+        const std::string name = result->landed.substr(result->landed.rfind('/') + 1);
+        std::ifstream info(world.dir / ("home/.local/share/Trash/info/" + name + ".trashinfo"));
+        std::string line;
+        std::string recorded;
+        while (std::getline(info, line)) {
+            if (line.starts_with("Path=")) recorded = line.substr(5);
+        }
+        std::lock_guard lock(world.marksMutex);
+        if (recorded != original || world.marks[result->identity.inode] != original) wrong.push_back(recorded);
+    }
+    done = true;
+    renamer.join();
+    EXPECT_GT(moved, 0);
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << moved << " moves recorded another path, such as "
+                               << (wrong.empty() ? "" : wrong.front());
+    std::printf("%d of %d moves went through while the folder was renamed\n", moved, items);
 }

@@ -444,7 +444,11 @@ TrashMover::Moved TrashMover::moveToTrash(const std::string& path,
     const std::string& name = parent.name;
     const struct stat item = folder.status(name);
     const OpenFolder::Volume volume = folder.volume(mounts.get());
-    const std::string fullPath = folder.path() + "/" + name;
+    // The one text of the item's original path, for the vital check, the record and the mark:
+    // the path it was asked by, which checkStillAt confirms still leads to this folder just
+    // before the rename. The folder's name read back from its descriptor could already be a
+    // name it has while someone renames it back and forth.
+    const std::string fullPath = (parent.folderPath == "/" ? std::string() : parent.folderPath) + "/" + name;
     if (VitalFolders::refuses(fullPath, volume.mountPoint)) throw Failure(Kind::vital);
     if (scannedSince && volume.local && bornAfter(folder, name, *scannedSince)) throw Failure(Kind::changedSinceScan);
 
