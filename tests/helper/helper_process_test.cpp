@@ -278,7 +278,7 @@ TEST(HelperProcess, AnswersOnlyTheOpenMessagesToCallersPolkitRefuses) {
     expectClosedWithoutReply(challenged);
     EXPECT_FALSE(helper.waitForExit(1s));
     // The scan runs on: it ends with its tree, or as cancelled when it is still running now (a
-    // warm /usr may take less than the second above).
+    // warm disk may take less than the second above).
     administrator.send(CancelScanRequest{});
     const std::optional<HelperReply> ended = administrator.waitFor(scan, replyTimeout);
     ASSERT_TRUE(ended) << "the helper answers the scan";
