@@ -43,7 +43,7 @@ class ServiceConnection;
 //   from the last admitted connection only, so refused strangers do not keep the helper running.
 class Listener {
 public:
-    // Open connections one uid other than root may hold at a time.
+    // Open connections one user other than root may hold at a time (see ChargedUser).
     static constexpr int connectionsPerUser = 4;
     // Open connections root may hold; a bound on the helper's threads all the same.
     static constexpr int connectionsForRoot = 32;
