@@ -12,8 +12,9 @@ namespace hollowmere {
 // abandoned and ends without touching the scan again.
 class CallWatch {
 public:
-    // Before a folder's work; false once abandoned.
-    bool begin() {
+    // Before the work on `item` (a folder's node); false once abandoned.
+    bool begin(int32_t item = 0) {
+        item_.store(item, std::memory_order_relaxed);
         return update([](uint64_t s) { return s | busyBit; });
     }
     // After each system call; false once abandoned.
@@ -30,6 +31,8 @@ public:
     uint64_t state() const { return state_.load(std::memory_order_acquire); }
     static bool busy(uint64_t state) { return (state & busyBit) && !(state & abandonedBit); }
     bool abandon(uint64_t seen) { return state_.compare_exchange_strong(seen, seen | abandonedBit); }
+    // The item it held; read after a successful abandon().
+    int32_t item() const { return item_.load(std::memory_order_relaxed); }
 
 private:
     static constexpr uint64_t abandonedBit = 1, busyBit = 2, step = 4;
@@ -43,6 +46,7 @@ private:
     }
 
     std::atomic<uint64_t> state_{0};
+    std::atomic<int32_t> item_{0};
 };
 
 } // namespace hollowmere

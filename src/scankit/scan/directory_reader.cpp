@@ -132,6 +132,7 @@ int DirectoryReader::read(const std::string& path, Listing& listing, HardLinkSet
     listing.clear();
     // True while the scan still wants this listing.
     const auto answered = [&] { return !watch || watch->beat(); };
+    if (!answered()) return ECANCELED;
     UniqueFd folder(openFolder(path.c_str()));
     const int openError = errno;
     if (!answered()) return ECANCELED;

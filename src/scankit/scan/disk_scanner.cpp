@@ -73,7 +73,6 @@ struct DiskScanner::Walk {
     // One watched thread: a worker, or the coordinator while it opens the root.
     struct Watched {
         std::shared_ptr<CallWatch> watch;
-        int32_t node = 0;  // the folder it reads, under `mutex`
         uint64_t seen = 0; // the watch's state when last looked at, by the scan() thread
         Steady::time_point since{};
         bool prepares = false; // the coordinator opening the root
@@ -158,7 +157,7 @@ FileTree DiskScanner::scan() {
     preparing->begin();
     {
         std::lock_guard lock(walk->mutex);
-        walk->watched.push_back({preparing, 0, preparing->state(), started, true});
+        walk->watched.push_back({preparing, preparing->state(), started, true});
     }
     std::thread([walk, start, workers = workerCount_, preparing] {
         nameThisThread("Hollowmere scan");
@@ -259,7 +258,7 @@ void DiskScanner::Walk::run(Date start, int workerCount, const std::shared_ptr<W
 
 void DiskScanner::Walk::startWorker(const std::shared_ptr<Walk>& self) {
     auto watch = std::make_shared<CallWatch>();
-    watched.push_back({watch, 0, watch->state(), Steady::now(), false});
+    watched.push_back({watch, watch->state(), Steady::now(), false});
     ++running;
     std::thread([self, watch, number = nextNumber++] { self->work(number, watch); }).detach();
 }
@@ -278,7 +277,7 @@ void DiskScanner::Walk::watchStalls(std::chrono::milliseconds timeout, Date star
                 w.since = now;
             } else if (now - w.since >= timeout && w.watch->abandon(state)) {
                 const bool prepares = w.prepares;
-                const int32_t node = w.node;
+                const int32_t node = w.watch->item();
                 watched.erase(watched.begin() + static_cast<ptrdiff_t>(i));
                 if (prepares) {
                     rootUnanswered = true;
@@ -321,12 +320,7 @@ void DiskScanner::Walk::work(int number, std::shared_ptr<CallWatch> watch) {
         std::vector<WorkItem> newWork;
         int64_t committed = 0;
         while (std::optional<WorkItem> item = queue.next()) {
-            {
-                std::lock_guard lock(mutex);
-                for (Watched& w : watched)
-                    if (w.watch == watch) w.node = item->node;
-            }
-            if (!watch->begin()) return;
+            if (!watch->begin(item->node)) return;
             if (willRead) willRead(item->path);
             newWork.clear();
             const int error = reader.read(item->path, listing, hardLinks, watch.get());
