@@ -286,21 +286,28 @@ TEST(DiskScanner, ReadsAChainDeeperThanPathMaxAndExportsIt) {
 TEST(DiskScanner, CancelStopsTheWalk) {
     TempDir dir;
     makeGeneratedTree(dir, 30);
-    DiskScanner scanner(dir.path(), std::nullopt, 3, true);
-    std::atomic<int> reads{0}, readsAfterCancel{0};
-    std::atomic<bool> cancelled{false};
-    scanner.willRead = [&](const std::string&) {
-        if (cancelled) ++readsAfterCancel;
-        if (++reads == 10) {
-            scanner.cancel();
-            scanner.cancel(); // idempotent
-            cancelled = true;
+    // The hook may outlive scan() on a worker the scan no longer waits for: it shares what it
+    // touches.
+    const auto scanner = std::make_shared<DiskScanner>(dir.path(), std::nullopt, 3, true);
+    struct Counts {
+        std::atomic<int> reads{0}, readsAfterCancel{0};
+        std::atomic<bool> cancelled{false};
+    };
+    const auto counts = std::make_shared<Counts>();
+    scanner->willRead = [counts, weak = std::weak_ptr<DiskScanner>(scanner)](const std::string&) {
+        if (counts->cancelled) ++counts->readsAfterCancel;
+        if (++counts->reads == 10) {
+            if (const auto s = weak.lock()) {
+                s->cancel();
+                s->cancel(); // idempotent
+            }
+            counts->cancelled = true;
         }
     };
-    EXPECT_THROW(scanner.scan(), CancellationError);
+    EXPECT_THROW(scanner->scan(), CancellationError);
     // Workers that were between folders read none after the cancel.
-    EXPECT_EQ(readsAfterCancel.load(), 0);
-    EXPECT_GT(scanner.progress().items, 0);
+    EXPECT_EQ(counts->readsAfterCancel.load(), 0);
+    EXPECT_GT(scanner->progress().items, 0);
 }
 
 TEST(DiskScanner, CancelFromAnotherThreadWhileScanning) {
@@ -309,19 +316,23 @@ TEST(DiskScanner, CancelFromAnotherThreadWhileScanning) {
     for (int round = 0; round < 5; ++round) {
         DiskScanner scanner(dir.path(), std::nullopt, 2, true);
         // The first folder read waits until the other thread has cancelled, so the cancel
-        // always lands mid-walk; later reads race with it freely.
-        std::atomic<bool> started{false}, cancelled{false};
-        scanner.willRead = [&](const std::string&) {
-            if (started.exchange(true)) return;
-            while (!cancelled)
+        // always lands mid-walk; later reads race with it freely. The flags are shared: the
+        // hook may outlive scan().
+        struct Steps {
+            std::atomic<bool> started{false}, cancelled{false};
+        };
+        const auto flags = std::make_shared<Steps>();
+        scanner.willRead = [flags](const std::string&) {
+            if (flags->started.exchange(true)) return;
+            while (!flags->cancelled)
                 std::this_thread::yield();
         };
         std::thread canceller([&] {
-            while (!started)
+            while (!flags->started)
                 std::this_thread::yield();
             std::this_thread::sleep_for(std::chrono::microseconds(100 * round));
             scanner.cancel();
-            cancelled = true;
+            flags->cancelled = true;
         });
         EXPECT_THROW(scanner.scan(), CancellationError);
         canceller.join();
