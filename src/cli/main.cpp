@@ -11,6 +11,7 @@
 #include "scankit/tree/item_category.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -27,10 +29,35 @@ using namespace hollowmere;
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+// Ends the process once the output is out, without running destructors: a worker abandoned
+// in a system call that never returned must not be waited for.
+[[noreturn]] void quit(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(status);
+}
 
-void onInterrupt(int) {
-    interrupted = 1;
+// Ctrl+C and SIGTERM are taken by one thread of ours with sigwait, never by a scan thread
+// (whose listing they would interrupt). The first cancels the scan; a second ends the process
+// at once. Call before any other thread starts, so that every thread inherits the blocked set.
+void takeStopSignals(std::shared_ptr<DiskScanner> scanner) {
+    sigset_t stops;
+    ::sigemptyset(&stops);
+    ::sigaddset(&stops, SIGINT);
+    ::sigaddset(&stops, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    std::thread([stops, scanner = std::move(scanner)] {
+        for (int received = 0;; ++received) {
+            int signal = 0;
+            if (::sigwait(&stops, &signal) != 0) continue;
+            if (received > 0) {
+                static constexpr char message[] = "\nhollowmere-scan: stopped\n";
+                [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, sizeof message - 1);
+                ::_exit(130);
+            }
+            scanner->cancel();
+        }
+    }).detach();
 }
 
 size_t terminalWidth() {
@@ -103,14 +130,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    ::sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-
     const int workers = options->workers ? options->workers : ScanWorkers::forPath(options->folder);
-    DiskScanner scanner(options->folder, std::nullopt, workers, true);
+    const auto shared = std::make_shared<DiskScanner>(options->folder, std::nullopt, workers, true);
+    DiskScanner& scanner = *shared;
+    if (options->stallTimeout) scanner.setStallTimeout(*options->stallTimeout);
+    takeStopSignals(shared);
     const auto start = std::chrono::steady_clock::now();
 
     std::mutex mutex;
@@ -133,7 +157,6 @@ int main(int argc, char** argv) {
     {
         std::unique_lock lock(mutex);
         while (!finished.wait_for(lock, std::chrono::milliseconds(125), [&] { return done; })) {
-            if (interrupted) scanner.cancel();
             if (showsProgress) {
                 lock.unlock();
                 showProgress(scanner.progress());
@@ -150,10 +173,10 @@ int main(int argc, char** argv) {
             std::rethrow_exception(failure);
         } catch (const CancellationError&) {
             std::fputs("hollowmere-scan: cancelled\n", stderr);
-            return 130;
+            quit(130);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "hollowmere-scan: %s\n", e.what());
-            return 1;
+            quit(1);
         }
     }
 
@@ -173,8 +196,8 @@ int main(int argc, char** argv) {
             tree->writeCSV(FileTree::root(), *options->csvFile);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "hollowmere-scan: %s\n", e.what());
-            return 1;
+            quit(1);
         }
     }
-    return options->mapFile ? writeMap(*tree, *options) : 0;
+    quit(options->mapFile ? writeMap(*tree, *options) : 0);
 }

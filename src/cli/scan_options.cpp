@@ -2,6 +2,7 @@
 
 #include "scankit/tree/item_category.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -22,6 +23,9 @@ const char* const usageText = "Usage: hollowmere-scan [OPTIONS] [FOLDER]\n"
                               "  --map FILE     also draw the folder's sunburst map into FILE, a PNG picture\n"
                               "  --size N       the map's side in pixels, 64 to 4096 (default 800)\n"
                               "  --dark         draw the map in the dark appearance\n"
+                              "  --stall-timeout SECONDS\n"
+                              "                 leave out a folder whose file system has not answered for\n"
+                              "                 SECONDS (default 30)\n"
                               "  -h, --help     show this help\n"
                               "\n"
                               "Progress goes to standard error when it is a terminal; Ctrl+C cancels the scan.\n"
@@ -83,6 +87,19 @@ std::optional<ScanOptions> parseOptions(const std::vector<std::string>& argument
             }
             (a == "--workers" ? options.workers : options.top) = number;
             options.topGiven = options.topGiven || a == "--top";
+        } else if (!onlyOperands && a == "--stall-timeout") {
+            const std::string value = i + 1 < arguments.size() ? arguments[++i] : std::string();
+            double seconds = 0;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+            if (value.empty() || ec != std::errc() || end != value.data() + value.size() || !(seconds > 0) ||
+                seconds > 86400) {
+                error = "--stall-timeout needs a number of seconds above 0" +
+                        (value.empty() ? std::string() : ", not \"" + value + "\"");
+                return std::nullopt;
+            }
+            // At least a millisecond, so a tiny value does not turn into no timeout at all.
+            options.stallTimeout =
+                std::max(std::chrono::milliseconds(1), std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000)));
         } else if (!onlyOperands && a == "--kind") {
             if (i + 1 == arguments.size() || !itemCategory(arguments[i + 1])) {
                 error = "--kind needs one of video, archive, diskImage, installer, app";

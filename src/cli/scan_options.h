@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ struct ScanOptions {
     std::optional<std::string> mapFile; // write a picture of the map there (PNG)
     int mapSize = 800;                  // its side in pixels
     bool mapDark = false;               // in the dark appearance
+    // How long a folder's listing may go unanswered before it is left out; none: the default.
+    std::optional<std::chrono::milliseconds> stallTimeout;
 };
 
 // The side of a map picture, in pixels.

@@ -6,6 +6,7 @@
 #include "scankit/tree/largest_items.h"
 
 #include <cstdio>
+#include <system_error>
 
 namespace hollowmere::cli {
 
@@ -28,10 +29,15 @@ ScanSummary summarize(const FileTree& tree, double seconds, int top, std::option
         const NodeID id{i};
         if (tree.isContainer(id) && !intersects(tree.flags(id), notRead)) ++s.folders;
     }
-    const auto restricted = tree.restrictedFolders();
-    s.restricted = restricted.size();
-    for (size_t i = 0; i < restricted.size() && i < restrictedShown; ++i)
-        s.firstRestricted.push_back(tree.path(restricted[i]));
+    for (const NodeID id : tree.restrictedFolders()) {
+        const auto reason = tree.closedReason(id);
+        if (reason && reason->kind == FileTree::ClosedReason::Kind::unanswered) {
+            if (s.unanswered++ < restrictedShown) s.firstUnanswered.push_back(tree.path(id));
+        } else if (s.restricted++ < restrictedShown) {
+            s.firstRestricted.push_back(tree.path(id));
+            s.restrictedReasons.push_back(reason ? std::generic_category().message(reason->code) : std::string());
+        }
+    }
     if (top > 0) {
         s.largestTitle = kind ? std::string(title(*kind)) : std::string(allKindsTitle);
         const LargestItems largest = tree.largestItems(top);
@@ -94,10 +100,21 @@ std::string textReport(const ScanSummary& s) {
     out += "  Items       " + formatCount(s.items) + "\n";
     out += "  Folders     " + formatCount(s.folders) + " read\n";
     out += "  Restricted  " + formatCount(s.restricted) + (s.restricted ? " (could not be read)" : "") + "\n";
-    for (const std::string& path : s.firstRestricted)
-        out += "              " + repairUtf8(path) + "\n";
+    for (size_t i = 0; i < s.firstRestricted.size(); ++i) {
+        out += "              " + repairUtf8(s.firstRestricted[i]);
+        if (i < s.restrictedReasons.size() && !s.restrictedReasons[i].empty()) out += ": " + s.restrictedReasons[i];
+        out += "\n";
+    }
     if (s.restricted > s.firstRestricted.size()) {
         out += "              and " + formatCount(s.restricted - s.firstRestricted.size()) + " more\n";
+    }
+    if (s.unanswered > 0) {
+        out += "  Unanswered  " + formatCount(s.unanswered) + " (didn't answer, left out)\n";
+        for (const std::string& path : s.firstUnanswered)
+            out += "              " + repairUtf8(path) + "\n";
+        if (s.unanswered > s.firstUnanswered.size()) {
+            out += "              and " + formatCount(s.unanswered - s.firstUnanswered.size()) + " more\n";
+        }
     }
     const double rate = s.seconds > 0 ? static_cast<double>(s.items) / s.seconds : 0;
     std::snprintf(line, sizeof line, "  Elapsed     %.2f s (%s items per second)\n", s.seconds,
@@ -125,6 +142,12 @@ std::string jsonReport(const ScanSummary& s) {
     for (size_t i = 0; i < s.firstRestricted.size(); ++i) {
         if (i) out += ',';
         out += jsonString(s.firstRestricted[i]);
+    }
+    out += "],\"unanswered\":" + std::to_string(s.unanswered);
+    out += ",\"unanswered_paths\":[";
+    for (size_t i = 0; i < s.firstUnanswered.size(); ++i) {
+        if (i) out += ',';
+        out += jsonString(s.firstUnanswered[i]);
     }
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.6f", s.seconds);

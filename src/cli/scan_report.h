@@ -14,9 +14,12 @@ struct ScanSummary {
     std::string path;
     uint64_t totalBytes = 0;
     uint64_t items = 0;
-    uint64_t folders = 0; // folders read (entered and listed)
-    uint64_t restricted = 0;
+    uint64_t folders = 0;    // folders read (entered and listed)
+    uint64_t restricted = 0; // folders that could not be read
     std::vector<std::string> firstRestricted;
+    std::vector<std::string> restrictedReasons; // the error's sentence for each, where it is known
+    uint64_t unanswered = 0;                    // folders whose file system did not answer in time: left out
+    std::vector<std::string> firstUnanswered;
     double seconds = 0;
     uint64_t storageBytes = 0;
 

@@ -37,7 +37,10 @@ public:
     using Quit = std::function<void(bool authorised)>;
 
     HelperService(uint32_t callerUID, Authorise authorise, std::string build, Send send, HelperLog& log, Quit quit);
-    // Cancels a running scan and waits for its thread: the connection is gone.
+    // Cancels a running scan and waits for its thread: the connection is gone. A cancelled scan
+    // ends within a quarter of a second even when a worker is held in the kernel by a file
+    // system that does not answer, so neither the connection's end nor the helper's exit waits
+    // for that worker.
     ~HelperService();
     HelperService(const HelperService&) = delete;
     HelperService& operator=(const HelperService&) = delete;

@@ -9,6 +9,7 @@
 #include "model/size_format.h"
 #include "model/task_launcher.h"
 #include "platform/settings_store.h"
+#include "support/faulty_mount.h"
 #include "support/privileges.h"
 #include "support/temp_dir.h"
 #include "support/tree_builder.h"
@@ -176,6 +177,7 @@ protected:
         };
         services.readVolume = [this](const std::string& mountPoint) { return readVolume(mountPoint); };
         services.willScan = [this](DiskScanner& scanner) {
+            scanner.setStallTimeout(stallTimeout);
             if (gates.size() > scans && gates[scans]) gates[scans]->hold(scanner, gatePass);
             ++scans;
         };
@@ -235,6 +237,7 @@ protected:
     std::vector<std::unique_ptr<Gate>> gates;
     std::unique_ptr<Gate> listingGate;
     int gatePass = 0; // folders a held scanner may read first
+    std::chrono::milliseconds stallTimeout = DiskScanner::defaultStallTimeout;
     std::function<std::optional<Volume>(const std::string&)> readVolume = [](const std::string&) {
         return std::optional<Volume>();
     };
@@ -712,6 +715,74 @@ TEST_F(AppModelTest, TheStartupDiskWaitsForFullDiskAccessAndTheReportGetsTheVolu
     EXPECT_FALSE(app.pendingStartupScan());
     EXPECT_EQ(app.screen().kind, Kind::scanning);
     gates[1]->release();
+}
+
+TEST_F(AppModelTest, CancelAndQuitDoNotWaitForAFolderThatDoesNotAnswer) {
+    test::TempDir mountDir;
+    test::FaultyMount mount(mountDir.path());
+    REQUIRE_FAULTY_MOUNT(mount);
+    files.mkdir("next");
+    files.write("next/a.bin", 6000);
+    AppModel& app = makeModel();
+    const auto onMount = [&](const std::string& relative) {
+        return ScanTarget::from(QUrl::fromLocalFile(QString::fromStdString(mount / relative)),
+                                [](const std::string&) { return std::nullopt; });
+    };
+    const auto since = [](std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+
+    // Cancel while the listing is held in the kernel: at once, and the pool's thread comes back.
+    app.startScan(onMount("hang"), false);
+    QTest::qWait(300);
+    ASSERT_EQ(app.screen().kind, Kind::scanning);
+    auto start = std::chrono::steady_clock::now();
+    app.cancelScan();
+    const double cancelMs = since(start);
+    EXPECT_EQ(app.screen().kind, Kind::start);
+    EXPECT_LT(cancelMs, 100.0);
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(1000));
+    std::printf("cancel to the start screen with a listing held: %.1f ms\n", cancelMs);
+
+    // The next scan of another folder ends in its report.
+    app.startScan(target("next"), false);
+    ASSERT_TRUE(waitForScreen(Kind::report));
+    EXPECT_EQ(app.lastReport()->storage().size(FileTree::root()), test::allocatedBytes(files / "next/a.bin"));
+
+    // A scan of the whole mount leaves the silent folders out with their reason.
+    stallTimeout = 300ms;
+    app.startScan(onMount(""), false);
+    ASSERT_TRUE(waitForScreen(Kind::report));
+    stallTimeout = DiskScanner::defaultStallTimeout;
+    const ReportModel& report = *app.lastReport();
+    EXPECT_EQ(report.storage().size(FileTree::root()), test::FaultyMount::healthyBytes);
+    const struct {
+        const char* folder;
+        QString reason;
+    } cases[] = {
+        {"healthy", QString()},
+        {"broken", QStringLiteral("Input/output error")},
+        {"hang", QStringLiteral("This folder didn't answer, so the scan left it out.")},
+    };
+    for (const auto& c : cases) {
+        const auto paths = report.closedFolderPaths(-1);
+        NodeID id{0};
+        for (int32_t i = 0; i < report.storage().count(); ++i)
+            if (report.storage().path(NodeID{i}) == mount / c.folder) id = NodeID{i};
+        ASSERT_NE(id.index, 0) << c.folder;
+        EXPECT_EQ(report.closedReasonText(id), c.reason) << c.folder;
+        EXPECT_EQ(std::count(paths.begin(), paths.end(), mount / c.folder), c.reason.isEmpty() ? 0 : 1) << c.folder;
+    }
+
+    // Quitting while a worker is held: the model goes at once and no pool thread is kept.
+    app.startScan(onMount("hang"), false);
+    QTest::qWait(300);
+    start = std::chrono::steady_clock::now();
+    model.reset();
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(1000));
+    const double quitMs = since(start);
+    EXPECT_LT(quitMs, 1000.0);
+    std::printf("quit with a listing held, until the thread pool is idle: %.1f ms\n", quitMs);
 }
 
 TEST(AppModelTextTest, DurationsAndProgress) {

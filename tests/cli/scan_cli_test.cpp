@@ -4,15 +4,20 @@
 #include "corekit/ring_palette.h"
 #include "sunburstkit/sunburst_geometry.h"
 #include "sunburstkit/sunburst_layout.h"
+#include "support/faulty_mount.h"
 #include "support/temp_dir.h"
 
 #include <QImage>
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 using namespace hollowmere;
 using hollowmere::test::TempDir;
@@ -120,6 +125,27 @@ TEST(ScanOptions, MapPicture) {
     }
 }
 
+TEST(ScanOptions, StallTimeout) {
+    using std::chrono::milliseconds;
+    const struct {
+        std::string value;
+        std::optional<milliseconds> timeout; // none: refused
+    } cases[] = {
+        {"30", milliseconds(30'000)}, {"0.25", milliseconds(250)}, {"0.0001", milliseconds(1)}, {"0", std::nullopt},
+        {"-1", std::nullopt},         {"soon", std::nullopt},      {"", std::nullopt},          {"1e9", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto options = cli::parseOptions({"--stall-timeout", c.value, "/srv"}, error);
+        ASSERT_EQ(options.has_value(), c.timeout.has_value()) << c.value;
+        if (options) {
+            EXPECT_EQ(options->stallTimeout, c.timeout) << c.value;
+        }
+    }
+    std::string error;
+    EXPECT_EQ(cli::parseOptions({"/srv"}, error)->stallTimeout, std::nullopt);
+}
+
 TEST(ScanReport, Formats) {
     EXPECT_EQ(cli::formatCount(0), "0");
     EXPECT_EQ(cli::formatCount(1234567), "1,234,567");
@@ -217,4 +243,49 @@ TEST(HollowmereScan, MapPicture) {
     const CommandResult unwritable = runScan("--map " + (dir / "missing/map.png") + " " + dir.path());
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_NE(unwritable.out.find("couldn't write " + (dir / "missing/map.png")), std::string::npos) << unwritable.out;
+}
+
+TEST(HollowmereScan, FailingAndSilentFoldersAreReportedAndTheRestIsExact) {
+    TempDir dir;
+    test::FaultyMount mount(dir.path());
+    REQUIRE_FAULTY_MOUNT(mount);
+    const auto start = std::chrono::steady_clock::now();
+    const CommandResult json = runScan("--json --stall-timeout 0.3 " + mount.path());
+    std::printf("hollowmere-scan with three silent folders, --stall-timeout 0.3: %.3f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    EXPECT_EQ(json.status, 0) << json.out;
+    for (const std::string& part :
+         {"\"total_bytes\":" + std::to_string(test::FaultyMount::healthyBytes) + ",",
+          "\"restricted\":1,\"restricted_paths\":[\"" + (mount / "broken") + "\"]", std::string("\"unanswered\":3,")})
+        EXPECT_NE(json.out.find(part), std::string::npos) << part << "\n" << json.out;
+    for (const char* silent : {"hang", "stuck", "sealed"})
+        EXPECT_NE(json.out.find("\"" + (mount / silent) + "\""), std::string::npos) << silent;
+
+    const CommandResult text = runScan("--stall-timeout 0.3 " + mount.path());
+    EXPECT_NE(text.out.find(mount / "broken" + ": Input/output error\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Unanswered  3 (didn't answer, left out)\n"), std::string::npos) << text.out;
+}
+
+TEST(HollowmereScan, AStopSignalEndsItPromptlyWhileAListingHangs) {
+    TempDir dir;
+    test::FaultyMount mount(dir.path());
+    REQUIRE_FAULTY_MOUNT(mount);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        const pid_t scan = ::fork();
+        if (scan == 0) {
+            const std::string folder = mount / "hang";
+            ::execl(HOLLOWMERE_SCAN_PATH, HOLLOWMERE_SCAN_PATH, "--total", folder.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ASSERT_GT(scan, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto sent = std::chrono::steady_clock::now();
+        ::kill(scan, signal);
+        int status = 0;
+        ::waitpid(scan, &status, 0);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+        std::printf("signal %d to exit with a listing held: %.3f s\n", signal, seconds);
+        EXPECT_LT(seconds, 1.0) << signal;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << signal << " " << status;
+    }
 }

@@ -8,6 +8,7 @@
 #include "helperlink/helper_connection.h"
 #include "scankit/scan/disk_scanner.h"
 #include "scankit/trash/file_identity.h"
+#include "support/faulty_mount.h"
 #include "support/privileges.h"
 #include "support/scratch_volume.h"
 #include "support/temp_dir.h"
@@ -240,6 +241,46 @@ TEST(HelperProcess, ServesAnAdministratorEveryMessage) {
     // Every request had exactly one reply, and nothing else comes.
     EXPECT_EQ(connection.outstanding(), 0u);
     EXPECT_FALSE(connection.receive(100ms));
+}
+
+TEST(HelperProcess, AScanHeldByAFolderThatDoesNotAnswerHoldsNothingElse) {
+    REQUIRE_ROOT("the helper admits only a root-owned app");
+    test::TempDir data;
+    data.mkdir("mount");
+    test::FaultyMount mount(data / "mount");
+    REQUIRE_FAULTY_MOUNT(mount);
+    const auto since = [](std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+
+    HelperProcess helper;
+    std::optional<HelperConnection> scanning(helper.connectAsApp());
+    uint32_t scan = scanning->send(ScanRequest{mount / "hang"});
+    std::this_thread::sleep_for(300ms); // its listing is held now
+
+    // Another client is answered.
+    std::optional<HelperConnection> other(helper.connectAsApp());
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(call<HelloReply>(*other, HelloRequest{}).build, BuildString::of(helper.helperPath()));
+    EXPECT_LT(since(start), 1.0);
+
+    // The cancel is answered at once.
+    start = std::chrono::steady_clock::now();
+    scanning->send(CancelScanRequest{});
+    EXPECT_EQ(scanning->waitFor(scan, replyTimeout),
+              HelperReply(ScanReply{std::nullopt, std::string(FailureWords::cancelled)}));
+    EXPECT_LT(since(start), 1.0);
+    std::printf("helper: cancel to its reply with a listing held: %.3f s\n", since(start));
+
+    // With a scan held again, the last connection's end still ends the helper.
+    scan = scanning->send(ScanRequest{mount / "hang"});
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(call<ScanProgressReply>(*other, ScanProgressRequest{}), ScanProgressReply{});
+    other.reset();
+    start = std::chrono::steady_clock::now();
+    scanning.reset();
+    EXPECT_EQ(helper.waitForExit(2s), 0);
+    std::printf("helper: last connection closed to exit with a listing held: %.3f s\n", since(start));
 }
 
 TEST(HelperProcess, AnswersOnlyTheOpenMessagesToCallersPolkitRefuses) {

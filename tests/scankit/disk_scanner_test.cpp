@@ -1,5 +1,6 @@
 #include "scankit/base/cancellation.h"
 #include "scankit/scan/disk_scanner.h"
+#include "support/faulty_mount.h"
 #include "support/privileges.h"
 #include "support/temp_dir.h"
 
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +24,8 @@ using namespace hollowmere;
 using hollowmere::test::TempDir;
 using Kind = FileTree::Kind;
 using Flags = FileTree::Flags;
+using Closed = FileTree::ClosedReason;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -282,21 +286,28 @@ TEST(DiskScanner, ReadsAChainDeeperThanPathMaxAndExportsIt) {
 TEST(DiskScanner, CancelStopsTheWalk) {
     TempDir dir;
     makeGeneratedTree(dir, 30);
-    DiskScanner scanner(dir.path(), std::nullopt, 3, true);
-    std::atomic<int> reads{0}, readsAfterCancel{0};
-    std::atomic<bool> cancelled{false};
-    scanner.willRead = [&](const std::string&) {
-        if (cancelled) ++readsAfterCancel;
-        if (++reads == 10) {
-            scanner.cancel();
-            scanner.cancel(); // idempotent
-            cancelled = true;
+    // The hook may outlive scan() on a worker the scan no longer waits for: it shares what it
+    // touches.
+    const auto scanner = std::make_shared<DiskScanner>(dir.path(), std::nullopt, 3, true);
+    struct Counts {
+        std::atomic<int> reads{0}, readsAfterCancel{0};
+        std::atomic<bool> cancelled{false};
+    };
+    const auto counts = std::make_shared<Counts>();
+    scanner->willRead = [counts, weak = std::weak_ptr<DiskScanner>(scanner)](const std::string&) {
+        if (counts->cancelled) ++counts->readsAfterCancel;
+        if (++counts->reads == 10) {
+            if (const auto s = weak.lock()) {
+                s->cancel();
+                s->cancel(); // idempotent
+            }
+            counts->cancelled = true;
         }
     };
-    EXPECT_THROW(scanner.scan(), CancellationError);
+    EXPECT_THROW(scanner->scan(), CancellationError);
     // Workers that were between folders read none after the cancel.
-    EXPECT_EQ(readsAfterCancel.load(), 0);
-    EXPECT_GT(scanner.progress().items, 0);
+    EXPECT_EQ(counts->readsAfterCancel.load(), 0);
+    EXPECT_GT(scanner->progress().items, 0);
 }
 
 TEST(DiskScanner, CancelFromAnotherThreadWhileScanning) {
@@ -305,22 +316,179 @@ TEST(DiskScanner, CancelFromAnotherThreadWhileScanning) {
     for (int round = 0; round < 5; ++round) {
         DiskScanner scanner(dir.path(), std::nullopt, 2, true);
         // The first folder read waits until the other thread has cancelled, so the cancel
-        // always lands mid-walk; later reads race with it freely.
-        std::atomic<bool> started{false}, cancelled{false};
-        scanner.willRead = [&](const std::string&) {
-            if (started.exchange(true)) return;
-            while (!cancelled)
+        // always lands mid-walk; later reads race with it freely. The flags are shared: the
+        // hook may outlive scan().
+        struct Steps {
+            std::atomic<bool> started{false}, cancelled{false};
+        };
+        const auto flags = std::make_shared<Steps>();
+        scanner.willRead = [flags](const std::string&) {
+            if (flags->started.exchange(true)) return;
+            while (!flags->cancelled)
                 std::this_thread::yield();
         };
         std::thread canceller([&] {
-            while (!started)
+            while (!flags->started)
                 std::this_thread::yield();
             std::this_thread::sleep_for(std::chrono::microseconds(100 * round));
             scanner.cancel();
-            cancelled = true;
+            flags->cancelled = true;
         });
         EXPECT_THROW(scanner.scan(), CancellationError);
         canceller.join();
         (void)scanner.progress();
     }
+}
+
+namespace {
+
+// Holds reads until the test lets go. Shared, because a held read outlives the scan.
+struct Latch {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    void wait() {
+        std::unique_lock lock(mutex);
+        opened.wait(lock, [this] { return open; });
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex);
+            open = true;
+        }
+        opened.notify_all();
+    }
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+TEST(DiskScanner, AFolderThatDoesNotAnswerIsLeftOutAndItsWorkerReplaced) {
+    // One worker: when the held folder comes first, only a replacement can read the rest.
+    TempDir dir;
+    for (const char* folder : {"quiet", "fine", "fine/deeper", "more"})
+        dir.mkdir(folder);
+    dir.write("quiet/hidden", 5000);
+    dir.write("fine/a", 9000);
+    dir.write("fine/deeper/b", 3000);
+    dir.write("more/c", 7000);
+    for (const int workers : {1, 3}) {
+        DiskScanner scanner(dir.path(), std::nullopt, workers, true);
+        scanner.setStallTimeout(100ms);
+        auto latch = std::make_shared<Latch>();
+        scanner.willRead = [latch, quiet = dir / "quiet"](const std::string& path) {
+            if (path == quiet) latch->wait();
+        };
+        const auto start = std::chrono::steady_clock::now();
+        const FileTree tree = scanner.scan();
+        EXPECT_LT(secondsSince(start), 5.0) << workers;
+        const NodeID quiet = *find(tree, dir / "quiet");
+        EXPECT_EQ(tree.closedReason(quiet), (Closed{Closed::Kind::unanswered, 0})) << workers;
+        EXPECT_EQ(tree.childCount(quiet), 0) << workers;
+        EXPECT_EQ(tree.size(FileTree::root()), test::allocatedBytes(dir / "fine/a") +
+                                                   test::allocatedBytes(dir / "fine/deeper/b") +
+                                                   test::allocatedBytes(dir / "more/c"))
+            << workers;
+        EXPECT_EQ(tree.restrictedFolders(), std::vector<NodeID>{quiet}) << workers;
+        EXPECT_EQ(tree.verify(), std::nullopt) << workers;
+
+        // The abandoned worker, let go, adds nothing to the finished scan.
+        const DiskScanner::Progress before = scanner.progress();
+        latch->release();
+        std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(scanner.progress(), before) << workers;
+    }
+}
+
+TEST(DiskScanner, CancelDoesNotWaitForAHeldWorker) {
+    TempDir dir;
+    makeGeneratedTree(dir, 4);
+    DiskScanner scanner(dir.path(), std::nullopt, 2, true);
+    auto latch = std::make_shared<Latch>();
+    auto held = std::make_shared<std::atomic<bool>>(false);
+    scanner.willRead = [latch, held](const std::string&) {
+        if (!held->exchange(true)) latch->wait();
+    };
+    std::chrono::steady_clock::time_point cancelledAt;
+    std::thread canceller([&] {
+        while (!*held)
+            std::this_thread::yield();
+        cancelledAt = std::chrono::steady_clock::now();
+        scanner.cancel();
+    });
+    EXPECT_THROW(scanner.scan(), CancellationError);
+    canceller.join();
+    // At most the grace for workers between two calls; never the held one.
+    EXPECT_LT(secondsSince(cancelledAt), 1.0);
+    latch->release();
+}
+
+TEST(DiskScanner, OnAFaultyFileSystemEachFailingFolderIsClosedWithItsReason) {
+    TempDir dir;
+    test::FaultyMount mount(dir.path());
+    REQUIRE_FAULTY_MOUNT(mount);
+    DiskScanner scanner(mount.path(), std::nullopt, 4, true);
+    scanner.setStallTimeout(300ms);
+    const auto start = std::chrono::steady_clock::now();
+    const FileTree tree = scanner.scan();
+    const double seconds = secondsSince(start);
+    std::printf("scan with three silent folders and a 0.3 s stall timeout: %.3f s\n", seconds);
+    EXPECT_LT(seconds, 3.0);
+
+    EXPECT_EQ(tree.size(FileTree::root()), test::FaultyMount::healthyBytes);
+    const NodeID healthy = *find(tree, mount / "healthy");
+    EXPECT_EQ(tree.closedReason(healthy), std::nullopt);
+    EXPECT_EQ(tree.itemCount(healthy), 4u);
+    const struct {
+        const char* folder;
+        Closed reason;
+    } cases[] = {
+        {"broken", {Closed::Kind::error, EIO}},
+        {"hang", {Closed::Kind::unanswered, 0}},
+        {"stuck", {Closed::Kind::unanswered, 0}},
+        {"sealed", {Closed::Kind::unanswered, 0}},
+    };
+    for (const auto& c : cases) {
+        const NodeID id = *find(tree, mount / c.folder);
+        EXPECT_TRUE(contains(tree.flags(id), Flags::restricted)) << c.folder;
+        EXPECT_EQ(tree.closedReason(id), c.reason) << c.folder;
+        EXPECT_EQ(tree.childCount(id), 0) << c.folder;
+    }
+    EXPECT_EQ(tree.verify(), std::nullopt);
+}
+
+TEST(DiskScanner, ARootThatDoesNotAnswerEndsTheScanClosed) {
+    TempDir dir;
+    test::FaultyMount mount(dir.path());
+    REQUIRE_FAULTY_MOUNT(mount);
+    for (const char* root : {"sealed", "hang"}) {
+        DiskScanner scanner(mount / root, std::nullopt, 2, true);
+        scanner.setStallTimeout(200ms);
+        const auto start = std::chrono::steady_clock::now();
+        const FileTree tree = scanner.scan();
+        EXPECT_LT(secondsSince(start), 2.0) << root;
+        EXPECT_EQ(tree.count(), 1) << root;
+        EXPECT_EQ(tree.closedReason(FileTree::root()), (Closed{Closed::Kind::unanswered, 0})) << root;
+    }
+}
+
+TEST(DiskScanner, CancelDoesNotWaitForAListingInTheKernel) {
+    TempDir dir;
+    test::FaultyMount mount(dir.path());
+    REQUIRE_FAULTY_MOUNT(mount);
+    DiskScanner scanner(mount / "hang", std::nullopt, 2, true);
+    std::chrono::steady_clock::time_point cancelledAt;
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(200ms);
+        cancelledAt = std::chrono::steady_clock::now();
+        scanner.cancel();
+    });
+    EXPECT_THROW(scanner.scan(), CancellationError);
+    canceller.join();
+    const double seconds = secondsSince(cancelledAt);
+    std::printf("cancel to the end of scan() with a listing held in the kernel: %.3f s\n", seconds);
+    EXPECT_LT(seconds, 1.0);
 }

@@ -2,6 +2,7 @@
 #include "support/tree_builder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -354,6 +355,30 @@ TEST(FileTreeEdits, GraftOntoARestrictedFolderReadByTheHelper) {
     for (NodeID n : tree.children(bob))
         EXPECT_TRUE(tree.isReadAsAdministrator(n)) << n.index;
     EXPECT_FALSE(tree.isReadAsAdministrator(NodeID{3}));
+}
+
+TEST(FileTreeEdits, ARescanBringsItsClosedReasonsAndDropsTheOldOne) {
+    using Closed = FileTree::ClosedReason;
+    TreeBuilder t("/net");
+    t.add(0, {{"share", Kind::folder}, {"other", Kind::folder}});
+    FileTree tree = t.build();
+    const NodeID share{1}, other{2};
+    tree.close(share, {Closed::Kind::unanswered, 0});
+    tree.close(other, {Closed::Kind::error, EIO});
+
+    // The share answers now, all but one folder inside it, whose listing fails.
+    TreeBuilder r("/net/share", "share");
+    r.add(0, {{"ok.bin", Kind::file, 10}, {"bad", Kind::folder}});
+    FileTree rescan = r.build();
+    rescan.close(NodeID{2}, {Closed::Kind::error, EIO});
+    tree.replaceContents(share, rescan, false);
+
+    EXPECT_EQ(tree.closedReason(share), std::nullopt);
+    EXPECT_EQ(tree.closedReason(other), (Closed{Closed::Kind::error, EIO}));
+    std::vector<NodeID> closed = tree.restrictedFolders();
+    ASSERT_EQ(closed.size(), 2u);
+    EXPECT_EQ(tree.path(closed[1]), "/net/share/bad");
+    EXPECT_EQ(tree.closedReason(closed[1]), (Closed{Closed::Kind::error, EIO}));
 }
 
 TEST(FileTreeEdits, ReplaceKeepsTheFolderOwnFlagsAndTakesTheScanFlags) {

@@ -10,6 +10,8 @@
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <system_error>
 
 namespace hollowmere {
 
@@ -216,6 +218,15 @@ std::vector<std::string> ReportModel::closedFolderPaths(int limit) const {
     });
     if (limit >= 0 && paths.size() > static_cast<size_t>(limit)) paths.resize(static_cast<size_t>(limit));
     return paths;
+}
+
+QString ReportModel::closedReasonText(NodeID node) const {
+    const std::optional<FileTree::ClosedReason> reason = storage_.closedReason(node);
+    if (!reason) return {};
+    if (reason->kind == FileTree::ClosedReason::Kind::unanswered)
+        return tr("This folder didn't answer, so the scan left it out.");
+    if (reason->code == EACCES || reason->code == EPERM) return {};
+    return QString::fromStdString(std::generic_category().message(reason->code));
 }
 
 const std::string& ReportModel::volumeRoot() const {

@@ -205,6 +205,10 @@ public:
     NodeList selectedItems() const;
     // At most `limit` live closed folders, home folders first, shallow ones first.
     std::vector<std::string> closedFolderPaths(int limit) const;
+    // One line saying why a closed folder was not read, where it is more than a refusal: the
+    // file system did not answer, or the error's sentence (Input/output error). Empty for
+    // folders closed to this user, and for folders that are not closed.
+    QString closedReasonText(NodeID node) const;
     // The mount point of the scanned folder's file system, computed once ("/" when unknown).
     const std::string& volumeRoot() const;
     // A node's name as text (the target's name for the root), invalid UTF-8 repaired.

@@ -1,6 +1,7 @@
 #include "scankit/scan/directory_reader.h"
 
 #include "scankit/base/unique_fd.h"
+#include "scankit/scan/call_watch.h"
 #include "scankit/scan/hard_link_set.h"
 
 #include <fcntl.h>
@@ -127,10 +128,15 @@ int DirectoryReader::openFolder(const char* path) {
     return openFolderByComponents(path);
 }
 
-int DirectoryReader::read(const std::string& path, Listing& listing, HardLinkSet& hardLinks) {
+int DirectoryReader::read(const std::string& path, Listing& listing, HardLinkSet& hardLinks, CallWatch* watch) {
     listing.clear();
+    // True while the scan still wants this listing.
+    const auto answered = [&] { return !watch || watch->beat(); };
+    if (!answered()) return ECANCELED;
     UniqueFd folder(openFolder(path.c_str()));
-    if (!folder) return errno;
+    const int openError = errno;
+    if (!answered()) return ECANCELED;
+    if (!folder) return openError;
 
     // The folder's own device, read only where the kernel does not mark mount roots.
     bool haveFolderDevice = false;
@@ -141,11 +147,15 @@ int DirectoryReader::read(const std::string& path, Listing& listing, HardLinkSet
 
     for (;;) {
         const long n = ::syscall(SYS_getdents64, folder.get(), buffer_.get(), bufferSize);
+        const int listError = errno;
+        if (!answered()) {
+            listing.clear();
+            return ECANCELED;
+        }
         if (n == 0) break;
         if (n < 0) {
-            const int error = errno;
             listing.clear();
-            return error;
+            return listError;
         }
         for (long offset = 0; offset < n;) {
             const auto* d = reinterpret_cast<const LinuxDirent64*>(buffer_.get() + offset);
@@ -156,7 +166,14 @@ int DirectoryReader::read(const std::string& path, Listing& listing, HardLinkSet
             ListedEntry entry;
             entry.name = name;
             struct statx stx {};
-            if (::statx(folder.get(), name, statxFlags, statxMask, &stx) != 0) {
+            const int status = ::statx(folder.get(), name, statxFlags, statxMask, &stx);
+            const int statusError = errno;
+            if (!answered()) {
+                listing.clear();
+                return ECANCELED;
+            }
+            errno = statusError;
+            if (status != 0) {
                 // A folder that may be listed but not searched hides every entry's size: the
                 // system refuses the folder, not one entry.
                 if (errno == EACCES) {
@@ -178,7 +195,13 @@ int DirectoryReader::read(const std::string& path, Listing& listing, HardLinkSet
                 } else {
                     if (!haveFolderDevice) {
                         struct statx own {};
-                        if (::statx(folder.get(), "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE, &own) == 0) {
+                        const int ownStatus =
+                            ::statx(folder.get(), "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE, &own);
+                        if (!answered()) {
+                            listing.clear();
+                            return ECANCELED;
+                        }
+                        if (ownStatus == 0) {
                             folderMajor = own.stx_dev_major;
                             folderMinor = own.stx_dev_minor;
                             haveFolderDevice = true;

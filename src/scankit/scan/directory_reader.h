@@ -8,6 +8,7 @@
 
 namespace hollowmere {
 
+class CallWatch;
 class HardLinkSet;
 
 // Lists one folder: opens it by path without following a link anywhere in the path, reads
@@ -25,8 +26,10 @@ public:
     // Lists the folder at an absolute path into `listing` (cleared first). Returns 0 on
     // success, else the error number; a listing is all or nothing, so on failure `listing`
     // is left empty. A folder whose names can be listed but whose entries cannot be examined
-    // (no search permission) fails with EACCES like one that cannot be opened.
-    int read(const std::string& path, Listing& listing, HardLinkSet& hardLinks);
+    // (no search permission) fails with EACCES like one that cannot be opened. With a `watch`,
+    // every system call that returns beats it, and a reader the watch abandoned stops at once
+    // (ECANCELED) before it touches the hard-link set again.
+    int read(const std::string& path, Listing& listing, HardLinkSet& hardLinks, CallWatch* watch = nullptr);
 
     // Opens a folder read-only, refusing a symbolic link in any component of the path, at any
     // depth (paths longer than PATH_MAX are opened piece by piece). Returns the descriptor, or

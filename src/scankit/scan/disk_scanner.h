@@ -5,11 +5,11 @@
 #include "scankit/scan/work_queue.h"
 #include "scankit/tree/file_tree.h"
 
-#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +20,13 @@ namespace hollowmere {
 // workers (ScanWorkers chooses how many for the device); each worker lists one folder at a time and appends its entries
 // to the shared store in one locked batch, so every folder's children are contiguous. Progress can be read and the scan
 // cancelled from any thread.
+//
+// A file system that stops answering never holds the scan. Every thread of it is detached and
+// shares the walk's state, so none is ever joined: a cancelled scan ends at once (after a short
+// grace for workers between two calls), and a worker whose listing or status call has not
+// returned within the stall timeout is abandoned and replaced, its folder closed as
+// unanswered. An abandoned thread ends on its own when the kernel answers, without touching
+// the walk again; what it still holds lives as long as it does.
 class DiskScanner {
 public:
     struct Progress {
@@ -77,39 +84,24 @@ public:
     const std::string& rootName() const { return rootName_; }
     int workerCount() const { return workerCount_; }
 
-    // Test hook, called on a worker right before a folder is read.
+    // How long a listing or status call may take before its folder is left out as unanswered.
+    static constexpr std::chrono::milliseconds defaultStallTimeout{30'000};
+    // Set before scan().
+    void setStallTimeout(std::chrono::milliseconds timeout) { stallTimeout_ = timeout; }
+    std::chrono::milliseconds stallTimeout() const { return stallTimeout_; }
+
+    // Test hook, called on a worker right before a folder is read; the watch counts it as part
+    // of the read. Copied when the scan starts; it may run after scan() has returned.
     std::function<void(const std::string& path)> willRead;
 
 private:
-    struct Storage {
-        std::vector<FileTree::Node> nodes;
-        std::vector<uint8_t> names;
-    };
-
-    FileTree run();
-    void work(int number);
-    size_t reservation() const;
-    void commit(const WorkItem& item, const Listing& listing, std::vector<WorkItem>& newWork);
-    void markRestricted(int32_t node);
+    struct Walk;
 
     std::string rootPath_;
     std::string rootName_;
     int workerCount_;
-
-    std::atomic<int64_t> items_{0};
-    std::atomic<uint64_t> bytes_{0};
-    std::atomic<bool> cancelled_{false};
-
-    mutable std::mutex currentFolderMutex_;
-    std::string currentFolder_;
-
-    std::mutex storageMutex_;
-    Storage storage_;
-    bool overflowed_ = false;
-    std::exception_ptr workerError_; // under the storage lock
-
-    HardLinkSet hardLinks_;
-    WorkQueue queue_;
+    std::chrono::milliseconds stallTimeout_ = defaultStallTimeout;
+    std::shared_ptr<Walk> walk_;
 };
 
 } // namespace hollowmere

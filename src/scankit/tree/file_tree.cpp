@@ -212,6 +212,17 @@ std::vector<NodeID> FileTree::restrictedFolders() const {
     return result;
 }
 
+void FileTree::close(NodeID id, ClosedReason reason) {
+    mutableNode(id).flags |= static_cast<uint8_t>(Flags::restricted);
+    closedReasons_[id.index] = reason;
+}
+
+std::optional<FileTree::ClosedReason> FileTree::closedReason(NodeID id) const {
+    if (!contains(flags(id), Flags::restricted)) return std::nullopt;
+    const auto it = closedReasons_.find(id.index);
+    return it == closedReasons_.end() ? std::nullopt : std::optional(it->second);
+}
+
 uint64_t FileTree::freedByTrashing(NodeID id) const {
     if (kind(id) == Kind::file && contains(flags(id), Flags::otherNames)) return 0;
     return size(id);

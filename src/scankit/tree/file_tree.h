@@ -61,6 +61,18 @@ public:
         friend bool operator==(const Node&, const Node&) = default;
     };
 
+    // Why a folder is closed (`restricted`): its listing failed with an error number, or the
+    // file system did not answer in time. Kept beside the nodes for the few folders that have
+    // one; a tree decoded from the transfer format has none (its closed folders count as
+    // unreadable). Not part of a tree's equality.
+    struct ClosedReason {
+        enum class Kind : uint8_t { error, unanswered };
+        Kind kind = Kind::error;
+        int32_t code = 0; // the error number, for `error`
+
+        friend bool operator==(const ClosedReason&, const ClosedReason&) = default;
+    };
+
     // A node's path as a file location; containers are marked as directories.
     struct FileUrl {
         std::string path;
@@ -171,6 +183,9 @@ public:
     bool isInsidePackage(NodeID id) const;
     bool isReadAsAdministrator(NodeID id) const;
     std::vector<NodeID> restrictedFolders() const;
+    // Sets `restricted` with its reason.
+    void close(NodeID id, ClosedReason reason);
+    std::optional<ClosedReason> closedReason(NodeID id) const;
     uint64_t freedByTrashing(NodeID id) const;
     Date scannedSince(NodeID id) const;
 
@@ -215,6 +230,7 @@ private:
     bool rootIsPackagePart_ = false;
     Date scannedAt_;
     std::unordered_map<int32_t, Date> rescannedAt_;
+    std::unordered_map<int32_t, ClosedReason> closedReasons_;
 };
 
 static_assert(sizeof(FileTree::Node) == 32);

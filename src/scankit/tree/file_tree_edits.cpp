@@ -360,6 +360,9 @@ void FileTree::replaceContents(NodeID of, const FileTree& with, bool readAsAdmin
     for (const auto& [k, date] : with.rescannedAt_) {
         if (k > 0) rescannedAt_[static_cast<int32_t>(k + shift)] = date;
     }
+    closedReasons_.erase(of.index);
+    for (const auto& [k, reason] : with.closedReasons_)
+        closedReasons_[k == 0 ? of.index : static_cast<int32_t>(k + shift)] = reason;
 
     Node& target = nodes_[static_cast<size_t>(of.index)];
     const Node& fresh = with.nodes_[0];
