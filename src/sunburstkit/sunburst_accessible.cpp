@@ -35,7 +35,13 @@ public:
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override {
         QAccessible::State s;
-        if (!isValid()) s.invalid = true;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        s.focusable = true;
+        const auto key = view_->keyArc();
+        s.focused = view_->hasFocus() && key && key->ring == ring_ && key->index == index_;
         return s;
     }
     QString text(QAccessible::Text t) const override {
@@ -138,6 +144,11 @@ QAccessibleInterface* SunburstAccessible::child(int index) const {
             new ArcAccessible(view(), generation_, first ? 1 : 2, first ? index : index - ring1));
     }
     return QAccessible::accessibleInterface(id);
+}
+
+QAccessibleInterface* SunburstAccessible::focusChild() const {
+    const int index = view()->hasFocus() ? view()->keyArcChildIndex() : -1;
+    return index >= 0 ? child(index) : QAccessibleWidget::focusChild();
 }
 
 int SunburstAccessible::indexOfChild(const QAccessibleInterface* child) const {

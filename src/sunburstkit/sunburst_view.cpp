@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPaintEvent>
@@ -151,6 +152,7 @@ SunburstView::SunburstView(QWidget* parent)
     SunburstAccessible::install();
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 // The pool, a child, waits for the drawings it runs: none outlives the view. The worker reads
@@ -177,6 +179,9 @@ void SunburstView::setSunburstLayout(SunburstLayout layout, const LabelFunction&
         }
     }
     labels_ = std::move(labels);
+    // A new map starts the keyboard, when it was in use, again on its first arc.
+    const bool keyed = keyArc_.has_value();
+    keyArc_.reset();
     if (!rings_.isNull()) leaving_ = rings_;
     invalidateRings();
     // Screen readers drop the arcs they knew and ask for the new ones.
@@ -184,6 +189,7 @@ void SunburstView::setSunburstLayout(SunburstLayout layout, const LabelFunction&
         QAccessibleEvent event(this, QAccessible::ObjectReorder);
         QAccessible::updateAccessibility(&event);
     }
+    if (keyed && hasFocus() && !layout_->rings().empty() && !layout_->rings()[0].empty()) moveKeyArc(KeyArc{});
 }
 
 QString SunburstView::arcDescription(int ring, int index) const {
@@ -199,6 +205,117 @@ void SunburstView::pressArc(int ring, int index) {
     const auto& segments = rings[static_cast<size_t>(ring - 1)];
     if (index < 0 || index >= static_cast<int>(segments.size())) return;
     Q_EMIT clicked(SunburstHit{segments[static_cast<size_t>(index)]});
+}
+
+int SunburstView::keyArcChildIndex() const {
+    if (!keyedSegment()) return -1;
+    const int before = keyArc_->ring == 2 ? static_cast<int>(layout_->rings()[0].size()) : 0;
+    return before + keyArc_->index;
+}
+
+const SunburstSegment* SunburstView::keyedSegment() const {
+    if (!keyArc_) return nullptr;
+    const auto& rings = layout_->rings();
+    const int ring = keyArc_->ring;
+    if (ring < 1 || ring > std::min<int>(2, static_cast<int>(rings.size()))) return nullptr;
+    const auto& segments = rings[static_cast<size_t>(ring - 1)];
+    if (keyArc_->index < 0 || keyArc_->index >= static_cast<int>(segments.size())) return nullptr;
+    return &segments[static_cast<size_t>(keyArc_->index)];
+}
+
+std::optional<SunburstView::KeyArc> SunburstView::arcTowards(int key) const {
+    const SunburstSegment* from = keyedSegment();
+    if (!from) return std::nullopt;
+    const auto& rings = layout_->rings();
+    const auto& ring = rings[static_cast<size_t>(keyArc_->ring - 1)];
+    const int count = static_cast<int>(ring.size());
+    switch (key) {
+    case Qt::Key_Right:
+        return KeyArc{keyArc_->ring, (keyArc_->index + 1) % count};
+    case Qt::Key_Left:
+        return KeyArc{keyArc_->ring, (keyArc_->index + count - 1) % count};
+    case Qt::Key_Home:
+        return KeyArc{keyArc_->ring, 0};
+    case Qt::Key_End:
+        return KeyArc{keyArc_->ring, count - 1};
+    case Qt::Key_Down: {
+        // Out to the first arc inside this one: the next ring's arcs nest within their parent's angles.
+        if (keyArc_->ring != 1 || rings.size() < 2) return std::nullopt;
+        const auto& outer = rings[1];
+        const auto inside = std::find_if(outer.begin(), outer.end(), [from](const SunburstSegment& s) {
+            return s.start >= from->start && s.end <= from->end && s.end > s.start;
+        });
+        if (inside == outer.end()) return std::nullopt;
+        return KeyArc{2, static_cast<int>(inside - outer.begin())};
+    }
+    case Qt::Key_Up: {
+        if (keyArc_->ring != 2) return std::nullopt;
+        const double middle = (from->start + from->end) / 2;
+        const auto& inner = rings[0];
+        const auto around = std::find_if(inner.begin(), inner.end(), [middle](const SunburstSegment& s) {
+            return s.start <= middle && middle < s.end;
+        });
+        if (around == inner.end()) return std::nullopt;
+        return KeyArc{1, static_cast<int>(around - inner.begin())};
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+void SunburstView::moveKeyArc(KeyArc arc) {
+    keyArc_ = arc;
+    const SunburstSegment* segment = keyedSegment();
+    if (!segment) return;
+    Q_EMIT hovered(SunburstHit{*segment});
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(keyArcChildIndex());
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void SunburstView::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (const SunburstSegment* segment = keyedSegment()) {
+            const SunburstSegment pressed = *segment; // the click may lay out the map again
+            Q_EMIT clicked(SunburstHit{pressed});
+            return;
+        }
+    } else if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (!keyedSegment() && !layout_->rings().empty() && !layout_->rings()[0].empty() &&
+            (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)) {
+            moveKeyArc(KeyArc{});
+            return;
+        }
+        if (const auto next = arcTowards(key)) {
+            moveKeyArc(*next);
+            return;
+        }
+        if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SunburstView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    // Reached by the keyboard: the first arc is read out at once. A click leaves the pointer in
+    // charge until an arrow key is pressed.
+    const Qt::FocusReason reason = event->reason();
+    const bool byKeyboard =
+        reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    if (byKeyboard || (reason == Qt::ActiveWindowFocusReason && keyArc_)) {
+        if (!keyedSegment() && !layout_->rings().empty() && !layout_->rings()[0].empty()) keyArc_ = KeyArc{};
+        if (keyedSegment()) moveKeyArc(*keyArc_);
+    }
+    update();
+}
+
+void SunburstView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    if (keyedSegment() && !underMouse()) Q_EMIT hovered(std::nullopt);
+    update();
 }
 
 void SunburstView::setHighlight(const std::optional<SunburstSegment::Content>& content) {

@@ -69,6 +69,18 @@ public:
     // Reports a click on the arc at `index` of ring `ring`, as assistive tools press it.
     void pressArc(int ring, int index);
 
+    // The arc of ring 1 or 2 the keyboard is on, while the view has the focus: the arrow keys
+    // move it (Left and Right along its ring, Down out to the first arc inside it, Up back to
+    // the arc it lies in), Return or Enter press it.
+    struct KeyArc {
+        int ring = 1;
+        int index = 0;
+        bool operator==(const KeyArc&) const = default;
+    };
+    std::optional<KeyArc> keyArc() const { return keyArc_; }
+    // The accessible child index of the keyboard's arc (ring 1 first), -1 without one.
+    int keyArcChildIndex() const;
+
     const std::optional<SunburstSegment::Content>& highlight() const { return highlight_; }
     void setHighlight(const std::optional<SunburstSegment::Content>& content);
 
@@ -121,6 +133,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // What drawing the rings reads besides the view's size and appearance; shared with the
@@ -136,6 +151,11 @@ private:
     };
 
     void placeCenterWidget();
+    // Puts the keyboard on `arc`: highlights it as hovering would and tells assistive tools.
+    void moveKeyArc(KeyArc arc);
+    // The arc the arrow `key` leads to from the keyboard's arc; none where it leads nowhere.
+    std::optional<KeyArc> arcTowards(int key) const;
+    const SunburstSegment* keyedSegment() const;
     // Schedules a repaint of the area of the arc showing `content`.
     void updateArc(const std::optional<SunburstSegment::Content>& content);
     // Forgets the drawn rings; the next paint draws them again.
@@ -176,6 +196,7 @@ private:
     bool increasedContrast_ = false;
     // Where the left button went down, while it is down.
     std::optional<QPointF> pressedAt_;
+    std::optional<KeyArc> keyArc_;
 };
 
 } // namespace hollowmere

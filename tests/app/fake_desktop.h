@@ -15,9 +15,11 @@ class RecordingUrlOpener : public UrlOpener {
 public:
     bool open(const QUrl& url) override {
         opened.push_back(url);
-        return true;
+        return !refuses;
     }
     std::vector<QUrl> opened;
+    // As a desktop without a browser or a mail program.
+    bool refuses = false;
 };
 
 class RecordingNotifications : public Notifications {

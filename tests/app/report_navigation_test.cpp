@@ -123,6 +123,14 @@ TEST_F(ReportNavigation, ClicksOnTheMap) {
         EXPECT_EQ(fresh->selection(), c.selection) << c.what;
         EXPECT_EQ(fresh->showsSmallItems(), c.showsSmallItems) << c.what;
     }
+    // The expanded small items come into view, from the largest files too.
+    auto fresh = fixture.report(fixtureTree());
+    fresh->setListMode(ReportModel::ListMode::largest);
+    fresh->clickMap(Pointed{SunburstSegment::SmallItems{0, 2, 3}});
+    EXPECT_EQ(fresh->listMode(), ReportModel::ListMode::folder);
+    ASSERT_FALSE(fresh->folderContents().small.empty());
+    EXPECT_EQ(fresh->revealed(), std::optional<NodeID>(fresh->folderContents().small.front()));
+
     // The centre goes up and selects the folder left.
     report->open(s);
     report->clickMap(std::nullopt);

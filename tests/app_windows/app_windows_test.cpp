@@ -30,6 +30,7 @@
 #include "support/temp_dir.h"
 #include "support/tree_builder.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -39,10 +40,12 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -94,6 +97,7 @@ protected:
         fileManager = fm.get();
         desktop.fileManager = std::move(fm);
         desktop.urlOpener = std::make_unique<RecordingUrlOpener>();
+        desktop.clipboard = std::make_unique<test::RecordingClipboard>();
         desktop.ejector = std::make_unique<NoEjector>();
         delegate = std::make_unique<AppDelegate>(std::move(services), std::move(desktop));
         window = std::make_unique<MainWindow>(*delegate);
@@ -140,8 +144,8 @@ void makeFixture(test::TempDir& files) {
 TEST_F(WindowsTest, TheWindowStartsWithTheTermsAndScansNothingBeforeAcceptance) {
     makeFixture(files);
     start(false);
-    EXPECT_EQ(window->size(), QSize(1180, 760));
-    EXPECT_EQ(window->mainView().minimumSize(), QSize(900, 600));
+    EXPECT_EQ(window->size(), MainWindow::defaultSize(window->screen()->availableGeometry().size()));
+    EXPECT_EQ(window->mainView().minimumWidth(), MainWindow::minimumWindowSize.width());
     ASSERT_NE(window->findChild<QWidget*>("termsView"), nullptr);
     EXPECT_FALSE(command("scanFolder")->isEnabled());
     EXPECT_FALSE(command("administratorScan")->isEnabled());
@@ -655,6 +659,34 @@ TEST_F(QuitTest, TheTipIsOfferedOnlyToTheQuitCommandUntilTheTipPageIsOpened) {
     EXPECT_FALSE(Termination::quittingFromMenu());
 }
 
+TEST_F(QuitTest, OneQuitQuestionAtATimeAndTheTipNamesWhatIsStillInTheTrash) {
+    ReportModel& report = reportAfterAMove();
+    const uint64_t freed = ReportModel::sessionFreedBytes();
+    recordPrompts(false, false);
+    // Ctrl+Q again while the prompt is up: refused, and no second prompt.
+    bool nestedQuits = true;
+    delegate->askForTip = [&](QWidget*, uint64_t shown) {
+        prompts.push_back(QStringLiteral("tip %1").arg(shown));
+        nestedQuits = quitFromMenu();
+        return false;
+    };
+    EXPECT_TRUE(quitFromMenu());
+    EXPECT_FALSE(nestedQuits);
+    EXPECT_EQ(prompts, QStringList({QStringLiteral("tip %1").arg(freed)}));
+
+    // After Undo the prompt names only what is still in the Trash (moves of earlier tests in
+    // this process count too), and none when nothing is.
+    report.undo();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return report.notice() && std::holds_alternative<Notice::PutBack>(report.notice()->value); }, 20000));
+    const uint64_t remaining = ReportModel::sessionFreedBytes();
+    EXPECT_LT(remaining, freed);
+    EXPECT_TRUE(quitFromMenu());
+    QStringList expected{QStringLiteral("tip %1").arg(freed)};
+    if (remaining > 0) expected << QStringLiteral("tip %1").arg(remaining);
+    EXPECT_EQ(prompts, expected);
+}
+
 TEST_F(QuitTest, QuittingWhileItemsMoveAsksFirstAndNeverOffersTheTip) {
     ReportModel& report = reportAfterAMove();
     ASSERT_GT(ReportModel::sessionFreedBytes(), 0u);
@@ -909,6 +941,185 @@ TEST_F(MapTest, HoverClickMenuAndDragFollowThePointedArc) {
     EXPECT_EQ(report->focus(), NodeID{*first.item()});
     map->tap(SunburstHit{SunburstHit::Center{}});
     EXPECT_EQ(report->focus(), FileTree::root());
+}
+
+TEST(MainWindowSize, TheDefaultSizeFitsTheScreen) {
+    struct Case {
+        QSize available;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {QSize(), QSize(1180, 760)},
+        {QSize(2560, 1400), QSize(1180, 760)},
+        {QSize(1093, 582), QSize(1061, 520)}, // 1366 × 768 at 125 %, less a panel
+        {QSize(640, 480), MainWindow::minimumWindowSize},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MainWindow::defaultSize(c.available), c.expected)
+            << c.available.width() << "×" << c.available.height();
+}
+
+TEST_F(WindowsTest, TheSmallestWindowKeepsEveryControlOfTheReportReachable) {
+    makeFixture(files);
+    start();
+    const QSize smallest = MainWindow::minimumWindowSize;
+    EXPECT_LE(window->minimumSizeHint().width(), smallest.width());
+    EXPECT_LE(window->minimumSizeHint().height(), smallest.height());
+    scanFixture();
+    ReportModel& report = *model().screen().report;
+    report.addToCleanup({report.storage().child(0, FileTree::root())});
+    window->resize(smallest);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->size(), smallest);
+    const QRect inside = window->rect();
+    for (const char* name : {"moveToTrash", "removeAll", "sunburst", "cleanupChips"}) {
+        auto* control = window->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_TRUE(control->isVisible()) << name;
+        const QRect at(control->mapTo(window.get(), QPoint(0, 0)), control->size());
+        EXPECT_TRUE(inside.contains(at)) << name;
+        EXPECT_GT(at.width(), 0) << name;
+    }
+}
+
+TEST_F(WindowsTest, TheDesktopsKeysReachTheCommandsEvenWithoutTheMenuBar) {
+    makeFixture(files);
+    start();
+    struct Case {
+        QKeySequence keys;
+        const char* command;
+    };
+    const Case cases[] = {
+        {QKeySequence(Qt::ALT | Qt::Key_Left), "back"},
+        {QKeySequence(Qt::ALT | Qt::Key_Right), "forward"},
+        {QKeySequence(Qt::ALT | Qt::Key_Up), "enclosingFolder"},
+        {QKeySequence(Qt::ALT | Qt::Key_Down), "openSelectedFolder"},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), "quit"},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), "scanFolder"},
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), "undo"},
+        {QKeySequence(Qt::Key_F1), "help"},
+        {QKeySequence(Qt::CTRL | Qt::Key_Backspace), "addToCleanup"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(command(c.command)->shortcuts().contains(c.keys)) << c.command;
+        // On the window itself, so a menu bar that lost its shortcuts loses nothing.
+        EXPECT_TRUE(window->actions().contains(command(c.command))) << c.command;
+    }
+
+    scanFixture();
+    ReportModel& report = *model().screen().report;
+    const NodeID photos = report.storage().child(0, FileTree::root());
+    window->menuBar()->hide();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    report.open(photos);
+    QTest::keyClick(window.get(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(report.focus(), FileTree::root());
+    QTest::keyClick(window.get(), Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(report.focus(), photos);
+    QTest::keyClick(window.get(), Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(report.focus(), FileTree::root());
+    EXPECT_EQ(report.selection(), ReportModel::NodeSet{photos});
+
+    // Delete: the selection joins the tray and the confirmation asks; nothing moves yet.
+    QTest::keyClick(window.get(), Qt::Key_Delete);
+    EXPECT_EQ(report.cleanup(), ReportModel::NodeList{photos});
+    EXPECT_TRUE(report.isConfirmingTrash());
+    EXPECT_TRUE(std::filesystem::exists(files / "photos"));
+    report.setIsConfirmingTrash(false);
+}
+
+TEST_F(WindowsTest, AddToCleanupSaysWhyItIsDisabled) {
+    makeFixture(files);
+    start();
+    scanFixture();
+    ReportModel& report = *model().screen().report;
+    QAction* add = command("addToCleanup");
+    report.setSelection({FileTree::root()});
+    EXPECT_FALSE(add->isEnabled());
+    const QString why =
+        QStringLiteral("This is the folder you scanned. To clean it up, scan the folder that holds it.");
+    EXPECT_EQ(add->statusTip(), why);
+    EXPECT_EQ(add->whatsThis(), why);
+    report.setSelection({report.storage().child(0, FileTree::root())});
+    EXPECT_TRUE(add->isEnabled());
+    EXPECT_TRUE(add->statusTip().isEmpty());
+}
+
+TEST_F(WindowsTest, ALinkNoProgramTakesIsShownWithItsAddressToCopy) {
+    start();
+    auto* opener = static_cast<RecordingUrlOpener*>(&delegate->urlOpener());
+    auto* clipboard = static_cast<test::RecordingClipboard*>(delegate->clipboard());
+    opener->refuses = true;
+    struct Case {
+        const char* command;
+        const char* title;
+        bool mail;
+    };
+    const Case cases[] = {
+        {"help", "No web browser is set up", false},
+        {"privacy", "No web browser is set up", false},
+        {"terms", "No web browser is set up", false},
+        {"reportProblem", "No mail program is set up", true},
+    };
+    for (const Case& c : cases) {
+        clipboard->texts.clear();
+        command(c.command)->trigger();
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (box = window->findChild<QMessageBox*>("linkAlert")) != nullptr; }))
+            << c.command;
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.title)) << c.command;
+        const QUrl url = opener->opened.back();
+        const QString address = c.mail ? url.path() : url.toString();
+        EXPECT_TRUE(box->informativeText().endsWith(QStringLiteral("\n") + address)) << c.command;
+        box->findChild<QPushButton*>("copyLinkButton")->click();
+        EXPECT_EQ(clipboard->texts, std::vector<QString>{address}) << c.command;
+        box->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QMessageBox*>("linkAlert") == nullptr; }));
+    }
+    // A desktop that takes the link shows nothing.
+    opener->refuses = false;
+    command("help")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->findChild<QMessageBox*>("linkAlert"), nullptr);
+}
+
+TEST_F(MapTest, TheKeyboardWalksTheArcsReadsThemOutAndOpensAFolder) {
+    SunburstView& view = map->sunburst();
+    EXPECT_TRUE(view.focusPolicy() & Qt::TabFocus);
+    map->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(map.get()));
+    view.clearFocus();
+    view.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.hasFocus(); }));
+    const auto& rings = report->layout().rings();
+    ASSERT_GE(rings.at(0).size(), 2u);
+    ASSERT_GE(rings.size(), 2u);
+    EXPECT_EQ(report->pointed(), std::optional<Pointed>(rings[0][0].content));
+
+    struct Step {
+        Qt::Key key;
+        int ring;
+        int index;
+    };
+    const Step steps[] = {
+        {Qt::Key_Right, 1, 1}, {Qt::Key_Right, 1, 0},                       // wraps round the ring
+        {Qt::Key_Left, 1, 1},  {Qt::Key_Left, 1, 0},  {Qt::Key_Down, 2, 0}, // inside level1
+        {Qt::Key_Up, 1, 0},
+    };
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&view);
+    for (const Step& s : steps) {
+        QTest::keyClick(&view, s.key);
+        const SunburstSegment& arc = rings[static_cast<size_t>(s.ring - 1)][static_cast<size_t>(s.index)];
+        EXPECT_EQ(report->pointed(), std::optional<Pointed>(arc.content)) << s.key;
+        QAccessibleInterface* focused = accessible->focusChild();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->text(QAccessible::Name), view.arcDescription(s.ring, s.index)) << s.key;
+        EXPECT_TRUE(focused->state().focused);
+    }
+    // Return opens the folder the keyboard is on.
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(report->focus(), atDepth(1));
 }
 
 } // namespace

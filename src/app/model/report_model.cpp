@@ -312,9 +312,14 @@ void ReportModel::clickMap(std::optional<Pointed> content) {
         return;
     }
     if (const auto* small = std::get_if<SunburstSegment::SmallItems>(&*content)) {
-        if (NodeID{small->parent} == focus_)
+        if (NodeID{small->parent} == focus_) {
+            // The expanded items start below the items shown one by one, often out of sight:
+            // bring the folder list and its first small item into view.
+            setListMode(ListMode::folder);
             setShowsSmallItems(true);
-        else
+            const FolderContents contents = folderContents();
+            if (!contents.small.empty()) setRevealed(contents.small.front());
+        } else
             open(NodeID{small->parent});
         return;
     }

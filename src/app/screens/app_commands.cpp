@@ -9,6 +9,8 @@
 #include "screens/about_dialog.h"
 #include "screens/app_delegate.h"
 #include "screens/csv_export.h"
+#include "screens/link_alert.h"
+#include "screens/report_list_model.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +23,14 @@
 namespace hollowmere {
 
 namespace {
+
+// The platform's keys for a standard command, and the usual Linux one: some platform themes
+// bind no keys to standard commands (Quit, Back) at all.
+QList<QKeySequence> keys(QKeySequence::StandardKey standard, const QKeySequence& usual) {
+    QList<QKeySequence> bindings = QKeySequence::keyBindings(standard);
+    if (!bindings.contains(usual)) bindings.append(usual);
+    return bindings;
+}
 
 QString folderPanel(QWidget* parent) {
     QFileDialog panel(parent, AppCommands::tr("Choose a folder or a disk to scan."));
@@ -52,7 +62,7 @@ AppCommands::AppCommands(AppDelegate& delegate, QMainWindow& window, QUndoStack&
     QMenu* file = bar->addMenu(tr("&File"));
     add(file, QStringLiteral("scanFolder"), tr("Scan Folder…"), [this] {
         scanFolder();
-    })->setShortcut(QKeySequence::Open);
+    })->setShortcuts(keys(QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O)));
     file->addSeparator();
     add(file, QStringLiteral("rescanFolder"), tr("Rescan This Folder"), [this] {
         if (ReportModel* r = shownReport()) r->rescan();
@@ -80,14 +90,14 @@ AppCommands::AppCommands(AppDelegate& delegate, QMainWindow& window, QUndoStack&
     add(file, QStringLiteral("showInFileManager"), tr("Show in File Manager"), [this] { showInFileManager(); });
     file->addSeparator();
     QAction* quitAction = add(file, QStringLiteral("quit"), tr("Quit Hollowmere"), [this] { quit(); });
-    quitAction->setShortcut(QKeySequence::Quit);
+    quitAction->setShortcuts(keys(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
     quitAction->setMenuRole(QAction::QuitRole);
 
     QMenu* edit = bar->addMenu(tr("&Edit"));
     // Through the report, which refuses while it rescans.
     add(edit, QStringLiteral("undo"), tr("Undo"), [this] {
         if (ReportModel* r = shownReport()) r->undo();
-    })->setShortcut(QKeySequence::Undo);
+    })->setShortcuts(keys(QKeySequence::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z)));
     edit->addSeparator();
     add(edit, QStringLiteral("quickLook"), tr("Quick Look"), [this] {
         if (ReportModel* r = shownReport()) r->togglePreview(r->selectedItems());
@@ -98,6 +108,14 @@ AppCommands::AppCommands(AppDelegate& delegate, QMainWindow& window, QUndoStack&
     add(edit, QStringLiteral("moveToTrash"), tr("Move to Trash…"), [this] {
         if (ReportModel* r = shownReport(); r && !r->isConfirmingTrash()) r->setIsConfirmingTrash(true);
     });
+    // Delete, as in file managers: the chosen items join the tray, and the confirmation asks
+    // before anything moves.
+    auto* deleteKey = new QAction(tr("Move to Trash…"), this);
+    deleteKey->setObjectName(QStringLiteral("moveToTrashKey"));
+    deleteKey->setShortcut(QKeySequence::Delete);
+    connect(deleteKey, &QAction::triggered, this, [this] { moveSelectionToTrash(); });
+    window_.addAction(deleteKey);
+    deleteKey_ = deleteKey;
 
     QMenu* view = bar->addMenu(tr("&View"));
     add(view, QStringLiteral("folderMode"), tr("Folder"), [this] {
@@ -109,19 +127,20 @@ AppCommands::AppCommands(AppDelegate& delegate, QMainWindow& window, QUndoStack&
     view->addSeparator();
 
     QMenu* go = bar->addMenu(tr("&Go"));
+    // The desktop's keys first (Alt+Left, Alt+Right, Alt+Up in file managers), then our own.
     add(go, QStringLiteral("back"), tr("Back"), [this] {
         if (ReportModel* r = shownReport()) r->goBack();
-    })->setShortcut(QKeySequence(tr("Ctrl+[")));
+    })->setShortcuts(keys(QKeySequence::Back, QKeySequence(Qt::ALT | Qt::Key_Left)) << QKeySequence(tr("Ctrl+[")));
     add(go, QStringLiteral("forward"), tr("Forward"), [this] {
         if (ReportModel* r = shownReport()) r->goForward();
-    })->setShortcut(QKeySequence(tr("Ctrl+]")));
+    })->setShortcuts(keys(QKeySequence::Forward, QKeySequence(Qt::ALT | Qt::Key_Right)) << QKeySequence(tr("Ctrl+]")));
     add(go, QStringLiteral("enclosingFolder"), tr("Enclosing Folder"), [this] {
         if (ReportModel* r = shownReport()) r->goToEnclosingFolder();
-    })->setShortcut(QKeySequence(tr("Ctrl+Up")));
+    })->setShortcuts({QKeySequence(tr("Alt+Up")), QKeySequence(tr("Ctrl+Up"))});
     add(go, QStringLiteral("openSelectedFolder"), tr("Open Selected Folder"), [this] {
         ReportModel* r = shownReport();
         if (r && r->selection().size() == 1) r->open(*r->selection().begin());
-    })->setShortcut(QKeySequence(tr("Ctrl+Down")));
+    })->setShortcuts({QKeySequence(tr("Alt+Down")), QKeySequence(tr("Ctrl+Down"))});
     go->addSeparator();
     add(go, QStringLiteral("disks"), tr("Disks"), [&model] {
         if (model.screen().kind == Screen::Kind::scanning) model.cancelScan();
@@ -132,25 +151,25 @@ AppCommands::AppCommands(AppDelegate& delegate, QMainWindow& window, QUndoStack&
     })->setShortcut(QKeySequence(tr("Ctrl+Shift+L")));
 
     QMenu* help = bar->addMenu(tr("&Help"));
-    UrlOpener& opener = delegate.urlOpener();
     const std::optional<QString> language = delegate.runningLanguage;
-    add(help, QStringLiteral("help"), tr("Hollowmere Help"), [&opener, language] {
-        ProductSite::openWebPage(opener, QStringLiteral("/guida"), QStringLiteral("/en/guide"), language);
-    })->setShortcut(QKeySequence::HelpContents);
+    // A page that no browser takes is shown in an alert the user can copy it from.
+    const auto page = [this, language](const char* italianPath, const char* englishPath) {
+        return [this, language, italianPath, englishPath] {
+            openLink(
+                ProductSite::pageUrl(QString::fromLatin1(italianPath), QString::fromLatin1(englishPath), language));
+        };
+    };
+    add(help, QStringLiteral("help"), tr("Hollowmere Help"), page("/guida", "/en/guide"))
+        ->setShortcuts(keys(QKeySequence::HelpContents, QKeySequence(Qt::Key_F1)));
     help->addSeparator();
-    add(help, QStringLiteral("reportProblem"), tr("Report a Problem…"), [this, &opener] {
-        opener.open(
-            ProblemReport::mailUrl(AppVersion::text(), ProblemReport::systemSummary(model_.hasFullDiskAccess())));
+    add(help, QStringLiteral("reportProblem"), tr("Report a Problem…"), [this] {
+        openLink(ProblemReport::mailUrl(AppVersion::text(), ProblemReport::systemSummary(model_.hasFullDiskAccess())));
     });
     add(help, QStringLiteral("tip"), tr("Buy Me a Coffee"),
-        [this, &opener] { TipJar::openTipPage(model_.settings(), opener, AppVersion::text()); });
+        [this] { TipJar::openTipPage(model_.settings(), delegate_.urlOpener(), AppVersion::text()); });
     help->addSeparator();
-    add(help, QStringLiteral("privacy"), tr("Privacy"), [&opener, language] {
-        ProductSite::openWebPage(opener, QStringLiteral("/privacy"), QStringLiteral("/en/privacy"), language);
-    });
-    add(help, QStringLiteral("terms"), tr("Terms of Use"), [&opener, language] {
-        ProductSite::openWebPage(opener, QStringLiteral("/condizioni"), QStringLiteral("/en/terms"), language);
-    });
+    add(help, QStringLiteral("privacy"), tr("Privacy"), page("/privacy", "/en/privacy"));
+    add(help, QStringLiteral("terms"), tr("Terms of Use"), page("/condizioni", "/en/terms"));
     QAction* about = add(help, QStringLiteral("about"), tr("About Hollowmere"), [this] { showAbout(); });
     about->setMenuRole(QAction::AboutRole);
 
@@ -171,6 +190,9 @@ QAction* AppCommands::add(QMenu* menu, const QString& objectName, const QString&
     action->setObjectName(objectName);
     connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
     menu->addAction(action);
+    // The window holds every command too, so its shortcut works wherever the menu bar lives (a
+    // platform theme may export the menus and drop their shortcuts).
+    window_.addAction(action);
     return action;
 }
 
@@ -217,8 +239,15 @@ void AppCommands::refresh() {
     enable("exportCsv", r);
     enable("showInFileManager", r);
     enable("quickLook", r && !r->selection().empty());
-    enable("addToCleanup", r && r->canMoveSelectionToTrash());
+    QAction* addToCleanup = action(QStringLiteral("addToCleanup"));
+    addToCleanup->setEnabled(r && r->canMoveSelectionToTrash());
+    // Disabled for a reason the user should know: the status bar, the tooltip and screen readers say it.
+    const QString refusal = r ? ReportListModel::cleanupRefusal(*r, r->selectedItems()) : QString();
+    addToCleanup->setStatusTip(refusal);
+    addToCleanup->setToolTip(refusal.isEmpty() ? addToCleanup->text() : refusal);
+    addToCleanup->setWhatsThis(refusal);
     enable("moveToTrash", r && r->canMoveCleanupToTrash());
+    deleteKey_->setEnabled(r && (r->canMoveSelectionToTrash() || r->canMoveCleanupToTrash()));
     enable("folderMode", r);
     enable("largestMode", r);
     enable("back", r && !r->backStack().empty());
@@ -255,6 +284,17 @@ void AppCommands::showInFileManager() {
         paths.push_back(QString::fromStdString(r->storage().path(node)));
     if (paths.isEmpty()) paths.push_back(QString::fromStdString(r->storage().path(r->focus())));
     delegate_.fileManager().reveal(paths);
+}
+
+void AppCommands::moveSelectionToTrash() {
+    ReportModel* r = shownReport();
+    if (!r || r->isConfirmingTrash()) return;
+    if (r->canMoveSelectionToTrash()) r->addToCleanup(r->selectedItems());
+    if (r->canMoveCleanupToTrash()) r->setIsConfirmingTrash(true);
+}
+
+void AppCommands::openLink(const QUrl& url) {
+    LinkAlert::open(&window_, delegate_.urlOpener(), delegate_.clipboard(), url);
 }
 
 void AppCommands::quit() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QAction;
+class QUrl;
 class QMainWindow;
 class QMenu;
 class QUndoStack;
@@ -47,6 +48,8 @@ public:
     void scanFolder();
     void exportCsv();
     void showInFileManager();
+    // The Delete key: the selection joins the cleanup tray, then the confirmation asks.
+    void moveSelectionToTrash();
     void quit();
     // "About Hollowmere": one window, raised when it is open already.
     void showAbout();
@@ -55,12 +58,15 @@ public:
 private:
     QAction* add(QMenu* menu, const QString& objectName, const QString& text, std::function<void()> run);
     void watchReport();
+    // Opens a web page or a mail, or shows its address when the desktop cannot.
+    void openLink(const QUrl& url);
 
     AppDelegate& delegate_;
     AppModel& model_;
     QMainWindow& window_;
     QUndoStack& undoStack_;
     QAction* administratorScan_ = nullptr;
+    QAction* deleteKey_ = nullptr;
     QPointer<ReportModel> watched_;
     std::vector<QMetaObject::Connection> reportConnections_;
     QPointer<AboutDialog> about_;

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace hollowmere {
 
@@ -105,6 +106,11 @@ void AppDelegate::openUrls(const QList<QUrl>& urls) {
 }
 
 bool AppDelegate::shouldTerminate(QWidget* parent) {
+    // One question at a time: a second quit request (Ctrl+Q again, the window's close button)
+    // while an alert or the tip prompt is up is refused, and the open one decides.
+    if (askingToQuit_) return false;
+    askingToQuit_ = true;
+    const auto done = qScopeGuard([this] { askingToQuit_ = false; });
     const bool pending = model_->hasPendingFileWork();
     const QString version = AppVersion::text();
     const uint64_t freed = ReportModel::sessionFreedBytes();

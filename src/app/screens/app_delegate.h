@@ -69,6 +69,8 @@ private:
     std::shared_ptr<void> keepAlive_;
     std::unique_ptr<AppModel> model_;
     Desktop desktop_;
+    // While a quit request is being asked about.
+    bool askingToQuit_ = false;
 };
 
 } // namespace hollowmere

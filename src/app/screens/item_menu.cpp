@@ -1,6 +1,7 @@
 #include "screens/item_menu.h"
 
 #include "model/desktop_services.h"
+#include "screens/report_list_model.h"
 #include "screens/symbols.h"
 
 #include <QMenu>
@@ -92,8 +93,13 @@ QMenu* ItemMenu::build(ReportModel& report, const ReportModel::NodeList& ids, bo
         QAction* addToCleanup = add("addToCleanup", "trash", tr("Add to Cleanup"), [model, live] {
             if (model) model->addToCleanup(live);
         });
-        addToCleanup->setEnabled(
-            std::any_of(live.begin(), live.end(), [&](NodeID id) { return report.isCleanable(id); }));
+        // A disabled entry says why, on hover and to screen readers.
+        const QString refusal = ReportListModel::cleanupRefusal(report, live);
+        addToCleanup->setEnabled(refusal.isEmpty());
+        addToCleanup->setToolTip(refusal);
+        addToCleanup->setStatusTip(refusal);
+        addToCleanup->setWhatsThis(refusal);
+        menu->setToolTipsVisible(!refusal.isEmpty());
     } else {
         add("removeFromCleanup", "arrow.uturn.backward", tr("Remove from Cleanup"), [model, live] {
             if (!model) return;

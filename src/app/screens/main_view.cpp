@@ -6,6 +6,7 @@
 #include "screens/admin_steps_sheet.h"
 #include "screens/app_commands.h"
 #include "screens/app_delegate.h"
+#include "screens/main_window.h"
 #include "screens/report_view.h"
 #include "screens/scanning_view.h"
 #include "screens/start_view.h"
@@ -23,7 +24,8 @@ MainView::MainView(AppDelegate& delegate, AppCommands& commands, QWidget* parent
     , model_(delegate.model())
     , commands_(commands) {
     setObjectName(QStringLiteral("mainView"));
-    setMinimumSize(900, 600);
+    // The menu bar and the toolbar take the rest of the window's smallest height.
+    setMinimumSize(MainWindow::minimumWindowSize.width(), 440);
     stack_ = new QStackedLayout(this);
     connect(&model_, &AppModel::screenChanged, this, &MainView::showScreen);
     connect(&model_, &AppModel::termsAcceptedChanged, this, &MainView::showScreen);

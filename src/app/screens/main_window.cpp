@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QMenu>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -23,12 +24,20 @@ MainWindow::MainWindow(AppDelegate& delegate, QWidget* parent)
     commands_ = new AppCommands(delegate, *this, undoStack_);
     view_ = new MainView(delegate, *commands_, this);
     setCentralWidget(view_);
-    resize(1180, 760);
+    resize(defaultSize(screen() ? screen()->availableGeometry().size() : QSize()));
     connect(view_, &MainView::chromeChanged, this, &MainWindow::showScreenChrome);
     showScreenChrome();
 }
 
 MainWindow::~MainWindow() = default;
+
+QSize MainWindow::defaultSize(QSize available) {
+    const QSize preferred(1180, 760);
+    if (!available.isValid()) return preferred;
+    // Room for the window manager's frame and title bar, which the available area does not leave.
+    const QSize usable = available - QSize(32, 64);
+    return preferred.boundedTo(usable).expandedTo(minimumWindowSize);
+}
 
 void MainWindow::showScreenChrome() {
     const QString title = view_->title();

@@ -21,6 +21,12 @@ public:
     explicit MainWindow(AppDelegate& delegate, QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // The smallest window whose every control is still reachable: a 1366 × 768 screen at 125 %
+    // leaves about 1093 × 580 points, and smaller screens exist.
+    static constexpr QSize minimumWindowSize{760, 520};
+    // 1180 × 760 where the screen has room for it, else what its `available` area holds.
+    static QSize defaultSize(QSize available);
+
     AppCommands& commands() { return *commands_; }
     MainView& mainView() { return *view_; }
     QToolBar& toolBar() { return *toolBar_; }

@@ -3,6 +3,8 @@
 #include "model/report_model.h"
 #include "scankit/trash/vital_folders.h"
 
+#include <algorithm>
+
 namespace hollowmere {
 
 ReportListModel::ReportListModel(ReportModel& report, SizeFormat size, QObject* parent)
@@ -82,6 +84,15 @@ QString ReportListModel::explanation(const ReportModel& report, NodeID node) {
     if (VitalFolders::refuses(tree.path(node), report.volumeRoot()))
         return tr("The system needs this folder: it stays out of the cleanup.");
     return path();
+}
+
+QString ReportListModel::cleanupRefusal(const ReportModel& report, const std::vector<NodeID>& nodes) {
+    if (nodes.empty()) return {};
+    if (std::any_of(nodes.begin(), nodes.end(), [&](NodeID node) { return report.isCleanable(node); })) return {};
+    const NodeID first = nodes.front();
+    if (first == FileTree::root())
+        return tr("This is the folder you scanned. To clean it up, scan the folder that holds it.");
+    return explanation(report, first);
 }
 
 } // namespace hollowmere

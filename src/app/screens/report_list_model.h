@@ -39,6 +39,9 @@ public:
 
     // The help text of an item row: why it looks the way it does, else where it is.
     static QString explanation(const ReportModel& report, NodeID node);
+    // Why none of `nodes` can go to the cleanup tray, for a disabled "Add to Cleanup"; empty
+    // when one of them can, or when nothing is chosen.
+    static QString cleanupRefusal(const ReportModel& report, const std::vector<NodeID>& nodes);
 
 protected:
     // The help text of an item in this list.

@@ -113,7 +113,8 @@ TipPromptView::TipPromptView(uint64_t moved, SizeFormat format, QWidget* parent)
 
 bool TipPromptView::run(QWidget* parent, uint64_t moved, SizeFormat format) {
     TipPromptView prompt(moved, format, parent);
-    // In front of everything, the app's windows and the others.
+    // Modal to the window it belongs to, in front of everything, the app's windows and the others.
+    prompt.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     prompt.show();
     prompt.raise();
     prompt.activateWindow();

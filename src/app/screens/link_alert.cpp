@@ -1,0 +1,44 @@
+#include "screens/link_alert.h"
+
+#include "model/desktop_services.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace hollowmere {
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("LinkAlert", text);
+}
+
+} // namespace
+
+void LinkAlert::open(QWidget* parent, UrlOpener& opener, Clipboard* clipboard, const QUrl& url) {
+    if (opener.open(url)) return;
+    const bool mail = url.scheme() == QLatin1String("mailto");
+    // A mail address is copied as the address alone, which every mail program takes.
+    const QString address = mail ? url.path() : url.toString();
+    const QString title = mail ? tr("No mail program is set up") : tr("No web browser is set up");
+    auto* box = new QMessageBox(QMessageBox::Information, title, title, QMessageBox::NoButton, parent);
+    box->setObjectName(QStringLiteral("linkAlert"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setInformativeText(
+        (mail ? tr("Write to this address from any mail program:") : tr("Open this address in a web browser:")) +
+        QLatin1Char('\n') + address);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QPushButton* copy = box->addButton(mail ? tr("Copy Address") : tr("Copy Link"), QMessageBox::ActionRole);
+    copy->setObjectName(QStringLiteral("copyLinkButton"));
+    QPushButton* ok = box->addButton(QMessageBox::Ok);
+    box->setDefaultButton(ok);
+    box->setEscapeButton(ok);
+    QObject::connect(copy, &QPushButton::clicked, box, [clipboard, address] {
+        if (clipboard) clipboard->setText(address);
+    });
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
+}
+
+} // namespace hollowmere
