@@ -9,8 +9,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QLibraryInfo>
+#include <QThreadPool>
 #include <QTranslator>
 #include <QUrl>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 using namespace hollowmere;
 
@@ -38,8 +43,8 @@ int main(int argc, char* argv[]) {
             QApplication::installTranslator(&qtTranslator);
     }
 
-    MainWindow window(*delegate);
-    window.show();
+    auto window = std::make_unique<MainWindow>(*delegate);
+    window->show();
 
     QList<QUrl> urls;
     const QStringList arguments = QApplication::arguments().mid(1);
@@ -49,5 +54,14 @@ int main(int argc, char* argv[]) {
 
     QObject::connect(&app, &QCoreApplication::aboutToQuit, delegate.get(), [&delegate] { delegate->willTerminate(); });
     const int status = QApplication::exec();
+    // Settings are written when the delegate goes. A worker still held in the kernel by a file
+    // system that stopped answering would keep Qt's pool, and so the process, from ending:
+    // after a second the app leaves without it.
+    window.reset();
+    delegate.reset();
+    if (!QThreadPool::globalInstance()->waitForDone(1000)) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }
