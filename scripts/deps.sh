@@ -21,7 +21,7 @@ packages=(
   # Qt's own Italian texts
   qt6-translations-l10n
   # the package and its checks
-  dpkg-dev desktop-file-utils appstream lintian man-db
+  dpkg-dev desktop-file-utils appstream lintian man-db librsvg2-bin
   # scans exported by other tools, and a file system that stops answering
   ncdu gdu fuse3 libfuse3-dev
 )
