@@ -28,6 +28,13 @@ struct HelperStart {
     bool restartsOnDemand = false;
     // The polkit authority the helper asks; absent: one of the helper's own that says yes.
     FakeAuthority* authority = nullptr;
+    // An installed helper, run where it is and serving the app installed beside it (nothing is
+    // copied); empty: the built helper in a test installation with the test client as its app.
+    std::string installedHelper = {};
+    // Where the socket is made; empty: in the test installation's folder.
+    std::string socketPath = {};
+    // A system bus of the test's own where a real polkit answers; empty: the fake authority's.
+    std::string systemBus = {};
 };
 
 // A test installation in a temporary folder and the real helper running from it: the helper
@@ -70,6 +77,16 @@ public:
     // it, keeping the connection. The helper is stopped meanwhile, so that it looks at the peer
     // only once the app runs there.
     Outcome connectThenBecomeApp();
+    // A process connects as `uid` and then executes `program` (`arguments` after its name, in
+    // `environment`), leaving the connection to the test: the helper judges the program but
+    // the test speaks. The helper is stopped until the program runs. The process runs on until
+    // the test ends it (its pid is returned).
+    struct Peer {
+        HelperConnection connection;
+        pid_t pid;
+    };
+    Peer connectThenExecute(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::vector<std::string>& environment, uid_t uid);
     // Connects through the installed app; fails the test unless the helper answers.
     HelperConnection connectAsApp(std::optional<uid_t> uid = std::nullopt);
 
