@@ -6,7 +6,7 @@ set(packaging ${CMAKE_CURRENT_LIST_DIR})
 
 # Debian's changelog and copyright, where Debian keeps them; the changelog compressed as its
 # policy wants (gzip -9n).
-set(changelog ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz)
+set(changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 add_custom_command(OUTPUT ${changelog}
   COMMAND gzip -9 -n -c ${packaging}/debian/changelog > ${changelog}
   DEPENDS ${packaging}/debian/changelog VERBATIM)

@@ -11,7 +11,7 @@ packages=(
   # platform libraries
   libplist-dev libsystemd-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth trash-cli
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool trash-cli
   # a private D-Bus for the desktop-service tests and the helper's fake polkit authority
   dbus-daemon
   # the helper's real polkit tests and the installed administrator road

@@ -14,6 +14,11 @@ build=${HOLLOWMERE_PACKAGE_BUILD:-build-package}
 ./scripts/deps.sh
 
 if [ "${HOLLOWMERE_PACKAGE_REUSE:-0}" != 1 ]; then
+  # Debian's hardening flags (stack protector, fortified functions, read-only relocations, now
+  # binding), as its own packages are built.
+  CFLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+  CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+  LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
     -DHOLLOWMERE_TESTS=OFF -DHOLLOWMERE_BENCH=OFF >/dev/null
 fi

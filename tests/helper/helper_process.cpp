@@ -178,6 +178,8 @@ void HelperProcess::launch() {
 }
 
 HelperProcess::~HelperProcess() {
+    stopping_ = true;
+    if (restarter_.joinable()) restarter_.join();
     if (!exit_ && pid_ > 0) {
         ::kill(pid_, SIGKILL);
         int status = 0;
@@ -312,6 +314,19 @@ HelperProcess::Outcome HelperProcess::connectThenBecomeApp() {
     int childStatus = 0;
     ::waitpid(child, &childStatus, 0);
     return outcome;
+}
+
+void HelperProcess::restartInBackground() {
+    restarter_ = std::thread([this] {
+        while (!stopping_) {
+            struct pollfd watch[2] = {{listening_.get(), POLLIN, 0}, {process_.get(), POLLIN, 0}};
+            if (::poll(watch, exit_ ? 1 : 2, 100) <= 0) continue;
+            if (watch[1].revents != 0) waitForExit(std::chrono::milliseconds(0));
+            if (exit_ && watch[0].revents != 0) launch();
+            // A waiting client is the running helper's to accept: look again in a moment.
+            if (!exit_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
 }
 
 HelperProcess::Peer HelperProcess::connectThenExecute(const std::string& program,

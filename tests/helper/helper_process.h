@@ -9,10 +9,12 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace hollowmere::test {
@@ -87,6 +89,10 @@ public:
     };
     Peer connectThenExecute(const std::string& program, const std::vector<std::string>& arguments,
                             const std::vector<std::string>& environment, uid_t uid);
+    // From now on, as systemd does, a helper that has ended is started again as soon as a client
+    // waits on the socket, by a thread of the fixture's own, until the fixture goes. Nothing
+    // else may use the fixture meanwhile.
+    void restartInBackground();
     // Connects through the installed app; fails the test unless the helper answers.
     HelperConnection connectAsApp(std::optional<uid_t> uid = std::nullopt);
 
@@ -116,6 +122,8 @@ private:
     UniqueFd process_; // pidfd of the helper
     int launches_ = 0;
     std::optional<int> exit_;
+    std::atomic<bool> stopping_{false};
+    std::thread restarter_;
 };
 
 // The built test client, for copies at other places.

@@ -106,15 +106,15 @@ std::string makeHome(const test::TempDir& dir, const std::string& name, uid_t ui
     return dir / name;
 }
 
-// Runs `arguments` as `uid` under a fresh Xvfb with the app's trace on, until a line of its
-// output contains `awaited` or `timeout` passes; the whole process group is ended either way.
-// Returns what it printed.
+// Runs `arguments` as `uid` under a fresh Xvfb with the app's trace on, until its output
+// contains `awaited` (after `after`, when given) or `timeout` passes; the whole process group
+// is ended either way. Returns what it printed.
 struct Traced {
     bool seen = false;
     std::string output;
 };
 Traced runUntilTraced(std::vector<std::string> arguments, const std::string& home, uid_t uid,
-                      const std::string& awaited, std::chrono::seconds timeout) {
+                      const std::string& awaited, std::chrono::seconds timeout, const std::string& after = {}) {
     std::vector<std::string> command = {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x900x24"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -153,7 +153,8 @@ Traced runUntilTraced(std::vector<std::string> arguments, const std::string& hom
         const ssize_t n = ::read(pipe[0], buffer, sizeof buffer);
         if (n <= 0) break;
         traced.output.append(buffer, static_cast<size_t>(n));
-        traced.seen = contains(traced.output, awaited);
+        const size_t from = traced.output.find(after);
+        traced.seen = from != std::string::npos && traced.output.find(awaited, from) != std::string::npos;
     }
     ::kill(-child, SIGTERM);
     std::this_thread::sleep_for(500ms);
@@ -285,7 +286,7 @@ TEST_F(InstalledPackage, EveryFileIsRootsAndOnlyRootMayChangeIt) {
                              "/usr/share/icons/hicolor/48x48/apps/org.hollowmere.Hollowmere.png",
                              "/usr/share/icons/hicolor/256x256/apps/org.hollowmere.Hollowmere.png",
                              "/usr/share/man/man1/hollowmere-scan.1.gz", "/usr/share/man/man1/hollowmere.1.gz",
-                             "/usr/share/doc/hollowmere/copyright", "/usr/share/doc/hollowmere/changelog.Debian.gz"})
+                             "/usr/share/doc/hollowmere/copyright", "/usr/share/doc/hollowmere/changelog.gz"})
         EXPECT_NE(std::find(files_.begin(), files_.end(), file), files_.end()) << file;
     // The rule both ends of the helper's connection apply to each other.
     for (const char* file : {"/usr/bin/hollowmere", "/usr/libexec/hollowmere-helper"})
@@ -369,6 +370,58 @@ TEST_F(InstalledPackage, HelperServesTheInstalledAppForAnAdministratorOnly) {
         end(pid);
         EXPECT_TRUE(contains(helper.log(), "it is not the app of this installation")) << helper.log();
     }
+}
+
+// The same road in the window: the administrator opens a folder only root may read, chooses
+// Scan as Administrator in the File menu (with the keyboard, as xdotool types), and the report
+// of the folder comes from the helper.
+TEST_F(InstalledPackage, ScansAClosedFolderAsAdministratorFromTheWindow) {
+    const std::string service = std::string(unitFolder) + "org.hollowmere.Hollowmere.helper.service";
+    const std::string socket = std::string(unitFolder) + "org.hollowmere.Hollowmere.helper.socket";
+    ASSERT_NE(administrator(), 0u) << "no test administrator";
+    test::SystemPolkit polkit(administrateAction, administratorName);
+    test::HelperProcess helper({.identity = entry(socket, "FileDescriptorName"),
+                                .installedHelper = entry(service, "ExecStart"),
+                                .socketPath = entry(socket, "ListenStream"),
+                                .systemBus = polkit.address()});
+    helper.restartInBackground();
+    // Switched on as the switch does it, without starting it: the fixture serves the socket.
+    const Run enabled = run("systemctl enable org.hollowmere.Hollowmere.helper.socket");
+    ASSERT_EQ(run("systemctl is-enabled org.hollowmere.Hollowmere.helper.socket").output, "enabled\n")
+        << enabled.output;
+    struct Disable {
+        ~Disable() { run("systemctl disable org.hollowmere.Hollowmere.helper.socket"); }
+    } disable;
+
+    test::TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    dir.mkdir("closed", 0700);
+    dir.mkdir("closed/inside");
+    dir.write("closed/inside/a", 70000);
+    const std::string closed = dir / "closed";
+    const std::string home = makeHome(dir, "admin", administrator());
+    const std::string drive = dir / "drive.sh";
+    std::ofstream(drive)
+        << "#!/bin/sh\n"
+           "# The app on a folder; once its first screen has settled, the File menu's\n"
+           "# Scan as Administrator, chosen with the keyboard.\n"
+           "trace=$1; shift\n"
+           "\"$@\" 2>&1 | tee \"$trace\" &\n"
+           "for i in $(seq 300); do\n"
+           "  grep -q -e 'report shown' -e 'scan finished' \"$trace\" 2>/dev/null && break; sleep 0.2\n"
+           "done\n"
+           "sleep 1\n"
+           "window=$(xdotool search --onlyvisible --name Hollowmere | head -n 1)\n"
+           "xdotool windowfocus --sync \"$window\"\n"
+           "xdotool key --clearmodifiers alt+f Down Down Down Return\n"
+           "echo 'keys sent' >&2\n"
+           "wait\n";
+    ::chmod(drive.c_str(), 0755);
+
+    const Traced traced = runUntilTraced({drive, home + "/trace", "/usr/bin/hollowmere", closed}, home, administrator(),
+                                         "report shown: " + closed, windowTimeout, "keys sent");
+    EXPECT_TRUE(traced.seen) << traced.output << "\n" << helper.log();
+    EXPECT_TRUE(contains(helper.log(), "scan of <private> for uid " + std::to_string(administrator()))) << helper.log();
 }
 
 TEST_F(InstalledPackage, StartsFromItsDesktopFileOnAFolder) {
