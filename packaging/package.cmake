@@ -11,7 +11,7 @@ add_custom_command(OUTPUT ${changelog}
   COMMAND gzip -9 -n -c ${packaging}/debian/changelog > ${changelog}
   DEPENDS ${packaging}/debian/changelog VERBATIM)
 add_custom_target(hollowmere-changelog ALL DEPENDS ${changelog})
-install(FILES ${packaging}/debian/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${packaging}/debian/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/hollowmere)
 
 # Installing (and so CPack) takes what is built instead of building every target first: the
 # tests need not be built to make the package.

@@ -49,14 +49,14 @@ constexpr uid_t nobody = 65534;
 constexpr auto replyTimeout = 60s;
 constexpr auto windowTimeout = 120s;
 
-struct Run {
+struct Ran {
     int status = -1;
     std::string output; // standard output and error together
 };
 
 // Runs a shell command line and collects what it printed.
-Run run(const std::string& command) {
-    Run result;
+Ran run(const std::string& command) {
+    Ran result;
     FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
     if (!pipe) return result;
     char buffer[4096];
@@ -170,7 +170,7 @@ protected:
         if (::geteuid() != 0) return;
         output_ = std::make_unique<test::TempDir>();
         // The package of this build folder (the programs the tests depend on are built already).
-        const Run made = run("HOLLOWMERE_PACKAGE_BUILD=" HOLLOWMERE_BUILD_DIR " HOLLOWMERE_PACKAGE_REUSE=1 " //
+        const Ran made = run("HOLLOWMERE_PACKAGE_BUILD=" HOLLOWMERE_BUILD_DIR " HOLLOWMERE_PACKAGE_REUSE=1 " //
                              HOLLOWMERE_SOURCE_DIR "/scripts/package.sh " +
                              output_->path());
         if (made.status != 0) {
@@ -180,7 +180,7 @@ protected:
         std::istringstream lines(made.output);
         for (std::string line; std::getline(lines, line);)
             if (line.ends_with(".deb")) deb_ = line;
-        const Run installed = run("dpkg -i " + deb_);
+        const Ran installed = run("dpkg -i " + deb_);
         if (installed.status != 0) {
             problem_ = "dpkg -i failed:\n" + installed.output;
             return;
@@ -227,7 +227,7 @@ TEST_F(InstalledPackage, DeclaresItsNeedsAndPassesTheDesktopChecks) {
         EXPECT_TRUE(contains(depends, library)) << library << " in " << depends;
     EXPECT_EQ(run("dpkg-deb -f " + deb_ + " Recommends").output, "snapper, polkitd, pkexec\n");
 
-    const Run lintian = run("lintian --no-tag-display-limit " + deb_);
+    const Ran lintian = run("lintian --no-tag-display-limit " + deb_);
     EXPECT_FALSE(std::regex_search(lintian.output, std::regex("^E: ", std::regex::multiline))) << lintian.output;
 
     const struct {
@@ -246,7 +246,7 @@ TEST_F(InstalledPackage, DeclaresItsNeedsAndPassesTheDesktopChecks) {
         {"appstreamcli get org.hollowmere.Hollowmere", "Hollowmere"},
     };
     for (const auto& check : checks) {
-        const Run result = run(check.command);
+        const Ran result = run(check.command);
         EXPECT_EQ(result.status, 0) << check.command << ":\n" << result.output;
         EXPECT_TRUE(contains(result.output, check.says)) << check.command << ":\n" << result.output;
     }
@@ -294,14 +294,14 @@ TEST_F(InstalledPackage, EveryFileIsRootsAndOnlyRootMayChangeIt) {
 }
 
 TEST_F(InstalledPackage, ScansAsTheBuildDoesAndDrawsWithItsModule) {
-    const Run installed = run("/usr/bin/hollowmere-scan --total /usr/share");
-    const Run built = run(HOLLOWMERE_BUILD_DIR "/src/cli/hollowmere-scan --total /usr/share");
+    const Ran installed = run("/usr/bin/hollowmere-scan --total /usr/share");
+    const Ran built = run(HOLLOWMERE_BUILD_DIR "/src/cli/hollowmere-scan --total /usr/share");
     ASSERT_EQ(installed.status, 0) << installed.output;
     EXPECT_EQ(installed.output, built.output);
     EXPECT_GT(std::stoll(installed.output), 0);
     // --map finds its module through the installed layout, not the build folder.
     test::TempDir dir;
-    const Run drawn = run("cd / && hollowmere-scan --total --map " + (dir / "map.png") + " /usr/share/doc/hollowmere");
+    const Ran drawn = run("cd / && hollowmere-scan --total --map " + (dir / "map.png") + " /usr/share/doc/hollowmere");
     EXPECT_EQ(drawn.status, 0) << drawn.output;
     EXPECT_GT(std::filesystem::file_size(dir / "map.png"), 1000u);
 }
@@ -372,9 +372,9 @@ TEST_F(InstalledPackage, HelperServesTheInstalledAppForAnAdministratorOnly) {
     }
 }
 
-// The same road in the window: the administrator opens a folder only root may read, chooses
-// Scan as Administrator in the File menu (with the keyboard, as xdotool types), and the report
-// of the folder comes from the helper.
+// The same road in the window: the administrator opens a folder with a folder inside that only
+// root may read, chooses Scan as Administrator in the File menu (with the keyboard, as xdotool
+// types), and the report comes again with the closed folder read by the helper.
 TEST_F(InstalledPackage, ScansAClosedFolderAsAdministratorFromTheWindow) {
     const std::string service = std::string(unitFolder) + "org.hollowmere.Hollowmere.helper.service";
     const std::string socket = std::string(unitFolder) + "org.hollowmere.Hollowmere.helper.socket";
@@ -386,7 +386,7 @@ TEST_F(InstalledPackage, ScansAClosedFolderAsAdministratorFromTheWindow) {
                                 .systemBus = polkit.address()});
     helper.restartInBackground();
     // Switched on as the switch does it, without starting it: the fixture serves the socket.
-    const Run enabled = run("systemctl enable org.hollowmere.Hollowmere.helper.socket");
+    const Ran enabled = run("systemctl enable org.hollowmere.Hollowmere.helper.socket");
     ASSERT_EQ(run("systemctl is-enabled org.hollowmere.Hollowmere.helper.socket").output, "enabled\n")
         << enabled.output;
     struct Disable {
@@ -395,31 +395,31 @@ TEST_F(InstalledPackage, ScansAClosedFolderAsAdministratorFromTheWindow) {
 
     test::TempDir dir;
     ::chmod(dir.path().c_str(), 0755);
-    dir.mkdir("closed", 0700);
-    dir.mkdir("closed/inside");
-    dir.write("closed/inside/a", 70000);
-    const std::string closed = dir / "closed";
+    dir.mkdir("folder");
+    dir.write("folder/open", 3000);
+    dir.mkdir("folder/closed", 0700);
+    dir.write("folder/closed/a", 70000);
+    const std::string folder = dir / "folder";
     const std::string home = makeHome(dir, "admin", administrator());
     const std::string drive = dir / "drive.sh";
-    std::ofstream(drive)
-        << "#!/bin/sh\n"
-           "# The app on a folder; once its first screen has settled, the File menu's\n"
-           "# Scan as Administrator, chosen with the keyboard.\n"
-           "trace=$1; shift\n"
-           "\"$@\" 2>&1 | tee \"$trace\" &\n"
-           "for i in $(seq 300); do\n"
-           "  grep -q -e 'report shown' -e 'scan finished' \"$trace\" 2>/dev/null && break; sleep 0.2\n"
-           "done\n"
-           "sleep 1\n"
-           "window=$(xdotool search --onlyvisible --name Hollowmere | head -n 1)\n"
-           "xdotool windowfocus --sync \"$window\"\n"
-           "xdotool key --clearmodifiers alt+f Down Down Down Return\n"
-           "echo 'keys sent' >&2\n"
-           "wait\n";
+    std::ofstream(drive) << "#!/bin/sh\n"
+                            "# The app on a folder; once its first screen has settled, the File menu's\n"
+                            "# Scan as Administrator, chosen with the keyboard.\n"
+                            "trace=$1; shift\n"
+                            "\"$@\" 2>&1 | tee \"$trace\" &\n"
+                            "for i in $(seq 300); do\n"
+                            "  grep -q 'report shown' \"$trace\" 2>/dev/null && break; sleep 0.2\n"
+                            "done\n"
+                            "sleep 1\n"
+                            "window=$(xdotool search --onlyvisible --classname hollowmere | head -n 1)\n"
+                            "xdotool windowfocus --sync \"$window\"\n"
+                            "xdotool key --clearmodifiers alt+f Down Down Down Return\n"
+                            "echo 'keys sent' >&2\n"
+                            "wait\n";
     ::chmod(drive.c_str(), 0755);
 
-    const Traced traced = runUntilTraced({drive, home + "/trace", "/usr/bin/hollowmere", closed}, home, administrator(),
-                                         "report shown: " + closed, windowTimeout, "keys sent");
+    const Traced traced = runUntilTraced({drive, home + "/trace", "/usr/bin/hollowmere", folder}, home, administrator(),
+                                         "report shown: " + folder, windowTimeout, "keys sent");
     EXPECT_TRUE(traced.seen) << traced.output << "\n" << helper.log();
     EXPECT_TRUE(contains(helper.log(), "scan of <private> for uid " + std::to_string(administrator()))) << helper.log();
 }
@@ -446,7 +446,7 @@ TEST_F(InstalledPackage, StartsFromItsDesktopFileOnAFolder) {
 }
 
 TEST_F(InstalledPackage, RemovingTakesEveryFileItInstalled) {
-    const Run removed = run(std::string("dpkg -r ") + packageName);
+    const Ran removed = run(std::string("dpkg -r ") + packageName);
     ASSERT_EQ(removed.status, 0) << removed.output;
     for (const std::string& file : files_) {
         struct stat status {};

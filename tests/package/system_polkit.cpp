@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,6 +72,8 @@ bool polkitAnswers(const std::string& address) {
 } // namespace
 
 SystemPolkit::SystemPolkit(const std::string& action, const std::string& administrator) {
+    // polkitd gives up root for its own user before it connects: the bus must be reachable.
+    ::chmod(dir_.path().c_str(), 0755);
     const std::string socket = dir_ / "bus";
     const std::string config = dir_ / "bus.conf";
     std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
