@@ -195,7 +195,8 @@ protected:
     static void TearDownTestSuite() {
         if (::geteuid() != 0) return;
         run(std::string("userdel ") + administratorName);
-        if (run(std::string("dpkg -s ") + packageName).status == 0) run(std::string("dpkg -r ") + packageName);
+        // Purged, so that dpkg forgets it too (a removed package stays known for its purge).
+        run(std::string("dpkg -P ") + packageName);
         output_.reset();
     }
 
