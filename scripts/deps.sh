@@ -11,7 +11,7 @@ packages=(
   # platform libraries
   libplist-dev libsystemd-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth trash-cli
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool trash-cli
   # a private D-Bus for the desktop-service tests and the helper's fake polkit authority
   dbus-daemon
   # the helper's real polkit tests and the installed administrator road
@@ -21,7 +21,7 @@ packages=(
   # Qt's own Italian texts
   qt6-translations-l10n
   # the package and its checks
-  dpkg-dev desktop-file-utils appstream lintian man-db
+  dpkg-dev desktop-file-utils appstream lintian man-db librsvg2-bin
   # scans exported by other tools, and a file system that stops answering
   ncdu gdu fuse3 libfuse3-dev
 )

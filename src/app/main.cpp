@@ -2,12 +2,15 @@
 // they had been opened with the app.
 
 #include "model/app_language.h"
+#include "model/app_version.h"
 #include "screens/app_delegate.h"
 #include "screens/main_window.h"
 #include "screens/theme.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDir>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QThreadPool>
 #include <QTranslator>
@@ -23,7 +26,21 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Hollowmere"));
     QApplication::setOrganizationName(QStringLiteral("Hollowmere"));
-    QApplication::setDesktopFileName(QStringLiteral("hollowmere"));
+    QApplication::setApplicationVersion(AppVersion::text());
+    QApplication::setDesktopFileName(QStringLiteral("org.hollowmere.Hollowmere"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.hollowmere.Hollowmere"),
+                                                 QIcon(QStringLiteral(":/icons/org.hollowmere.Hollowmere.svg"))));
+
+    // --help and --version answer on the terminal and end the program before any window opens.
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QApplication::translate("main", "See what takes space on your disks and clean it up."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("folders"),
+                                 QApplication::translate("main", "Folders or file:// URLs to scan."),
+                                 QStringLiteral("[FOLDER|URL...]"));
+    parser.process(app);
 
     Theme::followDesktop();
     std::unique_ptr<AppDelegate> delegate = AppDelegate::withPlatformServices();
@@ -47,7 +64,7 @@ int main(int argc, char* argv[]) {
     window->show();
 
     QList<QUrl> urls;
-    const QStringList arguments = QApplication::arguments().mid(1);
+    const QStringList arguments = parser.positionalArguments();
     for (const QString& argument : arguments)
         urls.push_back(QUrl::fromUserInput(argument, QDir::currentPath(), QUrl::AssumeLocalFile));
     delegate->openUrls(urls);

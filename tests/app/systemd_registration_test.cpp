@@ -47,7 +47,8 @@ public:
         ::chmod(path.c_str(), 0755);
     }
     SystemdRegistration::Commands commands() const {
-        return {QString::fromStdString(dir_ / "bin/systemctl"), QString::fromStdString(dir_ / "bin/pkexec")};
+        return {QString::fromStdString(dir_ / "bin/systemctl"), QString::fromStdString(dir_ / "bin/pkexec"),
+                QString::fromStdString(dir_ / "bin/hollowmere-helper-switch")};
     }
     std::string calls() const {
         std::ifstream in(dir_ / "calls");
@@ -70,7 +71,7 @@ TEST(SystemdRegistration, AsksSystemctlAndEnablesThroughPkexec) {
     EXPECT_EQ(test::runTask(registration.enable()), std::nullopt);
     EXPECT_EQ(fake.calls(), "systemctl is-enabled org.example.helper.socket\n"
                             "pkexec " +
-                                fake.commands().systemctl.toStdString() + " enable --now org.example.helper.socket\n");
+                                fake.commands().helperSwitch.toStdString() + " on\n");
 }
 
 TEST(SystemdRegistration, AsksWithoutBlockingTheEventLoop) {
@@ -107,7 +108,8 @@ TEST(SystemdRegistration, ReportsWhyEnablingFailed) {
     }
     // No systemctl or pkexec at all: nothing is registered, and enabling says why.
     SystemdRegistration missing(QStringLiteral("x.socket"),
-                                {QStringLiteral("/nonexistent/systemctl"), QStringLiteral("/nonexistent/pkexec")});
+                                {QStringLiteral("/nonexistent/systemctl"), QStringLiteral("/nonexistent/pkexec"),
+                                 QStringLiteral("/nonexistent/hollowmere-helper-switch")});
     EXPECT_EQ(test::runTask(missing.status()), Status::notRegistered);
     EXPECT_TRUE(test::runTask(missing.enable()));
 }

@@ -103,16 +103,22 @@ void install(const std::string& from, const std::string& to, mode_t mode) {
 
 HelperProcess::HelperProcess(const HelperStart& start)
     : start_(start)
-    , ownAuthority_(start.authority ? nullptr : std::make_unique<FakeAuthority>())
+    , ownAuthority_(start.authority || !start.systemBus.empty() ? nullptr : std::make_unique<FakeAuthority>())
     , authority_(start.authority ? start.authority : ownAuthority_.get()) {
     // Other users must reach the socket and the app (the non-administrator tests).
     check(::chmod(dir_.path().c_str(), 0755) == 0, "chmod");
-    helper_ = dir_ / "libexec/hollowmere-helper";
-    install(HOLLOWMERE_HELPER, helper_, start.helperMode);
-    app_ = Installation(helper_).app();
-    install(testClientPath(), app_, 0755);
+    if (start.installedHelper.empty()) {
+        helper_ = dir_ / "libexec/hollowmere-helper";
+        install(HOLLOWMERE_HELPER, helper_, start.helperMode);
+        app_ = Installation(helper_).app();
+        install(testClientPath(), app_, 0755);
+    } else {
+        helper_ = start.installedHelper;
+        app_ = Installation(helper_).app();
+    }
     dir_.mkdir("run");
-    socket_ = dir_ / "run/helper.socket";
+    socket_ = start.socketPath.empty() ? dir_ / "run/helper.socket" : start.socketPath;
+    ::unlink(start.socketPath.c_str()); // a socket left behind by an earlier run
     logPath_ = dir_ / "helper.log";
     check(::close(::open(logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) == 0, "create log");
 
@@ -135,7 +141,8 @@ void HelperProcess::launch() {
     // Everything the child needs is prepared here: after fork it may only make system calls.
     const std::string fdsVariable = "LISTEN_FDS=1";
     const std::string namesVariable = "LISTEN_FDNAMES=" + start_.identity;
-    const std::string busVariable = "DBUS_SYSTEM_BUS_ADDRESS=" + authority_->address();
+    const std::string busVariable =
+        "DBUS_SYSTEM_BUS_ADDRESS=" + (start_.systemBus.empty() ? authority_->address() : start_.systemBus);
     const std::string idleVariable =
         start_.idleConnection ? "HOLLOWMERE_HELPER_IDLE_MS=" + std::to_string(start_.idleConnection->count()) : "";
     char pidVariable[48] = "LISTEN_PID=";
@@ -175,11 +182,14 @@ void HelperProcess::launch() {
 }
 
 HelperProcess::~HelperProcess() {
+    stopping_ = true;
+    if (restarter_.joinable()) restarter_.join();
     if (!exit_ && pid_ > 0) {
         ::kill(pid_, SIGKILL);
         int status = 0;
         ::waitpid(pid_, &status, 0);
     }
+    if (!start_.socketPath.empty()) ::unlink(start_.socketPath.c_str());
 }
 
 std::optional<int> HelperProcess::waitForExit(std::chrono::milliseconds timeout) {
@@ -343,6 +353,63 @@ HelperProcess::Outcome HelperProcess::connectThenBecomeApp() {
     int childStatus = 0;
     ::waitpid(child, &childStatus, 0);
     return outcome;
+}
+
+void HelperProcess::restartInBackground() {
+    restarter_ = std::thread([this] {
+        while (!stopping_) {
+            struct pollfd watch[2] = {{listening_.get(), POLLIN, 0}, {process_.get(), POLLIN, 0}};
+            if (::poll(watch, exit_ ? 1 : 2, 100) <= 0) continue;
+            if (watch[1].revents != 0) waitForExit(std::chrono::milliseconds(0));
+            if (exit_ && watch[0].revents != 0) launch();
+            // A waiting client is the running helper's to accept: look again in a moment.
+            if (!exit_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+}
+
+HelperProcess::Peer HelperProcess::connectThenExecute(const std::string& program,
+                                                      const std::vector<std::string>& arguments,
+                                                      const std::vector<std::string>& environment, uid_t uid) {
+    UniqueFd connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    check(connection.valid(), "socket");
+    struct sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socket_.c_str(), socket_.size() + 1);
+    std::vector<std::string> strings = {program};
+    strings.insert(strings.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : strings)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables = environment;
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    check(::kill(pid_, SIGSTOP) == 0, "stop the helper");
+    const pid_t child = ::fork();
+    if (child < 0) ::kill(pid_, SIGCONT);
+    check(child >= 0, "fork");
+    if (child == 0) {
+        // The connection is made as the user, so its credentials are the user's; it closes in
+        // the program (close-on-exec) and stays open in the test.
+        if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(126);
+        if (::connect(connection.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) ::_exit(126);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    struct stat image {};
+    check(::stat(program.c_str(), &image) == 0, "stat " + program);
+    const std::string running = "/proc/" + std::to_string(child) + "/exe";
+    const auto deadline = std::chrono::steady_clock::now() + clientTimeout;
+    for (struct stat now{}; std::chrono::steady_clock::now() < deadline;) {
+        if (::stat(running.c_str(), &now) == 0 && now.st_ino == image.st_ino && now.st_dev == image.st_dev) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::kill(pid_, SIGCONT);
+    return Peer{HelperConnection(std::move(connection)), child};
 }
 
 HelperConnection HelperProcess::connectAsApp(std::optional<uid_t> uid) {

@@ -9,10 +9,12 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace hollowmere::test {
@@ -30,6 +32,13 @@ struct HelperStart {
     FakeAuthority* authority = nullptr;
     // How long the helper keeps a connection with nothing under way; absent: its own time.
     std::optional<std::chrono::milliseconds> idleConnection = std::nullopt;
+    // An installed helper, run where it is and serving the app installed beside it (nothing is
+    // copied); empty: the built helper in a test installation with the test client as its app.
+    std::string installedHelper = {};
+    // Where the socket is made; empty: in the test installation's folder.
+    std::string socketPath = {};
+    // A system bus of the test's own where a real polkit answers; empty: the fake authority's.
+    std::string systemBus = {};
 };
 
 // A test installation in a temporary folder and the real helper running from it: the helper
@@ -75,6 +84,20 @@ public:
     // it, keeping the connection. The helper is stopped meanwhile, so that it looks at the peer
     // only once the app runs there.
     Outcome connectThenBecomeApp();
+    // A process connects as `uid` and then executes `program` (`arguments` after its name, in
+    // `environment`), leaving the connection to the test: the helper judges the program but
+    // the test speaks. The helper is stopped until the program runs. The process runs on until
+    // the test ends it (its pid is returned).
+    struct Peer {
+        HelperConnection connection;
+        pid_t pid;
+    };
+    Peer connectThenExecute(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::vector<std::string>& environment, uid_t uid);
+    // From now on, as systemd does, a helper that has ended is started again as soon as a client
+    // waits on the socket, by a thread of the fixture's own, until the fixture goes. Nothing
+    // else may use the fixture meanwhile.
+    void restartInBackground();
     // Connects through the installed app; fails the test unless the helper answers.
     HelperConnection connectAsApp(std::optional<uid_t> uid = std::nullopt);
 
@@ -105,6 +128,8 @@ private:
     UniqueFd process_; // pidfd of the helper
     int launches_ = 0;
     std::optional<int> exit_;
+    std::atomic<bool> stopping_{false};
+    std::thread restarter_;
 };
 
 // The built test client, for copies at other places.

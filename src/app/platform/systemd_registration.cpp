@@ -1,5 +1,6 @@
 #include "systemd_registration.h"
 
+#include "helperlink/install_layout.h"
 #include "helperlink/service_names.h"
 
 #include <QCoreApplication>
@@ -69,6 +70,12 @@ SystemdRegistration::SystemdRegistration(QString unit)
 SystemdRegistration::SystemdRegistration()
     : SystemdRegistration(QString::fromStdString(ServiceNames::socketUnit())) {}
 
+QString SystemdRegistration::installedSwitch() {
+    const std::optional<std::string> self = InstallLayout::ownExecutable();
+    if (!self) return QStringLiteral("hollowmere-helper-switch");
+    return QString::fromStdString(InstallLayout::helperOf(*self) + "-switch");
+}
+
 HelperRegistration::Status SystemdRegistration::statusOf(const QString& isEnabled) {
     const QString state = isEnabled.section(QLatin1Char('\n'), 0, 0).trimmed();
     // Units that systemd starts: enabled ones, and those pulled in some other way.
@@ -106,7 +113,8 @@ QCoro::Task<std::optional<QString>> SystemdRegistration::enable() {
     // Copied: the registration may be gone when the task resumes.
     const QString pkexec = commands_.pkexec;
     QProcess process;
-    process.start(pkexec, {commands_.systemctl, QStringLiteral("enable"), QStringLiteral("--now"), unit_});
+    // pkexec finds the switch's polkit action by its path, and runs it with a clean environment.
+    process.start(pkexec, {commands_.helperSwitch, QStringLiteral("on")});
     // The administrator may take a while to type the password: no time limit.
     co_await ProcessEnd(process, std::nullopt);
     if (process.error() == QProcess::FailedToStart) co_return process.errorString();
