@@ -255,6 +255,12 @@ private:
 
     bool boolean(std::string_view field) {
         skipSpace();
+        // A keyword cut short by the end of the file is a file cut short.
+        for (const std::string_view word : {"true", "false", "null"}) {
+            const auto left = static_cast<size_t>(end_ - p_);
+            if (left < word.size() && std::string_view(reinterpret_cast<const char*>(p_), left) == word.substr(0, left))
+                fail("expected true or false for \"" + std::string(field) + "\"", end_);
+        }
         if (end_ - p_ >= 4 && std::memcmp(p_, "true", 4) == 0) {
             p_ += 4;
             return true;
