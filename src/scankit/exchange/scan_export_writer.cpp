@@ -112,7 +112,8 @@ void appendInfo(std::string& out, const FileTree& tree, NodeID id, std::string_v
     }
     if (kind == Kind::symlink || kind == Kind::other) out.append(",\"notreg\":true");
     if (contains(flags, Flags::restricted)) out.append(",\"read_error\":true");
-    if (contains(flags, Flags::mountPoint)) out.append(",\"excluded\":\"othfs\"");
+    // The documented word: ncdu 1.18 writes "othfs" but reads only "otherfs".
+    if (contains(flags, Flags::mountPoint)) out.append(",\"excluded\":\"otherfs\"");
     out.push_back('}');
 }
 
