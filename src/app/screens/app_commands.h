@@ -12,6 +12,7 @@
 class QAction;
 class QMainWindow;
 class QMenu;
+class QProgressDialog;
 class QUndoStack;
 class QWidget;
 
@@ -42,9 +43,11 @@ public:
     // The panels; tests replace them. Both answer an empty text when cancelled.
     std::function<QString(QWidget* parent)> chooseFolder;
     std::function<QString(QWidget* parent, const QString& proposedName)> chooseCsvFile;
+    std::function<QString(QWidget* parent)> chooseScanFile;
 
     // The commands that the toolbar and the screens share.
     void scanFolder();
+    void openScan();
     void exportCsv();
     void showInFileManager();
     void quit();
@@ -55,6 +58,7 @@ public:
 private:
     QAction* add(QMenu* menu, const QString& objectName, const QString& text, std::function<void()> run);
     void watchReport();
+    void showOpeningProgress();
 
     AppDelegate& delegate_;
     AppModel& model_;
@@ -64,6 +68,7 @@ private:
     QPointer<ReportModel> watched_;
     std::vector<QMetaObject::Connection> reportConnections_;
     QPointer<AboutDialog> about_;
+    QPointer<QProgressDialog> opening_;
 };
 
 } // namespace hollowmere
