@@ -29,10 +29,16 @@ say() { echo "exports.sh: $*" >&2; }
 for tool in ncdu gdu /usr/bin/time; do command -v "$tool" >/dev/null || { say "needs $tool (scripts/deps.sh)"; exit 1; }; done
 
 say "building into $build_dir"
-cmake -S "$repo" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHOLLOWMERE_TESTS=OFF -DHOLLOWMERE_BENCH=ON \
-  >"$build_dir.exports.log" 2>&1
-ninja -C "$build_dir" ${HOLLOWMERE_BENCH_JOBS:+-j "$HOLLOWMERE_BENCH_JOBS"} hollowmere-scan tree_generator \
-  >>"$build_dir.exports.log" 2>&1
+mkdir -p "$build_dir"
+log=$build_dir/exports-build.log
+if ! { cmake -S "$repo" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHOLLOWMERE_TESTS=OFF \
+         -DHOLLOWMERE_BENCH=ON &&
+       ninja -C "$build_dir" ${HOLLOWMERE_BENCH_JOBS:+-j "$HOLLOWMERE_BENCH_JOBS"} hollowmere-scan tree_generator; } \
+     >"$log" 2>&1; then
+  tail -n 40 "$log" >&2
+  say "the build failed; the whole log is $log"
+  exit 1
+fi
 scan_bin=$build_dir/src/cli/hollowmere-scan
 generator_bin=$build_dir/bench/tree_generator
 
