@@ -75,7 +75,7 @@ measure() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 
 say "warming the tree and writing ncdu's export"
-ncdu -x -o "$work/ncdu.json" "$tree"
+ncdu -x -o "$work/ncdu.json" "$tree" 2>/dev/null
 file_bytes=$(stat -c %s "$work/ncdu.json")
 
 say "measuring ($reps runs each; load before: $(cut -d' ' -f1-3 /proc/loadavg))"
