@@ -6,6 +6,7 @@
 
 #include "corekit/byte_count.h"
 #include "scankit/base/cancellation.h"
+#include "scankit/exchange/scan_export.h"
 #include "scankit/scan/disk_scanner.h"
 #include "scankit/scan/scan_workers.h"
 #include "scankit/tree/item_category.h"
@@ -37,9 +38,13 @@ namespace {
     ::_exit(status);
 }
 
+// Set by the first Ctrl+C or SIGTERM; reading an export checks it.
+std::atomic<bool> interrupted{false};
+
 // Ctrl+C and SIGTERM are taken by one thread of ours with sigwait, never by a scan thread
-// (whose listing they would interrupt). The first cancels the scan; a second ends the process
-// at once. Call before any other thread starts, so that every thread inherits the blocked set.
+// (whose listing they would interrupt). The first cancels the scan, when there is one; a second
+// ends the process at once. Call before any other thread starts, so that every thread inherits
+// the blocked set.
 void takeStopSignals(std::shared_ptr<DiskScanner> scanner) {
     sigset_t stops;
     ::sigemptyset(&stops);
@@ -55,7 +60,8 @@ void takeStopSignals(std::shared_ptr<DiskScanner> scanner) {
                 [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, sizeof message - 1);
                 ::_exit(130);
             }
-            scanner->cancel();
+            interrupted = true;
+            if (scanner) scanner->cancel();
         }
     }).detach();
 }
@@ -115,32 +121,31 @@ int writeMap(const FileTree& tree, const cli::ScanOptions& options) {
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    std::string error;
-    const auto options = cli::parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
-    if (!options) {
-        std::fprintf(stderr, "hollowmere-scan: %s\nTry 'hollowmere-scan --help' for more information.\n",
-                     error.c_str());
-        return 2;
+// Reports a failed scan or read; returns the exit status.
+int failureStatus(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CancellationError&) {
+        std::fputs("hollowmere-scan: cancelled\n", stderr);
+        return 130;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "hollowmere-scan: %s\n", e.what());
+        return 1;
     }
-    if (options->help) {
-        std::fputs(cli::usageText, stdout);
-        return 0;
-    }
+}
 
-    const int workers = options->workers ? options->workers : ScanWorkers::forPath(options->folder);
-    const auto shared = std::make_shared<DiskScanner>(options->folder, std::nullopt, workers, true);
+// Scans the folder with progress on the terminal; returns the exit status of a failure, or 0.
+int scanFolder(const cli::ScanOptions& options, std::optional<FileTree>& tree, double& seconds) {
+    const int workers = options.workers ? options.workers : ScanWorkers::forPath(options.folder);
+    const auto shared = std::make_shared<DiskScanner>(options.folder, std::nullopt, workers, true);
     DiskScanner& scanner = *shared;
-    if (options->stallTimeout) scanner.setStallTimeout(*options->stallTimeout);
+    if (options.stallTimeout) scanner.setStallTimeout(*options.stallTimeout);
     takeStopSignals(shared);
     const auto start = std::chrono::steady_clock::now();
 
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
-    std::optional<FileTree> tree;
     std::exception_ptr failure;
     std::thread scan([&] {
         try {
@@ -166,21 +171,64 @@ int main(int argc, char** argv) {
     }
     scan.join();
     if (showsProgress) clearProgress();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return failure ? failureStatus(failure) : 0;
+}
 
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const CancellationError&) {
-            std::fputs("hollowmere-scan: cancelled\n", stderr);
-            quit(130);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "hollowmere-scan: %s\n", e.what());
-            quit(1);
-        }
+// Reads a scan export instead; Ctrl+C cancels it as it cancels a scan.
+int readExport(const cli::ScanOptions& options, std::optional<FileTree>& tree, double& seconds) {
+    takeStopSignals(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        tree.emplace(ScanExport::readFile(*options.fromFile, [](uint64_t, uint64_t) { return !interrupted; }).tree);
+    } catch (...) {
+        return failureStatus(std::current_exception());
+    }
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return 0;
+}
+
+// Writes the export to a file, or to standard output for "-".
+int writeExport(const FileTree& tree, const std::string& file) {
+    const ScanExport::Origin producer{"hollowmere-scan", HOLLOWMERE_VERSION_TEXT, std::nullopt};
+    try {
+        if (file == "-")
+            ScanExport::write(tree, STDOUT_FILENO, producer);
+        else
+            ScanExport::writeFile(tree, file, producer);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "hollowmere-scan: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto options = cli::parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::fprintf(stderr, "hollowmere-scan: %s\nTry 'hollowmere-scan --help' for more information.\n",
+                     error.c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(cli::usageText, stdout);
+        return 0;
     }
 
-    if (options->totalOnly) {
+    double seconds = 0;
+    std::optional<FileTree> tree;
+    if (const int status =
+            options->fromFile ? readExport(*options, tree, seconds) : scanFolder(*options, tree, seconds))
+        quit(status);
+
+    // The export on standard output takes the report's place there.
+    const bool exportsToOutput = options->exportFile == "-";
+    if (exportsToOutput) {
+        if (const int status = writeExport(*tree, "-")) quit(status);
+    } else if (options->totalOnly) {
         std::printf("%llu\n", static_cast<unsigned long long>(tree->size(FileTree::root())));
     } else {
         // The JSON summary stays lean for scripts unless a list was asked for.
@@ -191,6 +239,9 @@ int main(int argc, char** argv) {
         std::fwrite(report.data(), 1, report.size(), stdout);
     }
     std::fflush(stdout);
+    if (options->exportFile && !exportsToOutput) {
+        if (const int status = writeExport(*tree, *options->exportFile)) quit(status);
+    }
     if (options->csvFile) {
         try {
             tree->writeCSV(FileTree::root(), *options->csvFile);

@@ -20,6 +20,9 @@ const char* const usageText = "Usage: hollowmere-scan [OPTIONS] [FOLDER]\n"
                               "                 installer or app\n"
                               "  --workers N    read with N threads (default: chosen for the disk)\n"
                               "  --csv FILE     also export every item as CSV (path, kind, allocated bytes, items)\n"
+                              "  --export FILE  also write the scan as a JSON export that ncdu -f and gdu -f open,\n"
+                              "                 and Hollowmere's Open Scan; - writes it to standard output\n"
+                              "  --from FILE    report on such an export instead of scanning a folder\n"
                               "  --map FILE     also draw the folder's sunburst map into FILE, a PNG picture\n"
                               "  --size N       the map's side in pixels, 64 to 4096 (default 800)\n"
                               "  --dark         draw the map in the dark appearance\n"
@@ -54,6 +57,12 @@ std::optional<ScanOptions> parseOptions(const std::vector<std::string>& argument
                 return std::nullopt;
             }
             options.csvFile = arguments[++i];
+        } else if (!onlyOperands && (a == "--export" || a == "--from")) {
+            if (i + 1 == arguments.size() || arguments[i + 1].empty()) {
+                error = a + " needs a file name";
+                return std::nullopt;
+            }
+            (a == "--export" ? options.exportFile : options.fromFile) = arguments[++i];
         } else if (!onlyOperands && a == "--map") {
             if (i + 1 == arguments.size() || arguments[i + 1].empty()) {
                 error = "--map needs a file name";
@@ -120,7 +129,11 @@ std::optional<ScanOptions> parseOptions(const std::vector<std::string>& argument
         error = std::string(sizeGiven ? "--size" : "--dark") + " needs --map";
         return std::nullopt;
     }
-    if (options.folder.empty()) {
+    if (options.fromFile && !options.folder.empty()) {
+        error = "--from reads a scan export: no folder is scanned";
+        return std::nullopt;
+    }
+    if (options.folder.empty() && !options.fromFile) {
         const char* home = std::getenv("HOME");
         options.folder = home && *home ? home : "/";
     }

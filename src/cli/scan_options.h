@@ -15,11 +15,13 @@ struct ScanOptions {
     bool totalOnly = false;
     int top = 20; // largest files listed
     bool topGiven = false;
-    std::optional<std::string> kind;    // a category's raw value: list only that kind
-    std::optional<std::string> csvFile; // export the folder as CSV there
-    std::optional<std::string> mapFile; // write a picture of the map there (PNG)
-    int mapSize = 800;                  // its side in pixels
-    bool mapDark = false;               // in the dark appearance
+    std::optional<std::string> kind;       // a category's raw value: list only that kind
+    std::optional<std::string> csvFile;    // export the folder as CSV there
+    std::optional<std::string> exportFile; // write a scan export there; "-" is standard output
+    std::optional<std::string> fromFile;   // read a scan export instead of scanning
+    std::optional<std::string> mapFile;    // write a picture of the map there (PNG)
+    int mapSize = 800;                     // its side in pixels
+    bool mapDark = false;                  // in the dark appearance
     // How long a folder's listing may go unanswered before it is left out; none: the default.
     std::optional<std::chrono::milliseconds> stallTimeout;
 };

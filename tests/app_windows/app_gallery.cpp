@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QMessageBox>
 #include <QPainter>
@@ -30,6 +31,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace hollowmere;
 
@@ -73,6 +77,31 @@ void makeFolder(const QDir& root) {
 
 // `sheet`, a window-modal dialog, is drawn over the window where a desktop shows it: centred,
 // below the title.
+// An export as ncdu writes it for a small web server's /srv, with fixed sizes and date.
+void writeServerScan(const QString& path) {
+    std::string text = "[1,2,{\"progname\":\"ncdu\",\"progver\":\"1.18\",\"timestamp\":1797140000},\n"
+                       "[{\"name\":\"/srv\",\"dsize\":4096}";
+    const std::pair<const char*, std::vector<std::pair<const char*, uint64_t>>> folders[] = {
+        {"backups",
+         {{"db-2026-12-01.sql.gz", 18'400'000'000},
+          {"db-2026-12-08.sql.gz", 18'900'000'000},
+          {"site-2026-12.tar.zst", 6'200'000'000}}},
+        {"www", {{"video-intro.mp4", 2'300'000'000}, {"assets.tar", 900'000'000}, {"index.html", 16384}}},
+        {"postgres", {{"base.1", 9'800'000'000}, {"base.2", 7'100'000'000}, {"pg_wal", 1'600'000'000}}},
+        {"logs", {{"access.log", 3'400'000'000}, {"access.log.1", 2'900'000'000}, {"error.log", 120'000'000}}},
+        {"home", {{"deploy.tar", 1'100'000'000}, {"notes.txt", 8192}}},
+    };
+    for (const auto& [folder, files] : folders) {
+        text += ",\n[{\"name\":\"" + std::string(folder) + "\",\"dsize\":4096}";
+        for (const auto& [name, size] : files)
+            text += ",\n{\"name\":\"" + std::string(name) + "\",\"dsize\":" + std::to_string(size) + "}";
+        text += "]";
+    }
+    text += ",\n[{\"name\":\"lost+found\",\"read_error\":true}]]]\n";
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write(text.data(), static_cast<qint64>(text.size()));
+}
+
 bool save(QWidget& window, const QDir& out, const QString& screen, bool dark, QWidget* sheet = nullptr) {
     if (!sheet) return gallery::save(window, out, screen, dark);
     return gallery::save(window, out, screen, dark, [&](QImage& image) {
@@ -175,6 +204,22 @@ int main(int argc, char** argv) {
         report.setNotice(Notice{Notice::Trashed{bytes, HelperMoves{{}, 3, 0}, 0, true}});
         QTest::qWait(100);
         if (!save(window, out, QStringLiteral("notice"), dark)) ++failures;
+
+        // A server's scan written by ncdu and opened here.
+        const QString serverScan = scratch.filePath(QStringLiteral("server.json"));
+        writeServerScan(serverScan);
+        delegate.model().openScan(serverScan);
+        if (!QTest::qWaitFor(
+                [&] {
+                    const Screen& screen = delegate.model().screen();
+                    return screen.kind == Screen::Kind::report && screen.report && screen.report->imported();
+                },
+                10000)) {
+            std::fprintf(stderr, "the server scan did not open\n");
+            return 1;
+        }
+        QTest::qWait(100);
+        if (!save(window, out, QStringLiteral("opened-scan"), dark)) ++failures;
 
         ScanSession session(ScanTarget{QUrl::fromLocalFile(folder.path()), QStringLiteral("Projects"), std::nullopt},
                             false);

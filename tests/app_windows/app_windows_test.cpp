@@ -13,6 +13,7 @@
 #include "screens/app_delegate.h"
 #include "screens/center_label.h"
 #include "screens/cleanup_bar.h"
+#include "screens/item_menu.h"
 #include "screens/main_view.h"
 #include "screens/main_window.h"
 #include "screens/map_view.h"
@@ -1120,6 +1121,134 @@ TEST_F(MapTest, TheKeyboardWalksTheArcsReadsThemOutAndOpensAFolder) {
     // Return opens the folder the keyboard is on.
     QTest::keyClick(&view, Qt::Key_Return);
     EXPECT_EQ(report->focus(), atDepth(1));
+
+// A scan of a server as ncdu writes it: a folder it could not read, a name with a comma.
+constexpr char serverExport[] = "[1,2,{\"progname\":\"ncdu\",\"progver\":\"1.18\",\"timestamp\":1797146419},\n"
+                                "[{\"name\":\"/srv/data\"},\n"
+                                "[{\"name\":\"www\"},{\"name\":\"index.html\",\"dsize\":8192},\n"
+                                "{\"name\":\"a,b.log\",\"dsize\":40960}],\n"
+                                "[{\"name\":\"closed\",\"read_error\":true}],\n"
+                                "{\"name\":\"backup.tar\",\"dsize\":1048576}]]\n";
+
+class OpenedScanTest : public WindowsTest {
+protected:
+    void SetUp() override {
+        std::ofstream(file) << serverExport;
+        start();
+    }
+
+    ReportModel* openedReport() {
+        const Screen& screen = model().screen();
+        return screen.kind == Kind::report && screen.report && screen.report->imported() ? screen.report.data()
+                                                                                         : nullptr;
+    }
+
+    void openFromCommandLine() {
+        delegate->openUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return openedReport() != nullptr; }, 10000));
+    }
+
+    NodeID child(const char* name) {
+        const FileTree& tree = openedReport()->storage();
+        for (NodeID id : tree.children(FileTree::root()))
+            if (tree.name(id) == name) return id;
+        ADD_FAILURE() << name;
+        return FileTree::root();
+    }
+
+    const std::string file = settingsDir / "server.json";
+};
+
+TEST_F(OpenedScanTest, TheMenuAndTheCommandLineOpenAScanAsAReportThatSaysWhereItCameFrom) {
+    const std::pair<const char*, std::function<void()>> roads[] = {
+        {"File > Open Scan…",
+         [&] {
+             window->commands().chooseScanFile = [&](QWidget*) { return QString::fromStdString(file); };
+             command("openScan")->trigger();
+         }},
+        {"the command line", [&] { delegate->openUrls({QUrl::fromLocalFile(QString::fromStdString(file))}); }},
+    };
+    for (const auto& [what, open] : roads) {
+        SCOPED_TRACE(what);
+        model().setScreen(Screen::start());
+        open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return openedReport() != nullptr; }, 10000));
+        const ReportModel& report = *openedReport();
+        EXPECT_EQ(report.storage().rootPath(), "/srv/data");
+        EXPECT_EQ(report.storage().size(FileTree::root()), 8192u + 40960 + 1048576);
+        EXPECT_EQ(report.imported()->origin.program, "ncdu");
+        auto* view = shown<ReportView>();
+        ASSERT_NE(view, nullptr);
+        auto* banner = view->findChild<QLabel*>(QStringLiteral("importedOrigin"));
+        ASSERT_NE(banner, nullptr);
+        for (const char* part : {"Scanned by ncdu 1.18 on ", "/srv/data", "server.json"})
+            EXPECT_TRUE(banner->text().contains(QString::fromUtf8(part))) << banner->text().toStdString();
+        EXPECT_TRUE(banner->text().contains(ReportModel::importedReason()));
+        EXPECT_EQ(model().openingProgress(), -1);
+    }
+}
+
+TEST_F(OpenedScanTest, WhatWouldTouchFilesIsOffAndSaysWhyWhileTheListsAndCsvWork) {
+    openFromCommandLine();
+    ReportModel& report = *openedReport();
+    report.setSelection({child("www")});
+    const QString why = ReportModel::importedReason();
+    for (const char* name : {"rescanFolder", "rescanEverything", "administratorScan", "showInFileManager",
+                             "addToCleanup", "moveToTrash"}) {
+        EXPECT_FALSE(command(name)->isEnabled()) << name;
+        EXPECT_EQ(command(name)->statusTip(), why) << name;
+    }
+    for (const char* name : {"exportCsv", "quickLook", "openSelectedFolder", "largestMode"})
+        EXPECT_TRUE(command(name)->isEnabled()) << name;
+    auto* view = shown<ReportView>();
+    for (const char* name : {"rescan", "showInFileManager"}) {
+        EXPECT_FALSE(view->toolbarAction(QString::fromLatin1(name))->isEnabled()) << name;
+        EXPECT_EQ(view->toolbarAction(QString::fromLatin1(name))->toolTip(), why) << name;
+    }
+    auto* tray = view->findChild<CleanupBar*>();
+    ASSERT_NE(tray, nullptr);
+    EXPECT_FALSE(tray->isEnabled());
+    EXPECT_EQ(tray->accessibleDescription(), why);
+
+    std::unique_ptr<QMenu> menu(ItemMenu::build(report, {child("www")}, false, {}, nullptr));
+    for (const char* name : {"showInFileManager", "openInTerminal", "addToCleanup"}) {
+        auto* action = menu->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_FALSE(action->isEnabled()) << name;
+        EXPECT_EQ(action->statusTip(), why) << name;
+    }
+    EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("copyPath"))->isEnabled());
+    EXPECT_EQ(report.rescan(), nullptr);
+    EXPECT_TRUE(report.closedFolderPaths(3).empty());
+    report.addToCleanup({child("backup.tar")});
+    EXPECT_TRUE(report.cleanup().empty());
+
+    const std::string exported = settingsDir / "server.csv";
+    window->commands().chooseCsvFile = [&](QWidget*, const QString&) { return QString::fromStdString(exported); };
+    window->commands().exportCsv();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QString::fromStdString(exported)); }, 5000));
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(contentsOf(exported), "path,kind,allocated_bytes,items\n"
+                                    "/srv/data,folder,1097728,5\n"
+                                    "/srv/data/closed,folder,0,0\n"
+                                    "/srv/data/www,folder,49152,2\n"
+                                    "/srv/data/www/index.html,file,8192,0\n"
+                                    "\"/srv/data/www/a,b.log\",file,40960,0\n"
+                                    "/srv/data/backup.tar,file,1048576,0\n");
+}
+
+TEST_F(OpenedScanTest, ABrokenFileIsAnAlertAndChangesNothing) {
+    std::ofstream(file, std::ios::trunc) << std::string(serverExport).substr(0, 100);
+    delegate->openUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (alert = window->findChild<QMessageBox*>(QStringLiteral("openScanFailed"))) != nullptr; }, 5000));
+    EXPECT_TRUE(
+        alert->text().startsWith(QStringLiteral("Hollowmere couldn't open “server.json”: the file ends at byte 100 ")))
+        << alert->text().toStdString();
+    EXPECT_EQ(model().screen().kind, Kind::start);
+
+    EXPECT_TRUE(command("openScan")->isEnabled());
 }
 
 } // namespace

@@ -365,7 +365,7 @@ void AppModel::cancelScan() {
 void AppModel::rescanEverything() {
     if (screen_.kind != Screen::Kind::report || !screen_.report) return;
     ReportModel* report = screen_.report;
-    if (report->isRescanning() || report->pendingFileWork() > 0) return;
+    if (report->isRescanning() || report->pendingFileWork() > 0 || report->imported()) return;
     const ScanTarget target = report->target();
     if (report->scannedAsAdministrator()) {
         scanAsAdministrator(target);

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
@@ -63,6 +64,7 @@ class AppModel : public QObject {
     Q_PROPERTY(hollowmere::OptionalScanTarget pendingStartupScan READ pendingStartupScan WRITE setPendingStartupScan
                    NOTIFY pendingStartupScanChanged)
     Q_PROPERTY(hollowmere::OptionalAdminStep adminStep READ adminStep NOTIFY adminStepChanged)
+    Q_PROPERTY(double openingProgress READ openingProgress NOTIFY openingProgressChanged)
 
 public:
     // What the model needs from the desktop. Empty functions take the defaults given.
@@ -117,6 +119,15 @@ public:
     void scan(const ScanTarget& target);
     void startScan(const ScanTarget& target, bool asAdministrator);
     void cancelScan();
+    // Opens a scan export (ncdu's or gdu's JSON, or hollowmere-scan's) as a report, read on a
+    // worker; a failure becomes the scan error. openingProgress is the part read, from 0 to 1,
+    // and -1 while nothing is opened.
+    void openScan(const QString& file);
+    void cancelOpeningScan();
+    // A local file named *.json: opened as a scan export rather than scanned.
+    static bool isScanFile(const QUrl& url);
+    double openingProgress() const { return openingProgress_; }
+    bool isOpeningScan() const { return openingStop_.has_value(); }
     // Scans the shown report's target again, the way it was scanned; not while it rescans or
     // moves items.
     void rescanEverything();
@@ -156,16 +167,26 @@ Q_SIGNALS:
     void scanErrorChanged();
     void pendingStartupScanChanged();
     void adminStepChanged();
+    void openingProgressChanged();
+    // An export could not be opened; the sentence says which and why.
+    void openScanFailed(const QString& message);
 
 private:
     QCoro::Task<> runScan(QPointer<ScanSession> session, std::stop_token stop);
     QCoro::Task<> pollProgress(QPointer<ScanSession> session, std::stop_token stop);
+    QCoro::Task<> runOpenScan(QString file, std::stop_token stop);
+    void setOpeningProgress(double progress);
     QCoro::Task<> listVolumes(std::stop_token stop);
     QCoro::Task<> advanceSteps();
     QCoro::Task<> registerThenContinue();
     QCoro::Task<> checkHelper();
     void startAdministratorScan();
+
+public:
+    // Shows a report made outside a scan (an opened export); the model owns it from now on.
     void showReport(ReportModel* report);
+
+private:
     void retire(ReportModel* report);
     void postCompletionNotice(const QString& name, uint64_t size, std::chrono::milliseconds elapsed);
     void setAdminStep(const OptionalAdminStep& step);
@@ -198,6 +219,8 @@ private:
     std::optional<std::stop_source> scanStop_;
     std::optional<std::stop_source> volumesStop_;
     std::vector<QPointer<ReportModel>> replacedReports_;
+    double openingProgress_ = -1;
+    std::optional<std::stop_source> openingStop_;
 };
 
 } // namespace hollowmere

@@ -95,6 +95,7 @@ private:
 
 bool ReportModel::isCleanable(NodeID node) const {
     using Flags = FileTree::Flags;
+    if (imported_) return false;
     if (node == FileTree::root() || node.index < 0 || node.index >= storage_.count()) return false;
     if (!storage_.isLive(node)) return false;
     if (intersects(storage_.flags(node), Flags::restricted | Flags::mountPoint | Flags::dataless)) return false;

@@ -206,6 +206,7 @@ ReportModel::NodeList ReportModel::selectedItems() const {
 
 std::vector<std::string> ReportModel::closedFolderPaths(int limit) const {
     std::vector<std::string> paths;
+    if (imported_) return paths; // not this computer's folders: nothing to read as administrator
     for (const NodeID id : storage_.restrictedFolders())
         if (storage_.isLive(id)) paths.push_back(storage_.path(id));
     // Home folders make the best examples, then shallow paths.

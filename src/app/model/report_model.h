@@ -7,6 +7,7 @@
 #include "model/settings.h"
 #include "model/size_format.h"
 #include "model/tree_changes.h"
+#include "scankit/exchange/scan_export.h"
 #include "scankit/trash/file_identity.h"
 #include "scankit/trash/trashed_items.h"
 #include "scankit/tree/file_tree.h"
@@ -138,8 +139,24 @@ public:
     // Bytes freed by moves to the Trash since launch, less what was put back.
     static uint64_t sessionFreedBytes();
 
+    // A scan opened from an export file, made on another computer or at another time: where it
+    // came from. Its items are not this computer's files, so nothing touches them.
+    struct Imported {
+        QString file;
+        ScanExport::Origin origin;
+        friend bool operator==(const Imported&, const Imported&) = default;
+    };
+
     // ---- Set once
     const ScanTarget& target() const { return target_; }
+    const std::optional<Imported>& imported() const { return imported_; }
+    // Set before the report is shown; turns off the tray, moves, rescans and reading as
+    // administrator.
+    void setImported(Imported imported) { imported_ = std::move(imported); }
+    // Why the commands that touch files are off for an imported scan.
+    static QString importedReason();
+    // "Scanned by ncdu 1.18 on 13 Dec 2026, 07:20 · /srv/scan.json" for an imported scan.
+    QString importedSummary() const;
     bool scannedAsAdministrator() const { return scannedAsAdministrator_; }
     HelperClient* helper() const { return helper_; }
     SnapshotList* snapshots() const { return nullptr; }
@@ -318,6 +335,7 @@ private:
     QCoro::Task<> runRescan(QPointer<Rescan> task);
 
     ScanTarget target_;
+    std::optional<Imported> imported_;
     bool scannedAsAdministrator_;
     QPointer<HelperClient> helper_;
     Settings& settings_;

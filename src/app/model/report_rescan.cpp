@@ -53,7 +53,7 @@ QString unreadableText(const DiskScanner::Failure& failure) {
 
 Rescan* ReportModel::rescan() {
     if (rescanTask_) return rescanTask_;
-    if (pendingFileWork_ >= 1) return nullptr;
+    if (pendingFileWork_ >= 1 || imported_) return nullptr;
     setIsRescanning(true);
     rescanTask_ = new Rescan(this);
     QCoro::Task<> running = runRescan(rescanTask_);

@@ -9,6 +9,7 @@
 #include "screens/about_dialog.h"
 #include "screens/app_delegate.h"
 #include "screens/csv_export.h"
+#include "screens/imported_scan.h"
 #include "screens/link_alert.h"
 #include "screens/report_list_model.h"
 
@@ -18,6 +19,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressDialog>
 #include <QUndoStack>
 
 namespace hollowmere {
@@ -46,6 +49,11 @@ QString csvPanel(QWidget* parent, const QString& proposedName) {
                                         AppCommands::tr("Comma-separated values (*.csv)"));
 }
 
+QString scanFilePanel(QWidget* parent) {
+    return QFileDialog::getOpenFileName(parent, AppCommands::tr("Open Scan…"), QString(),
+                                        AppCommands::tr("Scan exports of ncdu, gdu or hollowmere-scan (*.json)"));
+}
+
 } // namespace
 
 AppCommands::AppCommands(AppDelegate& delegate, QMainWindow& window, QUndoStack& undoStack)
@@ -56,6 +64,7 @@ AppCommands::AppCommands(AppDelegate& delegate, QMainWindow& window, QUndoStack&
     , undoStack_(undoStack) {
     chooseFolder = folderPanel;
     chooseCsvFile = csvPanel;
+    chooseScanFile = scanFilePanel;
     QMenuBar* bar = window.menuBar();
     AppModel& model = model_;
 
@@ -63,6 +72,9 @@ AppCommands::AppCommands(AppDelegate& delegate, QMainWindow& window, QUndoStack&
     add(file, QStringLiteral("scanFolder"), tr("Scan Folder…"), [this] {
         scanFolder();
     })->setShortcuts(keys(QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O)));
+    add(file, QStringLiteral("openScan"), tr("Open Scan…"), [this] {
+        openScan();
+    })->setShortcut(QKeySequence(tr("Ctrl+Shift+O")));
     file->addSeparator();
     add(file, QStringLiteral("rescanFolder"), tr("Rescan This Folder"), [this] {
         if (ReportModel* r = shownReport()) r->rescan();
@@ -179,6 +191,14 @@ AppCommands::AppCommands(AppDelegate& delegate, QMainWindow& window, QUndoStack&
             watchReport();
             refresh();
         });
+    connect(&model, &AppModel::openingProgressChanged, this, &AppCommands::showOpeningProgress);
+    connect(&model, &AppModel::openScanFailed, this, [this](const QString& message) {
+        auto* box = new QMessageBox(QMessageBox::Warning, tr("Open Scan…"), message, QMessageBox::Ok, &window_);
+        box->setObjectName(QStringLiteral("openScanFailed"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::WindowModal);
+        box->open();
+    });
     connect(&undoStack_, &QUndoStack::canUndoChanged, this, &AppCommands::refresh);
     connect(&undoStack_, &QUndoStack::undoTextChanged, this, &AppCommands::refresh);
     watchReport();
@@ -227,27 +247,31 @@ void AppCommands::refresh() {
     const bool idle = r && !r->isRescanning() && r->pendingFileWork() <= 0;
     auto enable = [this](const char* name, bool on) { action(QString::fromLatin1(name))->setEnabled(on); };
     enable("scanFolder", terms);
-    enable("rescanFolder", idle);
-    enable("rescanEverything", idle);
+    const bool imported = r && r->imported();
+    enable("openScan", terms && !model_.isOpeningScan());
+    ImportedScan::enable(action(QStringLiteral("rescanFolder")), idle, imported);
+    ImportedScan::enable(action(QStringLiteral("rescanEverything")), idle, imported);
     bool administrator = terms && model_.screen().kind != Screen::Kind::scanning;
     if (administrator && r) administrator = idle && (!r->volume() || r->volume()->isLocal);
-    administratorScan_->setEnabled(administrator);
+    ImportedScan::enable(administratorScan_, administrator, imported);
     administratorScan_->setText(model_.administratorScanTitle(r && r->scannedAsAdministrator()));
     QAction* undo = action(QStringLiteral("undo"));
     undo->setEnabled(r && !r->isRescanning() && undoStack_.canUndo());
     undo->setText(undoStack_.canUndo() ? tr("Undo %1").arg(undoStack_.undoText()) : tr("Undo"));
     enable("exportCsv", r);
-    enable("showInFileManager", r);
+    ImportedScan::enable(action(QStringLiteral("showInFileManager")), r, imported);
     enable("quickLook", r && !r->selection().empty());
     QAction* addToCleanup = action(QStringLiteral("addToCleanup"));
-    addToCleanup->setEnabled(r && r->canMoveSelectionToTrash());
-    // Disabled for a reason the user should know: the status bar, the tooltip and screen readers say it.
-    const QString refusal = r ? ReportListModel::cleanupRefusal(*r, r->selectedItems()) : QString();
-    addToCleanup->setStatusTip(refusal);
-    addToCleanup->setToolTip(refusal.isEmpty() ? addToCleanup->text() : refusal);
-    addToCleanup->setWhatsThis(refusal);
-    enable("moveToTrash", r && r->canMoveCleanupToTrash());
-    deleteKey_->setEnabled(r && (r->canMoveSelectionToTrash() || r->canMoveCleanupToTrash()));
+    ImportedScan::enable(addToCleanup, r && r->canMoveSelectionToTrash(), imported);
+    if (!imported) {
+        // Disabled for a reason the user should know: the status bar, the tooltip and screen readers say it.
+        const QString refusal = r ? ReportListModel::cleanupRefusal(*r, r->selectedItems()) : QString();
+        addToCleanup->setStatusTip(refusal);
+        addToCleanup->setToolTip(refusal.isEmpty() ? addToCleanup->text() : refusal);
+        addToCleanup->setWhatsThis(refusal);
+    }
+    ImportedScan::enable(action(QStringLiteral("moveToTrash")), r && r->canMoveCleanupToTrash(), imported);
+    deleteKey_->setEnabled(!imported && r && (r->canMoveSelectionToTrash() || r->canMoveCleanupToTrash()));
     enable("folderMode", r);
     enable("largestMode", r);
     enable("back", r && !r->backStack().empty());
@@ -266,6 +290,31 @@ void AppCommands::scanFolder() {
     const QString folder = chooseFolder(&window_);
     if (folder.isEmpty()) return;
     model_.scan(ScanTarget::from(QUrl::fromLocalFile(folder)));
+}
+
+void AppCommands::openScan() {
+    const QString file = chooseScanFile(&window_);
+    if (!file.isEmpty()) model_.openScan(file);
+}
+
+// A window-modal progress bar while an export is read; Escape or Cancel stops the reading.
+void AppCommands::showOpeningProgress() {
+    const double progress = model_.openingProgress();
+    refresh();
+    if (progress < 0) {
+        if (opening_) opening_->deleteLater();
+        return;
+    }
+    if (!opening_) {
+        opening_ = new QProgressDialog(tr("Opening the scan…"), tr("Cancel"), 0, 1000, &window_);
+        opening_->setObjectName(QStringLiteral("openingScan"));
+        opening_->setWindowModality(Qt::WindowModal);
+        opening_->setMinimumDuration(400);
+        opening_->setAutoClose(false);
+        opening_->setAutoReset(false);
+        connect(opening_, &QProgressDialog::canceled, &model_, &AppModel::cancelOpeningScan);
+    }
+    opening_->setValue(static_cast<int>(progress * 1000));
 }
 
 void AppCommands::exportCsv() {

@@ -13,6 +13,7 @@ class QAction;
 class QUrl;
 class QMainWindow;
 class QMenu;
+class QProgressDialog;
 class QUndoStack;
 class QWidget;
 
@@ -43,9 +44,11 @@ public:
     // The panels; tests replace them. Both answer an empty text when cancelled.
     std::function<QString(QWidget* parent)> chooseFolder;
     std::function<QString(QWidget* parent, const QString& proposedName)> chooseCsvFile;
+    std::function<QString(QWidget* parent)> chooseScanFile;
 
     // The commands that the toolbar and the screens share.
     void scanFolder();
+    void openScan();
     void exportCsv();
     void showInFileManager();
     // The Delete key: the selection joins the cleanup tray, then the confirmation asks.
@@ -60,6 +63,7 @@ private:
     void watchReport();
     // Opens a web page or a mail, or shows its address when the desktop cannot.
     void openLink(const QUrl& url);
+    void showOpeningProgress();
 
     AppDelegate& delegate_;
     AppModel& model_;
@@ -70,6 +74,7 @@ private:
     QPointer<ReportModel> watched_;
     std::vector<QMetaObject::Connection> reportConnections_;
     QPointer<AboutDialog> about_;
+    QPointer<QProgressDialog> opening_;
 };
 
 } // namespace hollowmere

@@ -101,7 +101,10 @@ AppDelegate::~AppDelegate() {
 void AppDelegate::openUrls(const QList<QUrl>& urls) {
     for (const QUrl& url : urls) {
         if (!url.isLocalFile()) continue;
-        model_->scan(ScanTarget::from(url));
+        if (AppModel::isScanFile(url))
+            model_->openScan(url.toLocalFile());
+        else
+            model_->scan(ScanTarget::from(url));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "screens/item_menu.h"
 
 #include "model/desktop_services.h"
+#include "screens/imported_scan.h"
 #include "screens/report_list_model.h"
 #include "screens/symbols.h"
 
@@ -106,6 +107,13 @@ QMenu* ItemMenu::build(ReportModel& report, const ReportModel::NodeList& ids, bo
             for (const NodeID id : live)
                 model->removeFromCleanup(id);
         });
+    }
+    // A scan opened from a file names no file of this computer.
+    if (report.imported()) {
+        menu->setToolTipsVisible(true);
+        for (const char* name : {"showInFileManager", "openInTerminal", "addToCleanup"})
+            if (QAction* action = menu->findChild<QAction*>(QString::fromLatin1(name)))
+                ImportedScan::enable(action, false, true);
     }
     return menu;
 }

@@ -7,6 +7,7 @@
 #include "screens/app_delegate.h"
 #include "screens/cleanup_bar.h"
 #include "screens/first_paint.h"
+#include "screens/imported_scan.h"
 #include "screens/item_list_view.h"
 #include "screens/item_tree_view.h"
 #include "screens/list_pane.h"
@@ -34,6 +35,7 @@ ReportView::ReportView(AppDelegate& delegate, AppCommands& commands, ReportModel
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
+    if (report.imported()) stack->addWidget(buildImportedBanner());
     auto* split = new QSplitter(Qt::Horizontal);
     split->setChildrenCollapsible(false);
     stack->addWidget(split);
@@ -56,6 +58,7 @@ ReportView::ReportView(AppDelegate& delegate, AppCommands& commands, ReportModel
     split->setSizes({360, 820});
     cleanupBar_ = new CleanupBar(report, size, delegate.fileManager());
     stack->addWidget(cleanupBar_);
+    if (report.imported()) ImportedScan::disable(cleanupBar_);
     new PreviewController(report, delegate.previewer(), this);
 
     rescanning_ = new QLabel(tr("Rescanning…"), this);
@@ -113,9 +116,22 @@ QAction* ReportView::toolbarAction(const QString& objectName) const {
     return nullptr;
 }
 
+// Where an opened scan came from, over the map and the lists.
+QWidget* ReportView::buildImportedBanner() {
+    auto* banner = new QLabel(report_.importedSummary() + QStringLiteral("\n") + ReportModel::importedReason());
+    banner->setObjectName(QStringLiteral("importedOrigin"));
+    banner->setWordWrap(true);
+    banner->setMargin(10);
+    banner->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    banner->setFocusPolicy(Qt::TabFocus);
+    banner->setAccessibleName(report_.importedSummary());
+    banner->setAccessibleDescription(ReportModel::importedReason());
+    return banner;
+}
+
 void ReportView::buildRescanMenu() {
     rescanMenu_->clear();
-    const bool idle = !report_.isRescanning() && report_.pendingFileWork() <= 0;
+    const bool idle = !report_.isRescanning() && report_.pendingFileWork() <= 0 && !report_.imported();
     rescanMenu_->addAction(tr("Rescan Everything"), this, [this] { delegate_.model().rescanEverything(); })
         ->setEnabled(idle);
     rescanMenu_->addAction(tr("Rescan This Folder"), this, [this] { report_.rescan(); })->setEnabled(idle);
@@ -134,7 +150,9 @@ void ReportView::refresh() {
     toolbarAction(QStringLiteral("back"))->setEnabled(!report_.backStack().empty());
     toolbarAction(QStringLiteral("forward"))->setEnabled(!report_.forwardStack().empty());
     toolbarAction(QStringLiteral("enclosingFolder"))->setEnabled(report_.focus() != FileTree::root());
-    toolbarAction(QStringLiteral("rescan"))->setEnabled(idle);
+    const bool imported = report_.imported().has_value();
+    ImportedScan::enable(toolbarAction(QStringLiteral("rescan")), idle, imported);
+    ImportedScan::enable(toolbarAction(QStringLiteral("showInFileManager")), true, imported);
     buildRescanMenu();
     rescanning_->setVisible(report_.isRescanning());
     placeIndicator();

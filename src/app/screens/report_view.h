@@ -43,6 +43,7 @@ protected:
 
 private:
     void refresh();
+    QWidget* buildImportedBanner();
     void buildRescanMenu();
     void placeIndicator();
 

@@ -290,6 +290,12 @@ void StartView::dragLeaveEvent(QDragLeaveEvent*) {
 
 void StartView::dropEvent(QDropEvent* event) {
     setDropTargeted(false);
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (!AppModel::isScanFile(url)) continue;
+        model_.openScan(url.toLocalFile());
+        event->acceptProposedAction();
+        return;
+    }
     const QUrl folder = folderToScan(event->mimeData()->urls());
     if (folder.isEmpty()) {
         event->ignore();
