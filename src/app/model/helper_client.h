@@ -91,7 +91,7 @@ public:
 
     private:
         Failure(Case kind, std::string payload);
-        // The untranslated sentence, as written for macOS.
+        // The untranslated sentence.
         std::string sentence() const;
 
         Case case_;
