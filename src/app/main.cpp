@@ -1,15 +1,13 @@
 // hollowmere: the windowed app. Folders (or file:// URLs) on the command line are scanned as if
 // they had been opened with the app.
 
-#include "model/app_language.h"
+#include "model/app_translation.h"
 #include "screens/app_delegate.h"
 #include "screens/main_window.h"
 #include "screens/theme.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QLibraryInfo>
-#include <QTranslator>
 #include <QUrl>
 
 using namespace hollowmere;
@@ -25,18 +23,8 @@ int main(int argc, char* argv[]) {
 
     // The translators go in before any window exists. Without a translation of ours the app
     // runs in English.
-    QTranslator qtTranslator;
-    QTranslator appTranslator;
-    delegate->runningLanguage = LanguageChoice(delegate->model().settings()).launchLocalization();
-    if (const std::optional<QString>& language = delegate->runningLanguage) {
-        if (appTranslator.load(QStringLiteral(":/i18n/hollowmere_") + *language))
-            QApplication::installTranslator(&appTranslator);
-        else
-            delegate->runningLanguage.reset();
-        if (qtTranslator.load(QStringLiteral("qtbase_") + *language,
-                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-            QApplication::installTranslator(&qtTranslator);
-    }
+    AppTranslation translation;
+    delegate->runningLanguage = translation.install(delegate->languageChoice().launchLocalization());
 
     MainWindow window(*delegate);
     window.show();

@@ -81,6 +81,7 @@ AppDelegate::AppDelegate(AppModel::Services services, Desktop desktop, std::shar
     // The defaults stand in where nothing is stored; they must be there before the model reads.
     SettingsKeys::registerAppDefaults(*services.settings);
     model_ = std::make_unique<AppModel>(std::move(services));
+    languageChoice_ = std::make_unique<LanguageChoice>(model_->settings());
     askQuitDuringFileWork = askQuitDuringFileWorkDialog;
     askForTip = [this](QWidget* parent, uint64_t freed) {
         SizeFormat format{
@@ -94,6 +95,7 @@ AppDelegate::AppDelegate(AppModel::Services services, Desktop desktop, std::shar
 
 AppDelegate::~AppDelegate() {
     // The model goes before the services it points to.
+    languageChoice_.reset();
     model_.reset();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/app_language.h"
 #include "model/app_model.h"
 #include "model/desktop_services.h"
 
@@ -46,6 +47,8 @@ public:
     TerminalOpener* terminal() { return desktop_.terminal.get(); }
     Clipboard* clipboard() { return desktop_.clipboard.get(); }
     Previewer& previewer() { return *desktop_.previewer; }
+    // The stored language and the one this run shows, fixed at its first use (at launch).
+    LanguageChoice& languageChoice() { return *languageChoice_; }
 
     // Folders handed to the app (its command line, the desktop's %U): file URLs are scanned,
     // anything else is ignored.
@@ -68,6 +71,7 @@ public:
 private:
     std::shared_ptr<void> keepAlive_;
     std::unique_ptr<AppModel> model_;
+    std::unique_ptr<LanguageChoice> languageChoice_;
     Desktop desktop_;
 };
 
