@@ -60,7 +60,7 @@ private:
     test::TempDir dir_;
 };
 
-TEST(SystemdRegistration, AsksSystemctlAndEnablesThroughPkexec) {
+TEST(SystemdRegistration, AsksSystemctlAndSwitchesOnAndOffThroughPkexec) {
     FakeCommands fake;
     fake.script("systemctl", "echo \"systemctl $*\" >> " + fake.callsFile() + "\necho disabled");
     fake.script("pkexec", "echo \"pkexec $*\" >> " + fake.callsFile());
@@ -68,9 +68,12 @@ TEST(SystemdRegistration, AsksSystemctlAndEnablesThroughPkexec) {
 
     EXPECT_EQ(test::runTask(registration.status()), Status::requiresApproval);
     EXPECT_EQ(test::runTask(registration.enable()), std::nullopt);
+    EXPECT_EQ(test::runTask(registration.disable()), std::nullopt);
+    const std::string systemctl = fake.commands().systemctl.toStdString();
     EXPECT_EQ(fake.calls(), "systemctl is-enabled org.example.helper.socket\n"
                             "pkexec " +
-                                fake.commands().systemctl.toStdString() + " enable --now org.example.helper.socket\n");
+                                systemctl + " enable --now org.example.helper.socket\n" + "pkexec " + systemctl +
+                                " disable --now org.example.helper.socket\n");
 }
 
 TEST(SystemdRegistration, AsksWithoutBlockingTheEventLoop) {

@@ -3,6 +3,8 @@
 #include "model/app_version.h"
 #include "model/helper_registration.h"
 #include "model/pause.h"
+#include "model/problem_report.h"
+#include "model/product_site.h"
 #include "model/settings_keys.h"
 #include "model/termination.h"
 #include "model/tip_jar.h"
@@ -19,24 +21,31 @@
 #include "screens/notice_view.h"
 #include "screens/path_bar.h"
 #include "screens/preview_window.h"
+#include "screens/problem_report_alert.h"
+#include "screens/report_list_model.h"
 #include "screens/report_view.h"
 #include "screens/scanning_view.h"
+#include "screens/settings_window.h"
 #include "screens/start_view.h"
+#include "screens/terms_view.h"
 #include "screens/theme.h"
 #include "screens/tip_prompt_view.h"
 #include "screens/volume_card.h"
 #include "sunburstkit/sunburst_geometry.h"
 #include "sunburstkit/sunburst_view.h"
+#include "support/privileges.h"
 #include "support/temp_dir.h"
 #include "support/tree_builder.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QListWidget>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
@@ -52,6 +61,8 @@
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -86,7 +97,9 @@ protected:
         services.settings = &settings;
         HelperClient::Options options;
         options.socketPath = settingsDir / "no-helper.socket";
-        services.helper = std::make_unique<HelperClient>(std::make_unique<NoRegistration>(), settings, options);
+        options.appExecutable = appExecutable;
+        services.helper = std::make_unique<HelperClient>(
+            registration ? std::move(registration) : std::make_unique<NoRegistration>(), settings, options);
         services.listVolumes = [this] { return volumes; };
         services.readVolume = [](const std::string&) { return std::optional<Volume>(); };
         AppDelegate::Desktop desktop;
@@ -95,6 +108,9 @@ protected:
         desktop.fileManager = std::move(fm);
         desktop.urlOpener = std::make_unique<RecordingUrlOpener>();
         desktop.ejector = std::make_unique<NoEjector>();
+        auto board = std::make_unique<test::RecordingClipboard>();
+        clipboard = board.get();
+        desktop.clipboard = std::move(board);
         delegate = std::make_unique<AppDelegate>(std::move(services), std::move(desktop));
         window = std::make_unique<MainWindow>(*delegate);
         window->show();
@@ -122,6 +138,10 @@ protected:
     SettingsStore settings{QString::fromStdString(settingsDir / "settings.conf")};
     Volumes volumes;
     RecordingFileManager* fileManager = nullptr;
+    test::RecordingClipboard* clipboard = nullptr;
+    // The helper's registration and the app it belongs to, when a test gives them.
+    std::unique_ptr<HelperRegistration> registration;
+    std::string appExecutable;
     std::unique_ptr<AppDelegate> delegate;
     std::unique_ptr<MainWindow> window;
 };
@@ -142,21 +162,52 @@ TEST_F(WindowsTest, TheWindowStartsWithTheTermsAndScansNothingBeforeAcceptance) 
     start(false);
     EXPECT_EQ(window->size(), QSize(1180, 760));
     EXPECT_EQ(window->mainView().minimumSize(), QSize(900, 600));
-    ASSERT_NE(window->findChild<QWidget*>("termsView"), nullptr);
+    auto* terms = window->findChild<TermsView*>("termsView");
+    ASSERT_NE(terms, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Terms of Use"));
     EXPECT_FALSE(command("scanFolder")->isEnabled());
     EXPECT_FALSE(command("administratorScan")->isEnabled());
     delegate->openUrls({QUrl::fromLocalFile(QString::fromStdString(files.path()))});
     QTest::qWait(50);
     EXPECT_EQ(model().screen().kind, Kind::start);
 
+    // The link opens the English page of the terms in the browser.
+    auto* opener = static_cast<RecordingUrlOpener*>(&delegate->urlOpener());
+    QTest::mouseClick(window->findChild<QPushButton*>("readTerms"), Qt::LeftButton);
+    ASSERT_EQ(opener->opened.size(), 1u);
+    EXPECT_EQ(opener->opened.front().path(), QStringLiteral("/en/terms"));
+
+    // Accept, and Return, need both boxes.
     auto* accept = window->findChild<QPushButton*>("acceptTerms");
-    EXPECT_FALSE(accept->isEnabled());
-    window->findChild<QCheckBox*>("termsRead")->setChecked(true);
-    window->findChild<QCheckBox*>("termsAgree")->setChecked(true);
-    QTest::mouseClick(accept, Qt::LeftButton);
+    auto* acceptsTerms = window->findChild<QCheckBox*>("acceptsTerms");
+    auto* approvesLiability = window->findChild<QCheckBox*>("approvesLiability");
+    for (const auto& [first, second] : {std::pair{true, false}, std::pair{false, true}}) {
+        acceptsTerms->setChecked(first);
+        approvesLiability->setChecked(second);
+        EXPECT_FALSE(accept->isEnabled());
+        QTest::keyClick(terms, Qt::Key_Return);
+        EXPECT_FALSE(model().termsAccepted());
+    }
+    acceptsTerms->setChecked(true);
+    EXPECT_TRUE(accept->isEnabled());
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    QTest::keyClick(terms, Qt::Key_Return);
     ASSERT_NE(shown<StartView>(), nullptr);
+    EXPECT_EQ(settings.value(SettingsKeys::key(SettingsKeys::termsAcceptedVersion)).toString(),
+              QStringLiteral("2026-12-02"));
+    const QDateTime at = settings.value(SettingsKeys::key(SettingsKeys::termsAcceptedAt)).toDateTime();
+    EXPECT_TRUE(at >= before && at <= QDateTime::currentDateTimeUtc()) << at.toString().toStdString();
     EXPECT_TRUE(command("scanFolder")->isEnabled());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Disks — Choose a disk or a folder"));
+}
+
+TEST_F(WindowsTest, EscapeOnTheTermsQuits) {
+    start(false);
+    auto* terms = window->findChild<TermsView*>("termsView");
+    ASSERT_NE(terms, nullptr);
+    QTest::keyClick(terms, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(model().termsAccepted());
 }
 
 TEST_F(WindowsTest, MenuCommandsFollowTheReportsState) {
@@ -909,6 +960,252 @@ TEST_F(MapTest, HoverClickMenuAndDragFollowThePointedArc) {
     EXPECT_EQ(report->focus(), NodeID{*first.item()});
     map->tap(SunburstHit{SunburstHit::Center{}});
     EXPECT_EQ(report->focus(), FileTree::root());
+}
+
+// Settings
+
+// A registration switched on and off by the settings, noting each switch.
+class SwitchedRegistration : public HelperRegistration {
+public:
+    explicit SwitchedRegistration(QStringList& calls)
+        : calls_(calls) {}
+    QCoro::Task<Status> status() override { co_return status_; }
+    QCoro::Task<std::optional<QString>> enable() override {
+        calls_ << QStringLiteral("enable");
+        status_ = Status::enabled;
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<QString>> disable() override {
+        calls_ << QStringLiteral("disable");
+        status_ = Status::requiresApproval;
+        co_return std::nullopt;
+    }
+
+private:
+    QStringList& calls_;
+    Status status_ = Status::requiresApproval;
+};
+
+class SettingsTest : public WindowsTest {
+protected:
+    SettingsWindow& openSettings() {
+        command("settings")->trigger();
+        SettingsWindow* shownWindow = window->commands().settingsWindow();
+        EXPECT_NE(shownWindow, nullptr);
+        return *shownWindow;
+    }
+    // The headers of a pane's sections, in order.
+    static QStringList sectionsOf(QWidget* pane) {
+        QStringList headers;
+        for (QWidget* section : pane->findChildren<QWidget*>(QStringLiteral("formSection")))
+            headers << section->accessibleName();
+        return headers;
+    }
+    template <class T> static T* child(QWidget& in, const char* name) {
+        T* found = in.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+};
+
+TEST_F(SettingsTest, TheEditMenuOpensOneWindowBesideTheMainOneAtTheSectionShownLast) {
+    start();
+    EXPECT_TRUE(command("settings")->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+,"))));
+    EXPECT_TRUE(
+        command("settings")
+            ->shortcuts()
+            .contains(
+                QKeySequence::keyBindings(QKeySequence::Preferences).value(0, QKeySequence(QStringLiteral("Ctrl+,")))));
+    SettingsWindow& settingsWindow = openSettings();
+    EXPECT_TRUE(settingsWindow.isWindow());
+    EXPECT_FALSE(settingsWindow.isModal());
+    EXPECT_EQ(&openSettings(), &settingsWindow) << "one window, raised again";
+    EXPECT_EQ(settingsWindow.section(), SettingsWindow::Section::general);
+    // No update component in this build: five sections, no "Updates".
+    EXPECT_EQ(sectionsOf(child<QWidget>(settingsWindow, "generalPane")),
+              QStringList({"Language", "Sizes", "Notifications", "Space Freed", "Application"}));
+    EXPECT_EQ(sectionsOf(child<QWidget>(settingsWindow, "permissionsPane")),
+              QStringList({"Scanning as an Administrator"}));
+
+    child<QListWidget>(settingsWindow, "settingsSections")->setCurrentRow(1);
+    EXPECT_EQ(settings.value(QString::fromLatin1(SettingsWindow::sectionKey)).toString(),
+              QStringLiteral("permissions"));
+    settingsWindow.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->commands().settingsWindow(), nullptr);
+    EXPECT_EQ(openSettings().section(), SettingsWindow::Section::permissions);
+}
+
+TEST_F(SettingsTest, SizesRewriteTheFreedSpaceAndTheMainWindowAtOnce) {
+    makeFixture(files);
+    start();
+    scanFixture();
+    const FileTree& tree = model().screen().report->storage();
+    const uint64_t total = tree.size(FileTree::root());
+    SettingsWindow& settingsWindow = openSettings();
+    auto* moved = child<QLabel>(settingsWindow, "movedToTrash");
+    auto* sizes = child<QComboBox>(settingsWindow, "sizesPicker");
+    EXPECT_EQ(moved->text(), QStringLiteral("Zero KB"));
+
+    const struct {
+        SizeUnits units;
+        int64_t moved;
+        const char* shown;
+    } cases[] = {
+        {SizeUnits::binary, 0, "Zero KB"},
+        {SizeUnits::binary, 1'500'000, "1.4 MB"},
+        {SizeUnits::decimal, 1'500'000, "1.5 MB"},
+    };
+    for (const auto& c : cases) {
+        settings.setValue(SettingsKeys::key(SettingsKeys::movedToTrashBytes), static_cast<qlonglong>(c.moved));
+        sizes->setCurrentIndex(sizes->findData(static_cast<int>(c.units)));
+        EXPECT_EQ(moved->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(SizeUnitsInfo::stored(settings), c.units);
+        // The main window's list and map centre, made again in the new units.
+        auto* report = shown<ReportView>();
+        ASSERT_NE(report, nullptr);
+        auto* rows = qobject_cast<ReportListModel*>(report->list().model());
+        ASSERT_NE(rows, nullptr);
+        EXPECT_EQ(rows->size().units, c.units);
+        EXPECT_TRUE(report->map().centerLabel().lines().contains(SizeFormat{c.units}.format(total)))
+            << report->map().centerLabel().lines().join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
+TEST_F(SettingsTest, TheRelaunchRowShowsWhileTheChoiceDiffersFromTheRunningLanguage) {
+    makeFixture(files);
+    start();
+    SettingsWindow& settingsWindow = openSettings();
+    auto* picker = child<QComboBox>(settingsWindow, "languagePicker");
+    auto* row = child<QWidget>(settingsWindow, "relaunchRow");
+    auto* lost = child<QWidget>(settingsWindow, "resultLost");
+    const QString running = delegate->languageChoice().launchLocalization().value_or(QString());
+    ASSERT_EQ(running, QStringLiteral("en")) << "the tests run in English";
+    EXPECT_EQ(picker->currentIndex(), 0);
+    EXPECT_FALSE(row->isVisibleTo(&settingsWindow));
+    const struct {
+        AppLanguage choice;
+        bool relaunch;
+    } steps[] = {{AppLanguage::english, false}, {AppLanguage::italian, true}, {AppLanguage::english, false}};
+    for (const auto& step : steps) {
+        picker->setCurrentIndex(picker->findData(AppLanguages::rawValue(step.choice)));
+        EXPECT_EQ(delegate->languageChoice().stored(), step.choice);
+        EXPECT_EQ(row->isVisibleTo(&settingsWindow), step.relaunch)
+            << AppLanguages::rawValue(step.choice).toStdString();
+    }
+    picker->setCurrentIndex(picker->findData(AppLanguages::rawValue(AppLanguage::italian)));
+    EXPECT_FALSE(lost->isVisibleTo(&settingsWindow)) << "nothing on show yet";
+    scanFixture();
+    EXPECT_TRUE(lost->isVisibleTo(&settingsWindow));
+    picker->setCurrentIndex(picker->findData(AppLanguages::rawValue(AppLanguage::system)));
+    EXPECT_FALSE(settings.value(SettingsKeys::key(SettingsKeys::appleLanguages)).isValid());
+}
+
+TEST_F(SettingsTest, PermissionsTurnTheHelperOnAndOffThroughItsRegistration) {
+    REQUIRE_ROOT("only a root-owned installation of the app has a helper");
+    test::TempDir installation;
+    ::chmod(installation.path().c_str(), 0755);
+    installation.mkdir("bin");
+    installation.mkdir("libexec");
+    for (const char* file : {"bin/hollowmere", "libexec/hollowmere-helper"}) {
+        std::ofstream(installation / file) << file;
+        ::chmod((installation / file).c_str(), 0755);
+    }
+    QStringList calls;
+    registration = std::make_unique<SwitchedRegistration>(calls);
+    appExecutable = installation / "bin/hollowmere";
+    start();
+    HelperClient& helper = model().helper();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return helper.state() != HelperClient::State::unavailable; }));
+    SettingsWindow& settingsWindow = openSettings();
+    settingsWindow.setSection(SettingsWindow::Section::permissions);
+    auto* state = child<QLabel>(settingsWindow, "helperState");
+    auto* turnOn = child<QPushButton>(settingsWindow, "turnOnHelper");
+    auto* turnOff = child<QPushButton>(settingsWindow, "turnOffHelper");
+    EXPECT_EQ(state->text(), QStringLiteral("Turned off"));
+    EXPECT_TRUE(turnOn->isVisibleTo(&settingsWindow));
+    EXPECT_FALSE(turnOff->isVisibleTo(&settingsWindow));
+
+    QTest::mouseClick(turnOn, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return helper.state() == HelperClient::State::enabled; }));
+    EXPECT_EQ(state->text(), QStringLiteral("Turned on"));
+    EXPECT_FALSE(turnOn->isVisibleTo(&settingsWindow));
+    EXPECT_TRUE(turnOff->isVisibleTo(&settingsWindow));
+
+    QTest::mouseClick(turnOff, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return helper.state() == HelperClient::State::requiresApproval; }));
+    EXPECT_EQ(state->text(), QStringLiteral("Turned off"));
+    EXPECT_EQ(calls, QStringList({"enable", "disable"}));
+}
+
+TEST_F(QuitTest, RelaunchNowWhileItemsMoveAsksFirstAndARefusalKeepsTheAppRunning) {
+    ReportModel& report = reportAfterAMove();
+    QCoro::Task<> work = holdFileWork(report);
+    ASSERT_TRUE(model().hasPendingFileWork());
+    bool flagDuringQuestion = false;
+    int asked = 0;
+    delegate->askQuitDuringFileWork = [&](QWidget*) {
+        ++asked;
+        flagDuringQuestion = Termination::relaunchRequested();
+        return false;
+    };
+    command("settings")->trigger();
+    SettingsWindow* settingsWindow = window->commands().settingsWindow();
+    ASSERT_NE(settingsWindow, nullptr);
+    auto* relaunchNow = settingsWindow->findChild<QPushButton*>(QStringLiteral("relaunchNow"));
+    ASSERT_NE(relaunchNow, nullptr);
+    relaunchNow->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(flagDuringQuestion);
+    EXPECT_FALSE(Termination::relaunchRequested());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(settingsWindow->isVisible());
+    gate.request_stop();
+    test::runTask(std::move(work));
+}
+
+// Report a Problem
+
+TEST_F(WindowsTest, TheProblemReportWritesTheMailOrCopiesTheAddress) {
+    start();
+    auto* opener = static_cast<RecordingUrlOpener*>(&delegate->urlOpener());
+    const QString summary = ProblemReport::systemSummary(model().hasFullDiskAccess());
+    const struct {
+        const char* button; // empty: Escape
+        size_t mails;
+        size_t copies;
+    } cases[] = {{"writeEmail", 1, 0}, {"copyAddress", 0, 1}, {"cancelReport", 0, 0}, {"", 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        opener->opened.clear();
+        clipboard->texts.clear();
+        QString shownSummary;
+        QTimer::singleShot(0, [&] {
+            auto* alert = qobject_cast<ProblemReportAlert*>(QApplication::activeModalWidget());
+            ASSERT_NE(alert, nullptr);
+            EXPECT_TRUE(alert->summaryLabel()->isVisible());
+            shownSummary = alert->summaryLabel()->text();
+            if (*c.button == '\0')
+                QTest::keyClick(alert, Qt::Key_Escape);
+            else
+                alert->findChild<QAbstractButton*>(QString::fromLatin1(c.button))->click();
+        });
+        command("reportProblem")->trigger();
+        EXPECT_EQ(shownSummary, summary);
+        ASSERT_EQ(opener->opened.size(), c.mails);
+        if (c.mails) EXPECT_EQ(opener->opened.front(), ProblemReport::mailUrl(AppVersion::text(), summary));
+        ASSERT_EQ(clipboard->texts.size(), c.copies);
+        if (c.copies) EXPECT_EQ(clipboard->texts.front(), QString::fromLatin1(ProductSite::supportAddress));
+    }
+}
+
+// Back and Forward answer the desktop's keys.
+TEST_F(WindowsTest, BackAndForwardAnswerTheDesktopsKeys) {
+    start();
+    for (const auto& [name, key] : {std::pair{"back", QKeySequence::Back}, std::pair{"forward", QKeySequence::Forward}})
+        for (const QKeySequence& sequence : QKeySequence::keyBindings(key))
+            EXPECT_TRUE(command(name)->shortcuts().contains(sequence)) << name;
+    EXPECT_FALSE(QKeySequence::keyBindings(QKeySequence::Back).isEmpty());
 }
 
 } // namespace

@@ -257,6 +257,24 @@ QCoro::Task<> HelperClient::registerHelper() {
     co_await refreshState();
 }
 
+QCoro::Task<> HelperClient::unregisterHelper() {
+    const QPointer<HelperClient> self(this);
+    try {
+        QCoro::Task<> settled = stateSettled();
+        co_await settled;
+    } catch (const Failure&) {
+        co_return; // the client is gone
+    }
+    if (state_ == State::unavailable) co_return;
+    dropConnection();
+    QCoro::Task<std::optional<QString>> disabling = registration_->disable();
+    if (const std::optional<QString> error = co_await disabling) {
+        qCInfo(helperTrace).noquote() << "helper: unregister said" << *error;
+    }
+    if (!self) co_return;
+    co_await refreshState();
+}
+
 QString HelperClient::helperName() const {
     return tr("Hollowmere Helper");
 }

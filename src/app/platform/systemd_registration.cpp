@@ -57,6 +57,30 @@ private:
     std::optional<std::chrono::milliseconds> limit_;
 };
 
+// Runs systemctl with `arguments` through pkexec, which asks for an administrator's password;
+// the reason when it did not happen. Takes copies: the registration may be gone when it resumes.
+QCoro::Task<std::optional<QString>> asAdministrator(SystemdRegistration::Commands commands, QStringList arguments) {
+    const QString pkexec = commands.pkexec;
+    QProcess process;
+    process.start(pkexec, QStringList{commands.systemctl} + arguments);
+    // The administrator may take a while to type the password: no time limit.
+    co_await ProcessEnd(process, std::nullopt);
+    if (process.error() == QProcess::FailedToStart) co_return process.errorString();
+    if (process.exitStatus() != QProcess::NormalExit) co_return QStringLiteral("%1 crashed").arg(pkexec);
+    switch (process.exitCode()) {
+    case 0:
+        co_return std::nullopt;
+    case dismissed:
+        co_return QStringLiteral("the password dialog was dismissed");
+    case notAuthorised:
+        co_return QStringLiteral("not authorised");
+    default:
+        const QString said = QString::fromUtf8(process.readAllStandardError()).trimmed();
+        co_return said.isEmpty() ? QStringLiteral("%1 exited with status %2").arg(pkexec).arg(process.exitCode())
+                                 : said;
+    }
+}
+
 } // namespace
 
 SystemdRegistration::SystemdRegistration(QString unit, Commands commands)
@@ -103,26 +127,11 @@ QCoro::Task<HelperRegistration::Status> SystemdRegistration::status() {
 }
 
 QCoro::Task<std::optional<QString>> SystemdRegistration::enable() {
-    // Copied: the registration may be gone when the task resumes.
-    const QString pkexec = commands_.pkexec;
-    QProcess process;
-    process.start(pkexec, {commands_.systemctl, QStringLiteral("enable"), QStringLiteral("--now"), unit_});
-    // The administrator may take a while to type the password: no time limit.
-    co_await ProcessEnd(process, std::nullopt);
-    if (process.error() == QProcess::FailedToStart) co_return process.errorString();
-    if (process.exitStatus() != QProcess::NormalExit) co_return QStringLiteral("%1 crashed").arg(pkexec);
-    switch (process.exitCode()) {
-    case 0:
-        co_return std::nullopt;
-    case dismissed:
-        co_return QStringLiteral("the password dialog was dismissed");
-    case notAuthorised:
-        co_return QStringLiteral("not authorised");
-    default:
-        const QString said = QString::fromUtf8(process.readAllStandardError()).trimmed();
-        co_return said.isEmpty() ? QStringLiteral("%1 exited with status %2").arg(pkexec).arg(process.exitCode())
-                                 : said;
-    }
+    return asAdministrator(commands_, {QStringLiteral("enable"), QStringLiteral("--now"), unit_});
+}
+
+QCoro::Task<std::optional<QString>> SystemdRegistration::disable() {
+    return asAdministrator(commands_, {QStringLiteral("disable"), QStringLiteral("--now"), unit_});
 }
 
 } // namespace hollowmere

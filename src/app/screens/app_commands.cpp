@@ -9,6 +9,8 @@
 #include "screens/about_dialog.h"
 #include "screens/app_delegate.h"
 #include "screens/csv_export.h"
+#include "screens/problem_report_alert.h"
+#include "screens/settings_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -98,6 +100,13 @@ AppCommands::AppCommands(AppDelegate& delegate, QMainWindow& window, QUndoStack&
     add(edit, QStringLiteral("moveToTrash"), tr("Move to Trash…"), [this] {
         if (ReportModel* r = shownReport(); r && !r->isConfirmingTrash()) r->setIsConfirmingTrash(true);
     });
+    edit->addSeparator();
+    QAction* settings = add(edit, QStringLiteral("settings"), tr("Settings…"), [this] { showSettings(); });
+    // Ctrl+, where the desktop's key scheme has no key for it.
+    QList<QKeySequence> preferences = QKeySequence::keyBindings(QKeySequence::Preferences);
+    if (!preferences.contains(QKeySequence(tr("Ctrl+,")))) preferences << QKeySequence(tr("Ctrl+,"));
+    settings->setShortcuts(preferences);
+    settings->setMenuRole(QAction::PreferencesRole);
 
     QMenu* view = bar->addMenu(tr("&View"));
     add(view, QStringLiteral("folderMode"), tr("Folder"), [this] {
@@ -109,12 +118,13 @@ AppCommands::AppCommands(AppDelegate& delegate, QMainWindow& window, QUndoStack&
     view->addSeparator();
 
     QMenu* go = bar->addMenu(tr("&Go"));
+    // The desktop's Back and Forward keys (Alt+Left and Alt+Right), and the brackets as well.
     add(go, QStringLiteral("back"), tr("Back"), [this] {
         if (ReportModel* r = shownReport()) r->goBack();
-    })->setShortcut(QKeySequence(tr("Ctrl+[")));
+    })->setShortcuts(QKeySequence::keyBindings(QKeySequence::Back) << QKeySequence(tr("Ctrl+[")));
     add(go, QStringLiteral("forward"), tr("Forward"), [this] {
         if (ReportModel* r = shownReport()) r->goForward();
-    })->setShortcut(QKeySequence(tr("Ctrl+]")));
+    })->setShortcuts(QKeySequence::keyBindings(QKeySequence::Forward) << QKeySequence(tr("Ctrl+]")));
     add(go, QStringLiteral("enclosingFolder"), tr("Enclosing Folder"), [this] {
         if (ReportModel* r = shownReport()) r->goToEnclosingFolder();
     })->setShortcut(QKeySequence(tr("Ctrl+Up")));
@@ -138,10 +148,7 @@ AppCommands::AppCommands(AppDelegate& delegate, QMainWindow& window, QUndoStack&
         ProductSite::openWebPage(opener, QStringLiteral("/guida"), QStringLiteral("/en/guide"), language);
     })->setShortcut(QKeySequence::HelpContents);
     help->addSeparator();
-    add(help, QStringLiteral("reportProblem"), tr("Report a Problem…"), [this, &opener] {
-        opener.open(
-            ProblemReport::mailUrl(AppVersion::text(), ProblemReport::systemSummary(model_.hasFullDiskAccess())));
-    });
+    add(help, QStringLiteral("reportProblem"), tr("Report a Problem…"), [this] { reportProblem(); });
     add(help, QStringLiteral("tip"), tr("Buy Me a Coffee"),
         [this, &opener] { TipJar::openTipPage(model_.settings(), opener, AppVersion::text()); });
     help->addSeparator();
@@ -261,6 +268,28 @@ void AppCommands::quit() {
     Termination::quitFromMenu([this] {
         if (delegate_.shouldTerminate(&window_)) QCoreApplication::quit();
     });
+}
+
+void AppCommands::reportProblem() {
+    ProblemReportAlert alert(AppVersion::text(), ProblemReport::systemSummary(model_.hasFullDiskAccess()),
+                             delegate_.urlOpener(), delegate_.clipboard(), &window_);
+    alert.exec();
+}
+
+SettingsWindow* AppCommands::settingsWindow() const {
+    return settings_;
+}
+
+void AppCommands::showSettings() {
+    if (!settings_) {
+        // A window of its own, not a dialog of the main one: it stays open beside it.
+        settings_ = new SettingsWindow(delegate_);
+        settings_->setAttribute(Qt::WA_DeleteOnClose);
+        connect(&window_, &QObject::destroyed, settings_, &QObject::deleteLater);
+    }
+    settings_->show();
+    settings_->raise();
+    settings_->activateWindow();
 }
 
 AboutDialog* AppCommands::aboutDialog() const {

@@ -21,6 +21,7 @@ class AboutDialog;
 class AppDelegate;
 class AppModel;
 class ReportModel;
+class SettingsWindow;
 
 // The menu bar's commands: File, Edit, View, Go and Help, each enabled by the state of the
 // app model and of the report shown, and kept so as that state changes.
@@ -51,6 +52,11 @@ public:
     // "About Hollowmere": one window, raised when it is open already.
     void showAbout();
     AboutDialog* aboutDialog() const;
+    // "Settings…": one window beside the main one, raised when it is open already.
+    void showSettings();
+    SettingsWindow* settingsWindow() const;
+    // "Report a Problem…": the alert, modal.
+    void reportProblem();
 
 private:
     QAction* add(QMenu* menu, const QString& objectName, const QString& text, std::function<void()> run);
@@ -64,6 +70,7 @@ private:
     QPointer<ReportModel> watched_;
     std::vector<QMetaObject::Connection> reportConnections_;
     QPointer<AboutDialog> about_;
+    QPointer<SettingsWindow> settings_;
 };
 
 } // namespace hollowmere

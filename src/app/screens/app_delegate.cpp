@@ -123,6 +123,13 @@ bool AppDelegate::shouldTerminate(QWidget* parent) {
     return true;
 }
 
+void AppDelegate::setSizeUnits(SizeUnits units) {
+    const QString key = SettingsKeys::key(SettingsKeys::sizeUnits);
+    if (SizeUnitsInfo::stored(model_->settings()) == units && model_->settings().value(key).isValid()) return;
+    model_->settings().setValue(key, SizeUnitsInfo::rawValue(units));
+    Q_EMIT sizeUnitsChanged();
+}
+
 void AppDelegate::willTerminate() {
     if (Termination::relaunchRequested()) Termination::startRelaunch();
 }

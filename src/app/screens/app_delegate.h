@@ -3,6 +3,7 @@
 #include "model/app_language.h"
 #include "model/app_model.h"
 #include "model/desktop_services.h"
+#include "model/size_format.h"
 
 #include <QObject>
 #include <QUrl>
@@ -67,6 +68,12 @@ public:
     std::function<bool(QWidget*, uint64_t freedBytes)> askForTip;
     // The translation this run shows (web pages follow it); none for English.
     std::optional<QString> runningLanguage;
+
+    // Stores the size units; every window writes its sizes again.
+    void setSizeUnits(SizeUnits units);
+
+Q_SIGNALS:
+    void sizeUnitsChanged();
 
 private:
     std::shared_ptr<void> keepAlive_;
