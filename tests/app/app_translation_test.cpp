@@ -1,4 +1,5 @@
 #include "model/app_translation.h"
+#include "model/size_format.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -10,9 +11,10 @@
 namespace hollowmere {
 namespace {
 
-// Leaves the app in English with the desktop's formats, whatever a test installed.
+// Leaves the formats as they were, whatever a test installed.
 struct AppTranslationTest : ::testing::Test {
-    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+    void TearDown() override { QLocale::setDefault(formats); }
+    const QLocale formats;
 };
 
 TEST_F(AppTranslationTest, ItalianIsShownOnlyWhereTheCatalogueExists) {
@@ -29,10 +31,10 @@ TEST_F(AppTranslationTest, ItalianIsShownOnlyWhereTheCatalogueExists) {
         AppTranslation translation;
         EXPECT_EQ(translation.install(c.asked), c.shown) << c.asked.value_or(QStringLiteral("none")).toStdString();
         const QString text = QCoreApplication::translate("AppLanguage", "Same as the system");
-        if (c.shown)
-            EXPECT_EQ(text, QStringLiteral("Come il sistema"));
-        else
-            EXPECT_EQ(text, QStringLiteral("Same as the system"));
+        EXPECT_EQ(text, c.shown ? QStringLiteral("Come il sistema") : QStringLiteral("Same as the system"));
+        // Counts take the language's form of one.
+        EXPECT_EQ(CountPhrase::items(1), c.shown ? QStringLiteral("1 elemento") : QStringLiteral("1 item"));
+        EXPECT_EQ(CountPhrase::items(2), c.shown ? QStringLiteral("2 elementi") : QStringLiteral("2 items"));
     }
     // Gone with its object: the app speaks English again.
     EXPECT_EQ(QCoreApplication::translate("AppLanguage", "Same as the system"), QStringLiteral("Same as the system"));

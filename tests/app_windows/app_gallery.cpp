@@ -5,6 +5,7 @@
 // runs with fixed volumes and scans a small generated folder, so that every run draws the same
 // pictures.
 #include "../support/gallery.h"
+#include "model/app_translation.h"
 #include "model/helper_registration.h"
 #include "model/report_model.h"
 #include "model/settings_keys.h"
@@ -90,6 +91,8 @@ bool save(QWidget& window, const QDir& out, const QString& screen, bool dark, QW
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    AppTranslation translation;
+    translation.install(std::nullopt);
     if (argc < 2) {
         std::fprintf(stderr, "usage: app_gallery DIRECTORY\n");
         return 2;

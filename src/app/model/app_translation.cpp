@@ -23,13 +23,16 @@ std::optional<QString> AppTranslation::install(const std::optional<QString>& lan
     remove();
     std::optional<QString> shown;
     if (language && *language != QLatin1String("en") && app_.load(catalogue(*language))) {
-        QCoreApplication::installTranslator(&app_);
+        shown = language;
         // Without Qt's own texts its buttons stay English; ours still apply.
         if (qt_.load(QStringLiteral("qtbase_") + *language, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
             QCoreApplication::installTranslator(&qt_);
-        installed_ = true;
-        shown = language;
+    } else {
+        // English: the texts are the sources; the catalogue holds the forms of one of counts.
+        app_.load(catalogue(QStringLiteral("en")));
     }
+    QCoreApplication::installTranslator(&app_);
+    installed_ = true;
     QLocale::setDefault(formattingLocale(shown, QLocale::system()));
     return shown;
 }

@@ -18,9 +18,10 @@ public:
     AppTranslation& operator=(const AppTranslation&) = delete;
     ~AppTranslation();
 
-    // Installs the catalogues of `language` ("it"; none or "en": the app's own English) and
-    // makes numbers and dates follow it. Answers the language shown: none when the app runs
-    // in English, also because our catalogue for `language` is missing.
+    // Installs the catalogues of `language` ("it"; none or "en": the app's own English, whose
+    // catalogue holds only the forms of one of the texts that count) and makes numbers and
+    // dates follow it. Answers the language shown: none when the app runs in English, also
+    // because our catalogue for `language` is missing.
     std::optional<QString> install(const std::optional<QString>& language);
 
     // Where our catalogues are.
