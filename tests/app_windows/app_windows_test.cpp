@@ -1,5 +1,6 @@
 #include "app/fake_desktop.h"
 #include "app/run_task.h"
+#include "model/app_translation.h"
 #include "model/app_version.h"
 #include "model/helper_registration.h"
 #include "model/pause.h"
@@ -37,6 +38,7 @@
 #include "support/temp_dir.h"
 #include "support/tree_builder.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -48,10 +50,12 @@
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -59,16 +63,19 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <stop_token>
 #include <utility>
 #include <vector>
@@ -92,6 +99,7 @@ public:
 class WindowsTest : public ::testing::Test {
 protected:
     void start(bool acceptTerms = true) {
+        translation.reset();
         if (acceptTerms) settings.setValue(SettingsKeys::key(SettingsKeys::termsAcceptedVersion), "2026-12-02");
         AppModel::Services services;
         services.settings = &settings;
@@ -112,6 +120,11 @@ protected:
         clipboard = board.get();
         desktop.clipboard = std::move(board);
         delegate = std::make_unique<AppDelegate>(std::move(services), std::move(desktop));
+        // The app's own start: the language the settings pin, before any window exists.
+        if (italian) {
+            translation.emplace();
+            delegate->runningLanguage = translation->install(delegate->languageChoice().launchLocalization());
+        }
         window = std::make_unique<MainWindow>(*delegate);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -120,6 +133,10 @@ protected:
     ~WindowsTest() override {
         window.reset();
         delegate.reset();
+        if (translation) {
+            translation.reset();
+            QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        }
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
     }
@@ -142,6 +159,9 @@ protected:
     // The helper's registration and the app it belongs to, when a test gives them.
     std::unique_ptr<HelperRegistration> registration;
     std::string appExecutable;
+    // Whether the app starts in the language the settings pin, as the real one does.
+    bool italian = false;
+    std::optional<AppTranslation> translation;
     std::unique_ptr<AppDelegate> delegate;
     std::unique_ptr<MainWindow> window;
 };
@@ -1206,6 +1226,136 @@ TEST_F(WindowsTest, BackAndForwardAnswerTheDesktopsKeys) {
         for (const QKeySequence& sequence : QKeySequence::keyBindings(key))
             EXPECT_TRUE(command(name)->shortcuts().contains(sequence)) << name;
     EXPECT_FALSE(QKeySequence::keyBindings(QKeySequence::Back).isEmpty());
+}
+
+// Italian
+
+// The catalogue's texts as patterns: a placeholder stands for any text.
+struct CatalogueTexts {
+    std::vector<QRegularExpression> english; // sources whose Italian differs
+    std::vector<QRegularExpression> italian;
+
+    static QRegularExpression pattern(const QString& text) {
+        QString escaped = QRegularExpression::escape(text);
+        static const QRegularExpression placeholder(QStringLiteral("%L?[0-9n]"));
+        escaped.replace(placeholder, QStringLiteral("(.+)"));
+        return QRegularExpression(QStringLiteral("^") + escaped + QStringLiteral("$"),
+                                  QRegularExpression::DotMatchesEverythingOption);
+    }
+    // Texts whose words are mostly placeholders ("%1s", "%1 KB") match too much to tell.
+    static bool telling(const QString& text) {
+        QString words = text;
+        words.remove(QRegularExpression(QStringLiteral("%L?[0-9n]")));
+        return words.count(QRegularExpression(QStringLiteral("[A-Za-z]"))) >= 4;
+    }
+
+    explicit CatalogueTexts(const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        QXmlStreamReader xml(&file);
+        QString source;
+        QStringList translations;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("source")) source = xml.readElementText();
+            if (xml.isStartElement() &&
+                (xml.name() == QLatin1String("numerusform") ||
+                 (xml.name() == QLatin1String("translation") && !xml.attributes().hasAttribute("numerus")))) {
+                const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                if (!text.isEmpty()) translations << text;
+            }
+            if (xml.isEndElement() && xml.name() == QLatin1String("message")) {
+                for (const QString& t : translations)
+                    if (telling(t)) italian.push_back(pattern(t));
+                if (telling(source) && !translations.contains(source)) english.push_back(pattern(source));
+                translations.clear();
+            }
+        }
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    }
+
+    static bool anyMatches(const std::vector<QRegularExpression>& patterns, const QString& text) {
+        return std::any_of(patterns.begin(), patterns.end(),
+                           [&](const QRegularExpression& p) { return p.match(text).hasMatch(); });
+    }
+};
+
+// Every text a widget shows or says.
+QStringList textsOf(QWidget& root) {
+    QStringList texts{root.windowTitle()};
+    auto widgetTexts = [&texts](QWidget* w) {
+        if (auto* label = qobject_cast<QLabel*>(w)) texts << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) texts << button->text();
+        if (auto* picker = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < picker->count(); ++i)
+                texts << picker->itemText(i);
+        if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model())
+            for (int row = 0; row < view->model()->rowCount(); ++row)
+                for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole), int(Qt::AccessibleTextRole)})
+                    texts << view->model()->index(row, 0).data(role).toString();
+        texts << w->toolTip() << w->accessibleName();
+        for (QAction* action : w->actions())
+            texts << action->text() << action->toolTip();
+    };
+    for (QWidget* w : root.findChildren<QWidget*>())
+        if (w->isVisibleTo(&root)) widgetTexts(w);
+    QStringList shown;
+    for (QString text : texts) {
+        text.remove(QLatin1Char('&'));
+        text = text.trimmed();
+        if (!text.isEmpty()) shown << text;
+    }
+    return shown;
+}
+
+TEST_F(WindowsTest, PinnedToItalianEveryTextOfTheRoadFromScanToTrashIsItalian) {
+    settings.setValue(SettingsKeys::key(SettingsKeys::appleLanguages), QStringList{QStringLiteral("it")});
+    makeFixture(files);
+    italian = true;
+    start();
+    ASSERT_EQ(delegate->runningLanguage, QStringLiteral("it"));
+    scanFixture();
+    ReportModel& report = *model().screen().report;
+    const FileTree& tree = report.storage();
+    for (const NodeID child : tree.children(FileTree::root()))
+        if (tree.name(child) == "notes.txt" || tree.name(child) == "music") report.addToCleanup({child});
+    ASSERT_EQ(report.cleanup().size(), 2u);
+    QCoreApplication::processEvents();
+
+    const CatalogueTexts catalogue(QStringLiteral(HOLLOWMERE_CATALOGUE));
+    ASSERT_GT(catalogue.english.size(), 200u);
+    auto check = [&](QWidget& root, const char* where) {
+        int italianTexts = 0;
+        for (const QString& text : textsOf(root)) {
+            const bool isItalian = CatalogueTexts::anyMatches(catalogue.italian, text);
+            italianTexts += isItalian;
+            EXPECT_TRUE(isItalian || !CatalogueTexts::anyMatches(catalogue.english, text))
+                << where << ": English text “" << text.toStdString() << "”";
+        }
+        return italianTexts;
+    };
+    EXPECT_GT(check(*window, "main window"), 15);
+    QStringList menus;
+    for (QAction* menu : window->menuBar()->actions()) {
+        menus << menu->text();
+        for (QAction* action : menu->menu()->actions())
+            EXPECT_TRUE(action->isSeparator() || !CatalogueTexts::anyMatches(catalogue.english, action->text()) ||
+                        CatalogueTexts::anyMatches(catalogue.italian, action->text().remove(QLatin1Char('&'))))
+                << "menu: " << action->text().toStdString();
+    }
+    EXPECT_EQ(menus, QStringList({"&File", "&Modifica", "&Visualizza", "&Vai", "&Aiuto"}));
+
+    // The largest files, then the confirmation of the move.
+    command("largestMode")->trigger();
+    EXPECT_GT(check(*window, "largest files"), 15);
+    report.setIsConfirmingTrash(true);
+    QCoreApplication::processEvents();
+    auto* bar = window->findChild<CleanupBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->confirmation(), nullptr);
+    EXPECT_GT(check(*bar->confirmation(), "confirmation"), 2);
+    EXPECT_EQ(bar->confirmation()->text(), QStringLiteral("Spostare 2 elementi nel Cestino?"));
+    report.setIsConfirmingTrash(false);
 }
 
 } // namespace
