@@ -127,6 +127,7 @@ int main(int argc, char** argv) {
         };
         SettingsStore settings(scratch.filePath(QStringLiteral("%1%2.conf").arg(dark ? "dark" : "light", language)));
         settings.setValue(SettingsKeys::key(SettingsKeys::termsAcceptedVersion), QStringLiteral("2026-12-02"));
+        if (italian) settings.setValue(SettingsKeys::key(SettingsKeys::appleLanguages), QStringList{"it"});
         AppModel::Services services;
         services.settings = &settings;
         HelperClient::Options options;

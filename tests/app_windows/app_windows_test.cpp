@@ -1073,8 +1073,8 @@ TEST_F(SettingsTest, SizesRewriteTheFreedSpaceAndTheMainWindowAtOnce) {
         const char* shown;
     } cases[] = {
         {SizeUnits::binary, 0, "Zero KB"},
-        {SizeUnits::binary, 1'500'000, "1.4 MB"},
-        {SizeUnits::decimal, 1'500'000, "1.5 MB"},
+        {SizeUnits::decimal, 1'500'000, "1.50 MB"},
+        {SizeUnits::binary, 1'500'000, "1.43 MB"},
     };
     for (const auto& c : cases) {
         settings.setValue(SettingsKeys::key(SettingsKeys::movedToTrashBytes), static_cast<qlonglong>(c.moved));
@@ -1236,10 +1236,11 @@ struct CatalogueTexts {
     std::vector<QRegularExpression> italian;
 
     static QRegularExpression pattern(const QString& text) {
-        QString escaped = QRegularExpression::escape(text);
         static const QRegularExpression placeholder(QStringLiteral("%L?[0-9n]"));
-        escaped.replace(placeholder, QStringLiteral("(.+)"));
-        return QRegularExpression(QStringLiteral("^") + escaped + QStringLiteral("$"),
+        QStringList pieces;
+        for (const QString& piece : text.split(placeholder))
+            pieces << QRegularExpression::escape(piece);
+        return QRegularExpression(QStringLiteral("^") + pieces.join(QStringLiteral("(.+)")) + QStringLiteral("$"),
                                   QRegularExpression::DotMatchesEverythingOption);
     }
     // Texts whose words are mostly placeholders ("%1s", "%1 KB") match too much to tell.

@@ -173,6 +173,10 @@ AppCommands::AppCommands(AppDelegate& delegate, QMainWindow& window, QUndoStack&
     refresh();
 }
 
+AppCommands::~AppCommands() {
+    delete settings_.data();
+}
+
 QAction* AppCommands::add(QMenu* menu, const QString& objectName, const QString& text, std::function<void()> run) {
     auto* action = new QAction(text, menu);
     action->setObjectName(objectName);
@@ -285,7 +289,6 @@ void AppCommands::showSettings() {
         // A window of its own, not a dialog of the main one: it stays open beside it.
         settings_ = new SettingsWindow(delegate_);
         settings_->setAttribute(Qt::WA_DeleteOnClose);
-        connect(&window_, &QObject::destroyed, settings_, &QObject::deleteLater);
     }
     settings_->show();
     settings_->raise();

@@ -31,6 +31,8 @@ class AppCommands : public QObject {
 public:
     // `undoStack` is the window's: the report shown registers its moves there, and Undo undoes them.
     AppCommands(AppDelegate& delegate, QMainWindow& window, QUndoStack& undoStack);
+    // Closes the settings window with the main one: it reads the delegate, which goes next.
+    ~AppCommands() override;
 
     // The command of a menu title ("Back", "Export as CSV…"); null for none.
     QAction* action(const QString& objectName) const;

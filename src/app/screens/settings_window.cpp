@@ -318,13 +318,17 @@ QWidget* SettingsWindow::buildPermissions() {
     turnOff_->setObjectName(QStringLiteral("turnOffHelper"));
     connect(turnOn_, &QPushButton::clicked, this, [&helper] { helper.registerHelper(); });
     connect(turnOff_, &QPushButton::clicked, this, [&helper] { helper.unregisterHelper(); });
-    auto* controls = new QWidget;
-    auto* controlColumn = new QVBoxLayout(controls);
-    controlColumn->setContentsMargins(0, 0, 0, 0);
-    controlColumn->addWidget(helperState_, 0, Qt::AlignRight);
-    controlColumn->addWidget(turnOn_, 0, Qt::AlignRight);
-    controlColumn->addWidget(turnOff_, 0, Qt::AlignRight);
-    row->addLayout(labelledRow(title, controls, description), 1);
+    // The state and its switch under the description, which keeps the row's width.
+    auto* words = new QVBoxLayout;
+    words->setSpacing(6);
+    words->addWidget(title);
+    words->addWidget(description);
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(helperState_, 1);
+    controls->addWidget(turnOn_);
+    controls->addWidget(turnOff_);
+    words->addLayout(controls);
+    row->addLayout(words, 1);
     rows->addLayout(row);
     QWidget* section = formSection(
         tr("Scanning as an Administrator"), rows,

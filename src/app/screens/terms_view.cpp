@@ -100,9 +100,15 @@ TermsView::TermsView(AppModel& model, UrlOpener& opener, std::optional<QString> 
     , opener_(opener)
     , language_(std::move(runningLanguage)) {
     setObjectName(QStringLiteral("termsView"));
+    // Stretches rather than an alignment: an aligned widget gets its size hint, and the card's
+    // wrapped texts need the height their width asks for.
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(buildCard());
+    row->addStretch();
     auto* centre = new QVBoxLayout(this);
     centre->addStretch();
-    centre->addWidget(buildCard(), 0, Qt::AlignHCenter);
+    centre->addLayout(row);
     centre->addStretch();
     updateAccept();
 }
