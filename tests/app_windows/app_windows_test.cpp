@@ -1213,9 +1213,13 @@ TEST_F(WindowsTest, TheProblemReportWritesTheMailOrCopiesTheAddress) {
         command("reportProblem")->trigger();
         EXPECT_EQ(shownSummary, summary);
         ASSERT_EQ(opener->opened.size(), c.mails);
-        if (c.mails) EXPECT_EQ(opener->opened.front(), ProblemReport::mailUrl(AppVersion::text(), summary));
+        if (c.mails) {
+            EXPECT_EQ(opener->opened.front(), ProblemReport::mailUrl(AppVersion::text(), summary));
+        }
         ASSERT_EQ(clipboard->texts.size(), c.copies);
-        if (c.copies) EXPECT_EQ(clipboard->texts.front(), QString::fromLatin1(ProductSite::supportAddress));
+        if (c.copies) {
+            EXPECT_EQ(clipboard->texts.front(), QString::fromLatin1(ProductSite::supportAddress));
+        }
     }
 }
 
