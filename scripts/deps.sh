@@ -7,7 +7,7 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config clang clang-format libclang-rt-14-dev
   # Qt 6 and coroutines
-  qt6-base-dev qt6-svg-dev qt6-l10n-tools qt6-tools-dev-tools qcoro-qt6-dev
+  qt6-base-dev qt6-svg-dev qt6-l10n-tools qt6-tools-dev-tools qt6-tools-dev qcoro-qt6-dev
   # platform libraries
   libplist-dev libsystemd-dev
   # tests and benchmarks

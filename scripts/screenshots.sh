@@ -3,8 +3,9 @@
 # docs/screenshots/: the gallery of the screens' building blocks (start-screen cards, capacity
 # bars, space summary and its explanations, path bars, map, scan spinner), and the main window's
 # start screen, scanning screen, a report (its folder list and its largest files), its cleanup
-# tray filled, the move confirmation, the notice after a move, the About window, the tip prompt
-# and the administrator steps sheet.
+# tray filled, the move confirmation, the notice after a move, the About window, the tip prompt,
+# the administrator steps sheet, the terms of use, the problem report and both settings panes;
+# then the report, its confirmation and those new screens in Italian (the names end in -it).
 # HOLLOWMERE_SCREENSHOTS_BUILD chooses the build folder (default: build-screenshots).
 set -euo pipefail
 cd "$(dirname "$0")/.."

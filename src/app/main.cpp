@@ -1,7 +1,7 @@
 // hollowmere: the windowed app. Folders (or file:// URLs) on the command line are scanned as if
 // they had been opened with the app.
 
-#include "model/app_language.h"
+#include "model/app_translation.h"
 #include "model/app_version.h"
 #include "screens/app_delegate.h"
 #include "screens/main_window.h"
@@ -11,9 +11,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QIcon>
-#include <QLibraryInfo>
 #include <QThreadPool>
-#include <QTranslator>
 #include <QUrl>
 
 #include <cstdio>
@@ -47,18 +45,8 @@ int main(int argc, char* argv[]) {
 
     // The translators go in before any window exists. Without a translation of ours the app
     // runs in English.
-    QTranslator qtTranslator;
-    QTranslator appTranslator;
-    delegate->runningLanguage = LanguageChoice(delegate->model().settings()).launchLocalization();
-    if (const std::optional<QString>& language = delegate->runningLanguage) {
-        if (appTranslator.load(QStringLiteral(":/i18n/hollowmere_") + *language))
-            QApplication::installTranslator(&appTranslator);
-        else
-            delegate->runningLanguage.reset();
-        if (qtTranslator.load(QStringLiteral("qtbase_") + *language,
-                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-            QApplication::installTranslator(&qtTranslator);
-    }
+    AppTranslation translation;
+    delegate->runningLanguage = translation.install(delegate->languageChoice().launchLocalization());
 
     auto window = std::make_unique<MainWindow>(*delegate);
     window->show();

@@ -61,7 +61,7 @@ private:
     test::TempDir dir_;
 };
 
-TEST(SystemdRegistration, AsksSystemctlAndEnablesThroughPkexec) {
+TEST(SystemdRegistration, AsksSystemctlAndSwitchesOnAndOffThroughPkexec) {
     FakeCommands fake;
     fake.script("systemctl", "echo \"systemctl $*\" >> " + fake.callsFile() + "\necho disabled");
     fake.script("pkexec", "echo \"pkexec $*\" >> " + fake.callsFile());
@@ -69,9 +69,11 @@ TEST(SystemdRegistration, AsksSystemctlAndEnablesThroughPkexec) {
 
     EXPECT_EQ(test::runTask(registration.status()), Status::requiresApproval);
     EXPECT_EQ(test::runTask(registration.enable()), std::nullopt);
+    EXPECT_EQ(test::runTask(registration.disable()), std::nullopt);
     EXPECT_EQ(fake.calls(), "systemctl is-enabled org.example.helper.socket\n"
                             "pkexec " +
-                                fake.commands().helperSwitch.toStdString() + " on\n");
+                                fake.commands().helperSwitch.toStdString() + " on\n" + "pkexec " +
+                                fake.commands().helperSwitch.toStdString() + " off\n");
 }
 
 TEST(SystemdRegistration, AsksWithoutBlockingTheEventLoop) {

@@ -1,5 +1,8 @@
 #include "model/wording.h"
 
+#include <QFile>
+#include <QXmlStreamReader>
+
 #include <gtest/gtest.h>
 
 namespace hollowmere {
@@ -23,6 +26,22 @@ TEST(Wording, ReplacesOnlyTheNamesOfMacPlacesAndTools) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Wording::forLinux(c.mac), c.here) << c.mac;
+}
+
+// Every text the app shows is written with the Linux words: the catalogue lists them all.
+TEST(Wording, EveryTextOfTheCatalogueIsWordedForLinux) {
+    QFile file(QStringLiteral(HOLLOWMERE_CATALOGUE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << HOLLOWMERE_CATALOGUE;
+    QXmlStreamReader xml(&file);
+    int sources = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("source")) continue;
+        const std::string text = xml.readElementText().toStdString();
+        EXPECT_EQ(Wording::forLinux(text), text);
+        ++sources;
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_GT(sources, 200);
 }
 
 } // namespace

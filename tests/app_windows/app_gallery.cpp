@@ -5,7 +5,10 @@
 // runs with fixed volumes and scans a small generated folder, so that every run draws the same
 // pictures.
 #include "../support/gallery.h"
+#include "model/app_translation.h"
+#include "model/app_version.h"
 #include "model/helper_registration.h"
+#include "model/problem_report.h"
 #include "model/report_model.h"
 #include "model/settings_keys.h"
 #include "platform/settings_store.h"
@@ -14,12 +17,16 @@
 #include "screens/app_commands.h"
 #include "screens/app_delegate.h"
 #include "screens/main_window.h"
+#include "screens/problem_report_alert.h"
 #include "screens/report_view.h"
 #include "screens/scanning_view.h"
+#include "screens/settings_window.h"
+#include "screens/terms_view.h"
 #include "screens/theme.h"
 #include "screens/tip_prompt_view.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -119,6 +126,8 @@ bool save(QWidget& window, const QDir& out, const QString& screen, bool dark, QW
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    AppTranslation translation;
+    translation.install(std::nullopt);
     if (argc < 2) {
         std::fprintf(stderr, "usage: app_gallery DIRECTORY\n");
         return 2;
@@ -131,10 +140,23 @@ int main(int argc, char** argv) {
     makeFolder(folder);
 
     int failures = 0;
-    for (const bool dark : {false, true}) {
+    // Everything in English, light and dark; then the new screens and the report in Italian.
+    for (int pass = 0; pass < 4; ++pass) {
+        const bool italian = pass >= 2;
+        const bool dark = pass % 2 == 1;
+        if (italian) translation.install(QStringLiteral("it"));
         QApplication::setPalette(dark ? gallery::darkPalette() : light);
-        SettingsStore settings(scratch.filePath(dark ? QStringLiteral("dark.conf") : QStringLiteral("light.conf")));
+        const QString language = italian ? QStringLiteral("-it") : QString();
+        // The pictures of this pass: in Italian only those of the screens that carry most text.
+        const auto save = [&](QWidget& shown, const QString& screen, QWidget* sheet = nullptr) {
+            static const QStringList inItalian = {"report",         "confirmation",     "terms",
+                                                  "problem-report", "settings-general", "settings-permissions"};
+            if (italian && !inItalian.contains(screen)) return true;
+            return ::save(shown, out, screen + language, dark, sheet);
+        };
+        SettingsStore settings(scratch.filePath(QStringLiteral("%1%2.conf").arg(dark ? "dark" : "light", language)));
         settings.setValue(SettingsKeys::key(SettingsKeys::termsAcceptedVersion), QStringLiteral("2026-12-02"));
+        if (italian) settings.setValue(SettingsKeys::key(SettingsKeys::appleLanguages), QStringList{"it"});
         AppModel::Services services;
         services.settings = &settings;
         HelperClient::Options options;
@@ -153,25 +175,26 @@ int main(int argc, char** argv) {
         services2.urlOpener = std::make_unique<NoDesktop>();
         services2.ejector = std::make_unique<NoDesktop>();
         AppDelegate delegate(std::move(services), std::move(services2));
+        if (italian) delegate.runningLanguage = QStringLiteral("it");
         MainWindow window(delegate);
         window.show();
         (void)QTest::qWaitForWindowExposed(&window);
         (void)QTest::qWaitFor([&] { return delegate.model().volumesLoaded(); }, 5000);
         QTest::qWait(100);
-        if (!save(window, out, QStringLiteral("start"), dark)) ++failures;
+        if (!save(window, QStringLiteral("start"))) ++failures;
         delegate.openUrls({QUrl::fromLocalFile(folder.path())});
         if (!QTest::qWaitFor([&] { return delegate.model().screen().kind == Screen::Kind::report; }, 10000)) {
             std::fprintf(stderr, "the scan did not end\n");
             return 1;
         }
         QTest::qWait(100);
-        if (!save(window, out, QStringLiteral("report"), dark)) ++failures;
+        if (!save(window, QStringLiteral("report"))) ++failures;
         // The largest files of the same scan, the largest one selected.
         ReportModel& report = *delegate.model().screen().report;
         report.setListMode(ReportModel::ListMode::largest);
         if (!report.largestList().empty()) report.setSelection({report.largestList().front()});
         QTest::qWait(50);
-        if (!save(window, out, QStringLiteral("report-largest"), dark)) ++failures;
+        if (!save(window, QStringLiteral("report-largest"))) ++failures;
         report.setListMode(ReportModel::ListMode::folder);
         report.setSelection({});
 
@@ -186,7 +209,7 @@ int main(int argc, char** argv) {
         }
         report.addToCleanup(tray);
         QTest::qWait(100);
-        if (!save(window, out, QStringLiteral("cleanup"), dark)) ++failures;
+        if (!save(window, QStringLiteral("cleanup"))) ++failures;
         report.setIsConfirmingTrash(true);
         QTest::qWait(100);
         auto* confirmation = window.findChild<QMessageBox*>(QStringLiteral("trashConfirmation"));
@@ -194,7 +217,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "no confirmation\n");
             return 1;
         }
-        if (!save(window, out, QStringLiteral("confirmation"), dark, confirmation)) ++failures;
+        if (!save(window, QStringLiteral("confirmation"), confirmation)) ++failures;
         report.setIsConfirmingTrash(false);
         uint64_t bytes = 0;
         for (const NodeID node : report.cleanup())
@@ -203,7 +226,7 @@ int main(int argc, char** argv) {
         report.removeAllFromCleanup();
         report.setNotice(Notice{Notice::Trashed{bytes, HelperMoves{{}, 3, 0}, 0, true}});
         QTest::qWait(100);
-        if (!save(window, out, QStringLiteral("notice"), dark)) ++failures;
+        if (!save(window, QStringLiteral("notice"))) ++failures;
 
         // A server's scan written by ncdu and opened here.
         const QString serverScan = scratch.filePath(QStringLiteral("server.json"));
@@ -227,20 +250,51 @@ int main(int argc, char** argv) {
         session.setProgress({12'345, 1'234'567'890, "/home/someone/Projects/Photos/2026"});
         ScanningView scanning(session, SizeFormat{}, [] {});
         scanning.resize(window.size());
-        if (!save(scanning, out, QStringLiteral("scanning"), dark)) ++failures;
+        if (!save(scanning, QStringLiteral("scanning"))) ++failures;
 
         window.commands().showAbout();
         QTest::qWait(50);
-        if (!save(*window.commands().aboutDialog(), out, QStringLiteral("about"), dark)) ++failures;
+        if (!save(*window.commands().aboutDialog(), QStringLiteral("about"))) ++failures;
         window.commands().aboutDialog()->close();
 
         TipPromptView tip(2'340'000'000, SizeFormat{});
         tip.adjustSize();
-        if (!save(tip, out, QStringLiteral("tip-prompt"), dark)) ++failures;
+        if (!save(tip, QStringLiteral("tip-prompt"))) ++failures;
 
         AdminStepsSheet sheet(delegate.model(), AdminStep::approve, &window);
         sheet.adjustSize();
-        if (!save(sheet, out, QStringLiteral("admin-steps"), dark)) ++failures;
+        if (!save(sheet, QStringLiteral("admin-steps"))) ++failures;
+
+        // The terms, as a new user meets them.
+        NoDesktop nowhere;
+        TermsView terms(delegate.model(), nowhere, delegate.runningLanguage);
+        terms.resize(window.size());
+        terms.show();
+        QTest::qWait(50);
+        if (!save(terms, QStringLiteral("terms"))) ++failures;
+        terms.hide();
+
+        // The problem report with a fixed summary.
+        const QString summary = ProblemReport::systemSummary(
+            AppVersion::text(), QByteArray("PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"),
+            QByteArray("6.1.0-18-amd64"), true);
+        ProblemReportAlert problem(AppVersion::text(), summary, nowhere, nullptr, &window);
+        problem.show();
+        QTest::qWait(50);
+        if (!save(problem, QStringLiteral("problem-report"))) ++failures;
+        problem.hide();
+
+        // Both panes of the settings, a language change pending and some space freed.
+        settings.setValue(SettingsKeys::key(SettingsKeys::movedToTrashBytes), qlonglong(4'250'000'000));
+        window.commands().showSettings();
+        SettingsWindow* settingsWindow = window.commands().settingsWindow();
+        settingsWindow->findChild<QComboBox*>(QStringLiteral("languagePicker"))->setCurrentIndex(italian ? 1 : 2);
+        QTest::qWait(50);
+        if (!save(*settingsWindow, QStringLiteral("settings-general"))) ++failures;
+        settingsWindow->setSection(SettingsWindow::Section::permissions);
+        QTest::qWait(50);
+        if (!save(*settingsWindow, QStringLiteral("settings-permissions"))) ++failures;
+        settingsWindow->close();
     }
     return failures == 0 ? 0 : 1;
 }

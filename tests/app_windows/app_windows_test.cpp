@@ -1,8 +1,11 @@
 #include "app/fake_desktop.h"
 #include "app/run_task.h"
+#include "model/app_translation.h"
 #include "model/app_version.h"
 #include "model/helper_registration.h"
 #include "model/pause.h"
+#include "model/problem_report.h"
+#include "model/product_site.h"
 #include "model/settings_keys.h"
 #include "model/termination.h"
 #include "model/tip_jar.h"
@@ -20,25 +23,33 @@
 #include "screens/notice_view.h"
 #include "screens/path_bar.h"
 #include "screens/preview_window.h"
+#include "screens/problem_report_alert.h"
+#include "screens/report_list_model.h"
 #include "screens/report_view.h"
 #include "screens/scanning_view.h"
+#include "screens/settings_window.h"
 #include "screens/start_view.h"
+#include "screens/terms_view.h"
 #include "screens/theme.h"
 #include "screens/tip_prompt_view.h"
 #include "screens/volume_card.h"
 #include "sunburstkit/sunburst_geometry.h"
 #include "sunburstkit/sunburst_view.h"
+#include "support/privileges.h"
 #include "support/temp_dir.h"
 #include "support/tree_builder.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QListWidget>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
@@ -46,6 +57,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -54,14 +66,19 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <stop_token>
 #include <utility>
 #include <vector>
@@ -85,12 +102,15 @@ public:
 class WindowsTest : public ::testing::Test {
 protected:
     void start(bool acceptTerms = true) {
+        translation.reset();
         if (acceptTerms) settings.setValue(SettingsKeys::key(SettingsKeys::termsAcceptedVersion), "2026-12-02");
         AppModel::Services services;
         services.settings = &settings;
         HelperClient::Options options;
         options.socketPath = settingsDir / "no-helper.socket";
-        services.helper = std::make_unique<HelperClient>(std::make_unique<NoRegistration>(), settings, options);
+        options.appExecutable = appExecutable;
+        services.helper = std::make_unique<HelperClient>(
+            registration ? std::move(registration) : std::make_unique<NoRegistration>(), settings, options);
         services.listVolumes = [this] { return volumes; };
         services.readVolume = [](const std::string&) { return std::optional<Volume>(); };
         AppDelegate::Desktop desktop;
@@ -98,9 +118,16 @@ protected:
         fileManager = fm.get();
         desktop.fileManager = std::move(fm);
         desktop.urlOpener = std::make_unique<RecordingUrlOpener>();
-        desktop.clipboard = std::make_unique<test::RecordingClipboard>();
         desktop.ejector = std::make_unique<NoEjector>();
+        auto board = std::make_unique<test::RecordingClipboard>();
+        clipboard = board.get();
+        desktop.clipboard = std::move(board);
         delegate = std::make_unique<AppDelegate>(std::move(services), std::move(desktop));
+        // The app's own start: the language the settings pin, before any window exists.
+        if (italian) {
+            translation.emplace();
+            delegate->runningLanguage = translation->install(delegate->languageChoice().launchLocalization());
+        }
         window = std::make_unique<MainWindow>(*delegate);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -109,6 +136,10 @@ protected:
     ~WindowsTest() override {
         window.reset();
         delegate.reset();
+        if (translation) {
+            translation.reset();
+            QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        }
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
     }
@@ -127,6 +158,13 @@ protected:
     SettingsStore settings{QString::fromStdString(settingsDir / "settings.conf")};
     Volumes volumes;
     RecordingFileManager* fileManager = nullptr;
+    test::RecordingClipboard* clipboard = nullptr;
+    // The helper's registration and the app it belongs to, when a test gives them.
+    std::unique_ptr<HelperRegistration> registration;
+    std::string appExecutable;
+    // Whether the app starts in the language the settings pin, as the real one does.
+    bool italian = false;
+    std::optional<AppTranslation> translation;
     std::unique_ptr<AppDelegate> delegate;
     std::unique_ptr<MainWindow> window;
 };
@@ -147,21 +185,52 @@ TEST_F(WindowsTest, TheWindowStartsWithTheTermsAndScansNothingBeforeAcceptance) 
     start(false);
     EXPECT_EQ(window->size(), MainWindow::defaultSize(window->screen()->availableGeometry().size()));
     EXPECT_EQ(window->mainView().minimumWidth(), MainWindow::minimumWindowSize.width());
-    ASSERT_NE(window->findChild<QWidget*>("termsView"), nullptr);
+    auto* terms = window->findChild<TermsView*>("termsView");
+    ASSERT_NE(terms, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Terms of Use"));
     EXPECT_FALSE(command("scanFolder")->isEnabled());
     EXPECT_FALSE(command("administratorScan")->isEnabled());
     delegate->openUrls({QUrl::fromLocalFile(QString::fromStdString(files.path()))});
     QTest::qWait(50);
     EXPECT_EQ(model().screen().kind, Kind::start);
 
+    // The link opens the English page of the terms in the browser.
+    auto* opener = static_cast<RecordingUrlOpener*>(&delegate->urlOpener());
+    QTest::mouseClick(window->findChild<QPushButton*>("readTerms"), Qt::LeftButton);
+    ASSERT_EQ(opener->opened.size(), 1u);
+    EXPECT_EQ(opener->opened.front().path(), QStringLiteral("/en/terms"));
+
+    // Accept, and Return, need both boxes.
     auto* accept = window->findChild<QPushButton*>("acceptTerms");
-    EXPECT_FALSE(accept->isEnabled());
-    window->findChild<QCheckBox*>("termsRead")->setChecked(true);
-    window->findChild<QCheckBox*>("termsAgree")->setChecked(true);
-    QTest::mouseClick(accept, Qt::LeftButton);
+    auto* acceptsTerms = window->findChild<QCheckBox*>("acceptsTerms");
+    auto* approvesLiability = window->findChild<QCheckBox*>("approvesLiability");
+    for (const auto& [first, second] : {std::pair{true, false}, std::pair{false, true}}) {
+        acceptsTerms->setChecked(first);
+        approvesLiability->setChecked(second);
+        EXPECT_FALSE(accept->isEnabled());
+        QTest::keyClick(terms, Qt::Key_Return);
+        EXPECT_FALSE(model().termsAccepted());
+    }
+    acceptsTerms->setChecked(true);
+    EXPECT_TRUE(accept->isEnabled());
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    QTest::keyClick(terms, Qt::Key_Return);
     ASSERT_NE(shown<StartView>(), nullptr);
+    EXPECT_EQ(settings.value(SettingsKeys::key(SettingsKeys::termsAcceptedVersion)).toString(),
+              QStringLiteral("2026-12-02"));
+    const QDateTime at = settings.value(SettingsKeys::key(SettingsKeys::termsAcceptedAt)).toDateTime();
+    EXPECT_TRUE(at >= before && at <= QDateTime::currentDateTimeUtc()) << at.toString().toStdString();
     EXPECT_TRUE(command("scanFolder")->isEnabled());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Disks — Choose a disk or a folder"));
+}
+
+TEST_F(WindowsTest, EscapeOnTheTermsQuits) {
+    start(false);
+    auto* terms = window->findChild<TermsView*>("termsView");
+    ASSERT_NE(terms, nullptr);
+    QTest::keyClick(terms, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(model().termsAccepted());
 }
 
 TEST_F(WindowsTest, MenuCommandsFollowTheReportsState) {
@@ -1050,7 +1119,6 @@ TEST_F(WindowsTest, AddToCleanupSaysWhyItIsDisabled) {
 TEST_F(WindowsTest, ALinkNoProgramTakesIsShownWithItsAddressToCopy) {
     start();
     auto* opener = static_cast<RecordingUrlOpener*>(&delegate->urlOpener());
-    auto* clipboard = static_cast<test::RecordingClipboard*>(delegate->clipboard());
     opener->refuses = true;
     struct Case {
         const char* command;
@@ -1063,8 +1131,14 @@ TEST_F(WindowsTest, ALinkNoProgramTakesIsShownWithItsAddressToCopy) {
         {"terms", "No web browser is set up", false},
         {"reportProblem", "No mail program is set up", true},
     };
+    // The problem report asks first; its Write Email is what hands the mail to the desktop.
+    const auto writeEmail = [] {
+        if (auto* alert = qobject_cast<ProblemReportAlert*>(QApplication::activeModalWidget()))
+            alert->findChild<QAbstractButton*>(QStringLiteral("writeEmail"))->click();
+    };
     for (const Case& c : cases) {
         clipboard->texts.clear();
+        if (c.mail) QTimer::singleShot(0, writeEmail);
         command(c.command)->trigger();
         QMessageBox* box = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (box = window->findChild<QMessageBox*>("linkAlert")) != nullptr; }))
@@ -1249,6 +1323,388 @@ TEST_F(OpenedScanTest, ABrokenFileIsAnAlertAndChangesNothing) {
     EXPECT_EQ(model().screen().kind, Kind::start);
 
     EXPECT_TRUE(command("openScan")->isEnabled());
+}
+
+
+// Settings
+
+// A registration switched on and off by the settings, noting each switch.
+class SwitchedRegistration : public HelperRegistration {
+public:
+    explicit SwitchedRegistration(QStringList& calls)
+        : calls_(calls) {}
+    QCoro::Task<Status> status() override { co_return status_; }
+    QCoro::Task<std::optional<QString>> enable() override {
+        calls_ << QStringLiteral("enable");
+        status_ = Status::enabled;
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<QString>> disable() override {
+        calls_ << QStringLiteral("disable");
+        status_ = Status::requiresApproval;
+        co_return std::nullopt;
+    }
+
+private:
+    QStringList& calls_;
+    Status status_ = Status::requiresApproval;
+};
+
+class SettingsTest : public WindowsTest {
+protected:
+    SettingsWindow& openSettings() {
+        command("settings")->trigger();
+        SettingsWindow* shownWindow = window->commands().settingsWindow();
+        EXPECT_NE(shownWindow, nullptr);
+        return *shownWindow;
+    }
+    // The headers of a pane's sections, in order.
+    static QStringList sectionsOf(QWidget* pane) {
+        QStringList headers;
+        for (QWidget* section : pane->findChildren<QWidget*>(QStringLiteral("formSection")))
+            headers << section->accessibleName();
+        return headers;
+    }
+    template <class T> static T* child(QWidget& in, const char* name) {
+        T* found = in.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+};
+
+TEST_F(SettingsTest, TheEditMenuOpensOneWindowBesideTheMainOneAtTheSectionShownLast) {
+    start();
+    EXPECT_TRUE(command("settings")->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+,"))));
+    EXPECT_TRUE(
+        command("settings")
+            ->shortcuts()
+            .contains(
+                QKeySequence::keyBindings(QKeySequence::Preferences).value(0, QKeySequence(QStringLiteral("Ctrl+,")))));
+    SettingsWindow& settingsWindow = openSettings();
+    EXPECT_TRUE(settingsWindow.isWindow());
+    EXPECT_FALSE(settingsWindow.isModal());
+    EXPECT_EQ(&openSettings(), &settingsWindow) << "one window, raised again";
+    EXPECT_EQ(settingsWindow.section(), SettingsWindow::Section::general);
+    // No update component in this build: five sections, no "Updates".
+    EXPECT_EQ(sectionsOf(child<QWidget>(settingsWindow, "generalPane")),
+              QStringList({"Language", "Sizes", "Notifications", "Space Freed", "Application"}));
+    EXPECT_EQ(sectionsOf(child<QWidget>(settingsWindow, "permissionsPane")),
+              QStringList({"Scanning as an Administrator"}));
+
+    child<QListWidget>(settingsWindow, "settingsSections")->setCurrentRow(1);
+    EXPECT_EQ(settings.value(QString::fromLatin1(SettingsWindow::sectionKey)).toString(),
+              QStringLiteral("permissions"));
+    settingsWindow.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->commands().settingsWindow(), nullptr);
+    EXPECT_EQ(openSettings().section(), SettingsWindow::Section::permissions);
+}
+
+TEST_F(SettingsTest, SizesRewriteTheFreedSpaceAndTheMainWindowAtOnce) {
+    makeFixture(files);
+    start();
+    scanFixture();
+    const FileTree& tree = model().screen().report->storage();
+    const uint64_t total = tree.size(FileTree::root());
+    SettingsWindow& settingsWindow = openSettings();
+    auto* moved = child<QLabel>(settingsWindow, "movedToTrash");
+    auto* sizes = child<QComboBox>(settingsWindow, "sizesPicker");
+    EXPECT_EQ(moved->text(), QStringLiteral("Zero KB"));
+
+    const struct {
+        SizeUnits units;
+        int64_t moved;
+        const char* shown;
+    } cases[] = {
+        {SizeUnits::binary, 0, "Zero KB"},
+        {SizeUnits::decimal, 1'500'000, "1.50 MB"},
+        {SizeUnits::binary, 1'500'000, "1.43 MB"},
+    };
+    for (const auto& c : cases) {
+        settings.setValue(SettingsKeys::key(SettingsKeys::movedToTrashBytes), static_cast<qlonglong>(c.moved));
+        sizes->setCurrentIndex(sizes->findData(static_cast<int>(c.units)));
+        EXPECT_EQ(moved->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(SizeUnitsInfo::stored(settings), c.units);
+        // The main window's list and map centre, made again in the new units.
+        auto* report = shown<ReportView>();
+        ASSERT_NE(report, nullptr);
+        auto* rows = qobject_cast<ReportListModel*>(report->list().model());
+        ASSERT_NE(rows, nullptr);
+        EXPECT_EQ(rows->size().units, c.units);
+        EXPECT_TRUE(report->map().centerLabel().lines().contains(SizeFormat{c.units}.format(total)))
+            << report->map().centerLabel().lines().join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
+TEST_F(SettingsTest, TheRelaunchRowShowsWhileTheChoiceDiffersFromTheRunningLanguage) {
+    makeFixture(files);
+    start();
+    SettingsWindow& settingsWindow = openSettings();
+    auto* picker = child<QComboBox>(settingsWindow, "languagePicker");
+    auto* row = child<QWidget>(settingsWindow, "relaunchRow");
+    auto* lost = child<QWidget>(settingsWindow, "resultLost");
+    const QString running = delegate->languageChoice().launchLocalization().value_or(QString());
+    ASSERT_EQ(running, QStringLiteral("en")) << "the tests run in English";
+    EXPECT_EQ(picker->currentIndex(), 0);
+    EXPECT_FALSE(row->isVisibleTo(&settingsWindow));
+    const struct {
+        AppLanguage choice;
+        bool relaunch;
+    } steps[] = {{AppLanguage::english, false}, {AppLanguage::italian, true}, {AppLanguage::english, false}};
+    for (const auto& step : steps) {
+        picker->setCurrentIndex(picker->findData(AppLanguages::rawValue(step.choice)));
+        EXPECT_EQ(delegate->languageChoice().stored(), step.choice);
+        EXPECT_EQ(row->isVisibleTo(&settingsWindow), step.relaunch)
+            << AppLanguages::rawValue(step.choice).toStdString();
+    }
+    picker->setCurrentIndex(picker->findData(AppLanguages::rawValue(AppLanguage::italian)));
+    EXPECT_FALSE(lost->isVisibleTo(&settingsWindow)) << "nothing on show yet";
+    scanFixture();
+    EXPECT_TRUE(lost->isVisibleTo(&settingsWindow));
+    picker->setCurrentIndex(picker->findData(AppLanguages::rawValue(AppLanguage::system)));
+    EXPECT_FALSE(settings.value(SettingsKeys::key(SettingsKeys::appleLanguages)).isValid());
+}
+
+TEST_F(SettingsTest, PermissionsTurnTheHelperOnAndOffThroughItsRegistration) {
+    REQUIRE_ROOT("only a root-owned installation of the app has a helper");
+    test::TempDir installation;
+    ::chmod(installation.path().c_str(), 0755);
+    installation.mkdir("bin");
+    installation.mkdir("libexec");
+    for (const char* file : {"bin/hollowmere", "libexec/hollowmere-helper"}) {
+        std::ofstream(installation / file) << file;
+        ::chmod((installation / file).c_str(), 0755);
+    }
+    QStringList calls;
+    registration = std::make_unique<SwitchedRegistration>(calls);
+    appExecutable = installation / "bin/hollowmere";
+    start();
+    HelperClient& helper = model().helper();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return helper.state() != HelperClient::State::unavailable; }));
+    SettingsWindow& settingsWindow = openSettings();
+    settingsWindow.setSection(SettingsWindow::Section::permissions);
+    auto* state = child<QLabel>(settingsWindow, "helperState");
+    auto* turnOn = child<QPushButton>(settingsWindow, "turnOnHelper");
+    auto* turnOff = child<QPushButton>(settingsWindow, "turnOffHelper");
+    EXPECT_EQ(state->text(), QStringLiteral("Turned off"));
+    EXPECT_TRUE(turnOn->isVisibleTo(&settingsWindow));
+    EXPECT_FALSE(turnOff->isVisibleTo(&settingsWindow));
+
+    QTest::mouseClick(turnOn, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return helper.state() == HelperClient::State::enabled; }));
+    EXPECT_EQ(state->text(), QStringLiteral("Turned on"));
+    EXPECT_FALSE(turnOn->isVisibleTo(&settingsWindow));
+    EXPECT_TRUE(turnOff->isVisibleTo(&settingsWindow));
+
+    QTest::mouseClick(turnOff, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return helper.state() == HelperClient::State::requiresApproval; }));
+    EXPECT_EQ(state->text(), QStringLiteral("Turned off"));
+    EXPECT_EQ(calls, QStringList({"enable", "disable"}));
+}
+
+TEST_F(QuitTest, RelaunchNowWhileItemsMoveAsksFirstAndARefusalKeepsTheAppRunning) {
+    ReportModel& report = reportAfterAMove();
+    QCoro::Task<> work = holdFileWork(report);
+    ASSERT_TRUE(model().hasPendingFileWork());
+    bool flagDuringQuestion = false;
+    int asked = 0;
+    delegate->askQuitDuringFileWork = [&](QWidget*) {
+        ++asked;
+        flagDuringQuestion = Termination::relaunchRequested();
+        return false;
+    };
+    command("settings")->trigger();
+    SettingsWindow* settingsWindow = window->commands().settingsWindow();
+    ASSERT_NE(settingsWindow, nullptr);
+    auto* relaunchNow = settingsWindow->findChild<QPushButton*>(QStringLiteral("relaunchNow"));
+    ASSERT_NE(relaunchNow, nullptr);
+    relaunchNow->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(flagDuringQuestion);
+    EXPECT_FALSE(Termination::relaunchRequested());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(settingsWindow->isVisible());
+    gate.request_stop();
+    test::runTask(std::move(work));
+}
+
+// Report a Problem
+
+TEST_F(WindowsTest, TheProblemReportWritesTheMailOrCopiesTheAddress) {
+    start();
+    auto* opener = static_cast<RecordingUrlOpener*>(&delegate->urlOpener());
+    const QString summary = ProblemReport::systemSummary(model().hasFullDiskAccess());
+    const struct {
+        const char* button; // empty: Escape
+        size_t mails;
+        size_t copies;
+    } cases[] = {{"writeEmail", 1, 0}, {"copyAddress", 0, 1}, {"cancelReport", 0, 0}, {"", 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        opener->opened.clear();
+        clipboard->texts.clear();
+        QString shownSummary;
+        QTimer::singleShot(0, [&] {
+            auto* alert = qobject_cast<ProblemReportAlert*>(QApplication::activeModalWidget());
+            ASSERT_NE(alert, nullptr);
+            EXPECT_TRUE(alert->summaryLabel()->isVisible());
+            shownSummary = alert->summaryLabel()->text();
+            if (*c.button == '\0')
+                QTest::keyClick(alert, Qt::Key_Escape);
+            else
+                alert->findChild<QAbstractButton*>(QString::fromLatin1(c.button))->click();
+        });
+        command("reportProblem")->trigger();
+        EXPECT_EQ(shownSummary, summary);
+        ASSERT_EQ(opener->opened.size(), c.mails);
+        if (c.mails) {
+            EXPECT_EQ(opener->opened.front(), ProblemReport::mailUrl(AppVersion::text(), summary));
+        }
+        ASSERT_EQ(clipboard->texts.size(), c.copies);
+        if (c.copies) {
+            EXPECT_EQ(clipboard->texts.front(), QString::fromLatin1(ProductSite::supportAddress));
+        }
+    }
+}
+
+// Back and Forward answer the desktop's keys.
+TEST_F(WindowsTest, BackAndForwardAnswerTheDesktopsKeys) {
+    start();
+    for (const auto& [name, key] : {std::pair{"back", QKeySequence::Back}, std::pair{"forward", QKeySequence::Forward}})
+        for (const QKeySequence& sequence : QKeySequence::keyBindings(key))
+            EXPECT_TRUE(command(name)->shortcuts().contains(sequence)) << name;
+    EXPECT_FALSE(QKeySequence::keyBindings(QKeySequence::Back).isEmpty());
+}
+
+// Italian
+
+// The catalogue's texts as patterns: a placeholder stands for any text.
+struct CatalogueTexts {
+    std::vector<QRegularExpression> english; // sources whose Italian differs
+    std::vector<QRegularExpression> italian;
+
+    static QRegularExpression pattern(const QString& text) {
+        static const QRegularExpression placeholder(QStringLiteral("%L?[0-9n]"));
+        QStringList pieces;
+        for (const QString& piece : text.split(placeholder))
+            pieces << QRegularExpression::escape(piece);
+        return QRegularExpression(QStringLiteral("^") + pieces.join(QStringLiteral("(.+)")) + QStringLiteral("$"),
+                                  QRegularExpression::DotMatchesEverythingOption);
+    }
+    // Texts whose words are mostly placeholders ("%1s", "%1 KB") match too much to tell.
+    static bool telling(const QString& text) {
+        QString words = text;
+        words.remove(QRegularExpression(QStringLiteral("%L?[0-9n]")));
+        return words.count(QRegularExpression(QStringLiteral("[A-Za-z]"))) >= 4;
+    }
+
+    explicit CatalogueTexts(const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        QXmlStreamReader xml(&file);
+        QString source;
+        QStringList translations;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("source")) source = xml.readElementText();
+            if (xml.isStartElement() &&
+                (xml.name() == QLatin1String("numerusform") ||
+                 (xml.name() == QLatin1String("translation") && !xml.attributes().hasAttribute("numerus")))) {
+                const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                if (!text.isEmpty()) translations << text;
+            }
+            if (xml.isEndElement() && xml.name() == QLatin1String("message")) {
+                for (const QString& t : translations)
+                    if (telling(t)) italian.push_back(pattern(t));
+                if (telling(source) && !translations.contains(source)) english.push_back(pattern(source));
+                translations.clear();
+            }
+        }
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    }
+
+    static bool anyMatches(const std::vector<QRegularExpression>& patterns, const QString& text) {
+        return std::any_of(patterns.begin(), patterns.end(),
+                           [&](const QRegularExpression& p) { return p.match(text).hasMatch(); });
+    }
+};
+
+// Every text a widget shows or says.
+QStringList textsOf(QWidget& root) {
+    QStringList texts{root.windowTitle()};
+    auto widgetTexts = [&texts](QWidget* w) {
+        if (auto* label = qobject_cast<QLabel*>(w)) texts << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) texts << button->text();
+        if (auto* picker = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < picker->count(); ++i)
+                texts << picker->itemText(i);
+        if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model())
+            for (int row = 0; row < view->model()->rowCount(); ++row)
+                for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole), int(Qt::AccessibleTextRole)})
+                    texts << view->model()->index(row, 0).data(role).toString();
+        texts << w->toolTip() << w->accessibleName();
+        for (QAction* action : w->actions())
+            texts << action->text() << action->toolTip();
+    };
+    for (QWidget* w : root.findChildren<QWidget*>())
+        if (w->isVisibleTo(&root)) widgetTexts(w);
+    QStringList shown;
+    for (QString text : texts) {
+        text.remove(QLatin1Char('&'));
+        text = text.trimmed();
+        if (!text.isEmpty()) shown << text;
+    }
+    return shown;
+}
+
+TEST_F(WindowsTest, PinnedToItalianEveryTextOfTheRoadFromScanToTrashIsItalian) {
+    settings.setValue(SettingsKeys::key(SettingsKeys::appleLanguages), QStringList{QStringLiteral("it")});
+    makeFixture(files);
+    italian = true;
+    start();
+    ASSERT_EQ(delegate->runningLanguage, QStringLiteral("it"));
+    scanFixture();
+    ReportModel& report = *model().screen().report;
+    const FileTree& tree = report.storage();
+    for (const NodeID child : tree.children(FileTree::root()))
+        if (tree.name(child) == "notes.txt" || tree.name(child) == "music") report.addToCleanup({child});
+    ASSERT_EQ(report.cleanup().size(), 2u);
+    QCoreApplication::processEvents();
+
+    const CatalogueTexts catalogue(QStringLiteral(HOLLOWMERE_CATALOGUE));
+    ASSERT_GT(catalogue.english.size(), 200u);
+    auto check = [&](QWidget& root, const char* where) {
+        int italianTexts = 0;
+        for (const QString& text : textsOf(root)) {
+            const bool isItalian = CatalogueTexts::anyMatches(catalogue.italian, text);
+            italianTexts += isItalian;
+            EXPECT_TRUE(isItalian || !CatalogueTexts::anyMatches(catalogue.english, text))
+                << where << ": English text “" << text.toStdString() << "”";
+        }
+        return italianTexts;
+    };
+    EXPECT_GT(check(*window, "main window"), 15);
+    QStringList menus;
+    for (QAction* menu : window->menuBar()->actions()) {
+        menus << menu->text();
+        for (QAction* action : menu->menu()->actions())
+            EXPECT_TRUE(action->isSeparator() || !CatalogueTexts::anyMatches(catalogue.english, action->text()) ||
+                        CatalogueTexts::anyMatches(catalogue.italian, action->text().remove(QLatin1Char('&'))))
+                << "menu: " << action->text().toStdString();
+    }
+    EXPECT_EQ(menus, QStringList({"&File", "&Modifica", "&Visualizza", "&Vai", "&Aiuto"}));
+
+    // The largest files, then the confirmation of the move.
+    command("largestMode")->trigger();
+    EXPECT_GT(check(*window, "largest files"), 15);
+    report.setIsConfirmingTrash(true);
+    QCoreApplication::processEvents();
+    auto* bar = window->findChild<CleanupBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->confirmation(), nullptr);
+    EXPECT_GT(check(*bar->confirmation(), "confirmation"), 2);
+    EXPECT_EQ(bar->confirmation()->text(), QStringLiteral("Spostare 2 elementi nel Cestino?"));
+    report.setIsConfirmingTrash(false);
 }
 
 } // namespace

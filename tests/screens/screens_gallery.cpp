@@ -5,6 +5,7 @@
 #include "../support/gallery.h"
 #include "corekit/qt_color.h"
 #include "corekit/ring_palette.h"
+#include "model/app_translation.h"
 #include "scankit/volume/space_breakdown.h"
 #include "screens/capacity_bar.h"
 #include "screens/explanation.h"
@@ -247,6 +248,8 @@ QWidget* partsWindow(const test::ListSource& home) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    AppTranslation translation;
+    translation.install(std::nullopt);
     if (argc < 2) {
         std::fprintf(stderr, "usage: screens_gallery DIRECTORY\n");
         return 2;

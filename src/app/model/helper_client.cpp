@@ -2,7 +2,6 @@
 
 #include "helper_channel.h"
 #include "pause.h"
-#include "wording.h"
 
 #include "helperlink/administrator.h"
 #include "helperlink/build_string.h"
@@ -31,29 +30,39 @@ namespace {
 
 Q_LOGGING_CATEGORY(helperTrace, "hollowmere.helper")
 
-constexpr const char* context = "HelperClient";
-
 // The sentence for each of the helper's words; any other word follows refusedPrefix.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 8> sentences = {{
-    {FailureWords::notAnAdministrator, "Only an administrator of this Mac can use Hollowmere as an administrator."},
-    {FailureWords::vital, "macOS needs this folder: it stays where it is."},
-    {FailureWords::taken, "Something else is in its place now."},
-    {FailureWords::folderGone, "The folder it was in is gone."},
-    {FailureWords::pathChanged, "Its folder has changed since the scan: rescan it and try again."},
-    {FailureWords::unsafeTrash, "The Trash it would go to isn't an ordinary folder: it stays where it is."},
-    {FailureWords::replaced, "Another item has its name in the Trash now: it stays there."},
-    {FailureWords::changedSinceScan, "It was made after the scan began: rescan, then try again."},
+constexpr std::array<std::pair<std::string_view, const char*>, 8> sentences = {{
+    {FailureWords::notAnAdministrator,
+     QT_TRANSLATE_NOOP("HelperClient",
+                       "Only an administrator of this computer can use Hollowmere as an administrator.")},
+    {FailureWords::vital, QT_TRANSLATE_NOOP("HelperClient", "The system needs this folder: it stays where it is.")},
+    {FailureWords::taken, QT_TRANSLATE_NOOP("HelperClient", "Something else is in its place now.")},
+    {FailureWords::folderGone, QT_TRANSLATE_NOOP("HelperClient", "The folder it was in is gone.")},
+    {FailureWords::pathChanged,
+     QT_TRANSLATE_NOOP("HelperClient", "Its folder has changed since the scan: rescan it and try again.")},
+    {FailureWords::unsafeTrash,
+     QT_TRANSLATE_NOOP("HelperClient", "The Trash it would go to isn't an ordinary folder: it stays where it is.")},
+    {FailureWords::replaced,
+     QT_TRANSLATE_NOOP("HelperClient", "Another item has its name in the Trash now: it stays there.")},
+    {FailureWords::changedSinceScan,
+     QT_TRANSLATE_NOOP("HelperClient", "It was made after the scan began: rescan, then try again.")},
 }};
-constexpr std::string_view refusedPrefix = "The helper couldn't do it: ";
-constexpr std::string_view connectionPrefix = "Hollowmere couldn't reach its helper: ";
-constexpr std::string_view unavailableSentence = "This copy of Hollowmere can't scan as an administrator.";
-constexpr std::string_view notEnabledSentence = "Hollowmere isn't allowed to work as an administrator yet.";
+constexpr const char* refusedPrefix = QT_TRANSLATE_NOOP("HelperClient", "The helper couldn't do it: ");
+constexpr const char* connectionPrefix = QT_TRANSLATE_NOOP("HelperClient", "Hollowmere couldn't reach its helper: ");
+constexpr const char* unavailableSentence =
+    QT_TRANSLATE_NOOP("HelperClient", "This copy of Hollowmere can't scan as an administrator.");
+constexpr const char* notEnabledSentence =
+    QT_TRANSLATE_NOOP("HelperClient", "Hollowmere isn't allowed to work as an administrator yet.");
 
-std::optional<std::string_view> sentenceFor(const std::string& word) {
+std::optional<const char*> sentenceFor(const std::string& word) {
     for (const auto& [known, sentence] : sentences) {
         if (word == known) return sentence;
     }
     return std::nullopt;
+}
+
+QString translated(const char* text) {
+    return QCoreApplication::translate("HelperClient", text);
 }
 
 bool isRegularFile(const std::string& path) {
@@ -122,7 +131,7 @@ template <typename T> T replyAs(HelperChannel::Outcome outcome) {
 HelperClient::Failure::Failure(Case kind, std::string payload)
     : case_(kind)
     , payload_(std::move(payload))
-    , english_(Wording::forLinux(sentence())) {}
+    , english_(sentence()) {}
 
 std::string HelperClient::Failure::sentence() const {
     switch (case_) {
@@ -143,14 +152,14 @@ QString HelperClient::Failure::description() const {
     // The payload is the helper's or the system's own text: never a key.
     switch (case_) {
     case Case::connection:
-        return Wording::text(context, connectionPrefix) + QString::fromStdString(payload_);
+        return translated(connectionPrefix) + QString::fromStdString(payload_);
     case Case::refused:
-        if (const auto known = sentenceFor(payload_)) return Wording::text(context, *known);
-        return Wording::text(context, refusedPrefix) + QString::fromStdString(payload_);
+        if (const auto known = sentenceFor(payload_)) return translated(*known);
+        return translated(refusedPrefix) + QString::fromStdString(payload_);
     case Case::unavailable:
-        return Wording::text(context, unavailableSentence);
+        return translated(unavailableSentence);
     case Case::notEnabled:
-        return Wording::text(context, notEnabledSentence);
+        return translated(notEnabledSentence);
     }
     return {};
 }
@@ -243,6 +252,24 @@ QCoro::Task<> HelperClient::registerHelper() {
     QCoro::Task<std::optional<QString>> enabling = registration_->enable();
     if (const std::optional<QString> error = co_await enabling) {
         qCInfo(helperTrace).noquote() << "helper: register said" << *error;
+    }
+    if (!self) co_return;
+    co_await refreshState();
+}
+
+QCoro::Task<> HelperClient::unregisterHelper() {
+    const QPointer<HelperClient> self(this);
+    try {
+        QCoro::Task<> settled = stateSettled();
+        co_await settled;
+    } catch (const Failure&) {
+        co_return; // the client is gone
+    }
+    if (state_ == State::unavailable) co_return;
+    dropConnection();
+    QCoro::Task<std::optional<QString>> disabling = registration_->disable();
+    if (const std::optional<QString> error = co_await disabling) {
+        qCInfo(helperTrace).noquote() << "helper: unregister said" << *error;
     }
     if (!self) co_return;
     co_await refreshState();

@@ -91,7 +91,7 @@ public:
 
     private:
         Failure(Case kind, std::string payload);
-        // The untranslated sentence, as written for macOS.
+        // The untranslated sentence.
         std::string sentence() const;
 
         Case case_;
@@ -136,6 +136,8 @@ public:
     // Registers the helper (an administrator's password is asked for), then refreshState.
     // Never throws; the outcome shows in state. ("register" is a C++ keyword.)
     QCoro::Task<> registerHelper();
+    // Switches the helper off the same way, dropping the connection first. Never throws.
+    QCoro::Task<> unregisterHelper();
     QString helperName() const;
 
     // The handshake, replacing a helper left over from another build; a stop request only cuts

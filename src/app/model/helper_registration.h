@@ -25,6 +25,8 @@ public:
     // Switches the helper on, with whatever approval that takes; the reason when it did not
     // happen.
     virtual QCoro::Task<std::optional<QString>> enable() = 0;
+    // Switches the helper off the same way; a registration that cannot says why.
+    virtual QCoro::Task<std::optional<QString>> disable() { co_return QStringLiteral("it can't be turned off here"); }
 };
 
 } // namespace hollowmere

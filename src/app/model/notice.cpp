@@ -40,14 +40,12 @@ QString trashedDetail(const Notice::Trashed& t) {
                                : tr(QT_TRANSLATE_NOOP(
                                      "Notice", "They're in %1's Trash: the space comes back when %1 empties it.")))
                               .arg(name);
-        } else if (count == 1) {
-            paragraphs << tr(QT_TRANSLATE_NOOP("Notice",
-                                               "1 item is in %1's Trash: the space comes back when %1 empties it."))
-                              .arg(name);
         } else {
-            paragraphs << tr(QT_TRANSLATE_NOOP("Notice",
-                                               "%1 items are in %2's Trash: the space comes back when %2 empties it."))
-                              .arg(groupedCount(count), name);
+            paragraphs << countedText("Notice",
+                                      QT_TRANSLATE_N_NOOP("Notice", "%1 items are in %2's Trash: the space comes "
+                                                                    "back when %2 empties it."),
+                                      count)
+                              .arg(name);
         }
     }
     return paragraphs.join(QLatin1Char(' '));

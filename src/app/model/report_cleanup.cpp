@@ -226,10 +226,10 @@ QString ReportModel::confirmationText() const {
                              "%2 empties it.")
                               .arg(groupedCount(static_cast<int64_t>(items.size())), name);
     }
-    if (systemItems == 1)
-        paragraphs << tr("1 system item goes to your Trash.");
-    else if (systemItems >= 2)
-        paragraphs << tr("%1 system items go to your Trash.").arg(groupedCount(systemItems));
+    if (systemItems >= 1)
+        paragraphs << countedText("hollowmere::ReportModel",
+                                  QT_TRANSLATE_N_NOOP("hollowmere::ReportModel", "%1 system items go to your Trash."),
+                                  systemItems);
 
     if (helperItems == 0)
         paragraphs

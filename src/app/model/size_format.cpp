@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 
+#include <algorithm>
 #include <limits>
 
 namespace hollowmere {
@@ -47,10 +48,8 @@ QString written(uint64_t bytes, SizeUnits units) {
     return translated(QT_TRANSLATE_NOOP("SizeFormat", "%1 EB")).arg(number);
 }
 
-// The singular text for 1, else the plural text with the grouped count for %1.
-QString phrase(int64_t n, const char* one, const char* many) {
-    if (n == 1) return translated(one);
-    return translated(many).arg(groupedCount(n));
+QString phrase(int64_t n, const char* many) {
+    return countedText("SizeFormat", many, n);
 }
 
 } // namespace
@@ -85,33 +84,34 @@ QString groupedCount(int64_t n) {
     return QLocale().toString(static_cast<qlonglong>(n));
 }
 
+QString countedText(const char* context, const char* text, int64_t n) {
+    // Every count beyond int's range takes the same form as a large one.
+    const int form = static_cast<int>(std::clamp<int64_t>(n, 0, std::numeric_limits<int>::max()));
+    return QCoreApplication::translate(context, text, nullptr, form).arg(groupedCount(n));
+}
+
 QString CountPhrase::items(int64_t n) {
-    return phrase(n, QT_TRANSLATE_NOOP("SizeFormat", "1 item"), QT_TRANSLATE_NOOP("SizeFormat", "%1 items"));
+    return phrase(n, QT_TRANSLATE_N_NOOP("SizeFormat", "%1 items"));
 }
 
 QString CountPhrase::moveConfirmation(int64_t n) {
-    return phrase(n, QT_TRANSLATE_NOOP("SizeFormat", "Move 1 item to the Trash?"),
-                  QT_TRANSLATE_NOOP("SizeFormat", "Move %1 items to the Trash?"));
+    return phrase(n, QT_TRANSLATE_N_NOOP("SizeFormat", "Move %1 items to the Trash?"));
 }
 
 QString CountPhrase::moveFailure(int64_t n) {
-    return phrase(n, QT_TRANSLATE_NOOP("SizeFormat", "1 item couldn't be moved to the Trash"),
-                  QT_TRANSLATE_NOOP("SizeFormat", "%1 items couldn't be moved to the Trash"));
+    return phrase(n, QT_TRANSLATE_N_NOOP("SizeFormat", "%1 items couldn't be moved to the Trash"));
 }
 
 QString CountPhrase::putBackFailure(int64_t n) {
-    return phrase(n, QT_TRANSLATE_NOOP("SizeFormat", "1 item couldn't be put back"),
-                  QT_TRANSLATE_NOOP("SizeFormat", "%1 items couldn't be put back"));
+    return phrase(n, QT_TRANSLATE_N_NOOP("SizeFormat", "%1 items couldn't be put back"));
 }
 
 QString CountPhrase::smallItems(int64_t n) {
-    return phrase(n, QT_TRANSLATE_NOOP("SizeFormat", "1 small item"),
-                  QT_TRANSLATE_NOOP("SizeFormat", "%1 small items"));
+    return phrase(n, QT_TRANSLATE_N_NOOP("SizeFormat", "%1 small items"));
 }
 
 QString CountPhrase::moreSmallItems(int64_t n) {
-    return phrase(n, QT_TRANSLATE_NOOP("SizeFormat", "1 more small item"),
-                  QT_TRANSLATE_NOOP("SizeFormat", "%1 more small items"));
+    return phrase(n, QT_TRANSLATE_N_NOOP("SizeFormat", "%1 more small items"));
 }
 
 } // namespace hollowmere

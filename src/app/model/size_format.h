@@ -58,4 +58,10 @@ QString moreSmallItems(int64_t n);   // "1 more small item"
 // The count with the current locale's digit grouping ("1,234").
 QString groupedCount(int64_t n);
 
+// The plural form of a catalogue text for `n` (Qt's %n rules): `text`, marked with
+// QT_TRANSLATE_N_NOOP in `context`, is written in English for many and holds the count as %1,
+// which gets the grouped count (a count too large for Qt's plural rules still reads right).
+// English has its own catalogue for the forms of one.
+QString countedText(const char* context, const char* text, int64_t n);
+
 } // namespace hollowmere

@@ -1,7 +1,5 @@
 #include "wording.h"
 
-#include <QCoreApplication>
-
 #include <array>
 #include <utility>
 
@@ -51,11 +49,6 @@ std::string Wording::forLinux(std::string_view text) {
         if (!replaced) out += text[at++];
     }
     return out;
-}
-
-QString Wording::text(const char* context, std::string_view text) {
-    const std::string key = forLinux(text);
-    return QCoreApplication::translate(context, key.c_str());
 }
 
 } // namespace hollowmere

@@ -1,23 +1,19 @@
 #pragma once
 
-#include <QString>
-
 #include <string>
 #include <string_view>
 
 namespace hollowmere {
 
-// The app's texts were first written for macOS and keep their words here, except for the
-// names of that system's places and tools, which this one table turns into their Linux
-// counterparts. The result is the key under which translations are looked up.
+// The names of another system's places and tools and their Linux counterparts. The app's
+// texts are written with the Linux words; this table checks that they stay so (every text of
+// the catalogue is its own Linux wording) and turns a text worded for the other system into
+// the words to write.
 namespace Wording {
 
 // The text with every macOS name replaced; a replacement that starts a sentence starts with
 // a capital letter.
 std::string forLinux(std::string_view text);
-
-// forLinux, then translated for the current locale in `context`.
-QString text(const char* context, std::string_view text);
 
 } // namespace Wording
 

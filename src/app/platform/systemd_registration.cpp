@@ -58,6 +58,32 @@ private:
     std::optional<std::chrono::milliseconds> limit_;
 };
 
+// Turns the helper on or off through our switch, which pkexec runs as root after asking for an
+// administrator's password: it finds the switch's polkit action by its path (so the dialog says
+// what the password is for). Answers the reason when it did not happen. Takes copies: the
+// registration may be gone when it resumes.
+QCoro::Task<std::optional<QString>> asAdministrator(SystemdRegistration::Commands commands, QString onOrOff) {
+    const QString pkexec = commands.pkexec;
+    QProcess process;
+    process.start(pkexec, {commands.helperSwitch, onOrOff});
+    // The administrator may take a while to type the password: no time limit.
+    co_await ProcessEnd(process, std::nullopt);
+    if (process.error() == QProcess::FailedToStart) co_return process.errorString();
+    if (process.exitStatus() != QProcess::NormalExit) co_return QStringLiteral("%1 crashed").arg(pkexec);
+    switch (process.exitCode()) {
+    case 0:
+        co_return std::nullopt;
+    case dismissed:
+        co_return QStringLiteral("the password dialog was dismissed");
+    case notAuthorised:
+        co_return QStringLiteral("not authorised");
+    default:
+        const QString said = QString::fromUtf8(process.readAllStandardError()).trimmed();
+        co_return said.isEmpty() ? QStringLiteral("%1 exited with status %2").arg(pkexec).arg(process.exitCode())
+                                 : said;
+    }
+}
+
 } // namespace
 
 SystemdRegistration::SystemdRegistration(QString unit, Commands commands)
@@ -110,27 +136,11 @@ QCoro::Task<HelperRegistration::Status> SystemdRegistration::status() {
 }
 
 QCoro::Task<std::optional<QString>> SystemdRegistration::enable() {
-    // Copied: the registration may be gone when the task resumes.
-    const QString pkexec = commands_.pkexec;
-    QProcess process;
-    // pkexec finds the switch's polkit action by its path, and runs it with a clean environment.
-    process.start(pkexec, {commands_.helperSwitch, QStringLiteral("on")});
-    // The administrator may take a while to type the password: no time limit.
-    co_await ProcessEnd(process, std::nullopt);
-    if (process.error() == QProcess::FailedToStart) co_return process.errorString();
-    if (process.exitStatus() != QProcess::NormalExit) co_return QStringLiteral("%1 crashed").arg(pkexec);
-    switch (process.exitCode()) {
-    case 0:
-        co_return std::nullopt;
-    case dismissed:
-        co_return QStringLiteral("the password dialog was dismissed");
-    case notAuthorised:
-        co_return QStringLiteral("not authorised");
-    default:
-        const QString said = QString::fromUtf8(process.readAllStandardError()).trimmed();
-        co_return said.isEmpty() ? QStringLiteral("%1 exited with status %2").arg(pkexec).arg(process.exitCode())
-                                 : said;
-    }
+    return asAdministrator(commands_, QStringLiteral("on"));
+}
+
+QCoro::Task<std::optional<QString>> SystemdRegistration::disable() {
+    return asAdministrator(commands_, QStringLiteral("off"));
 }
 
 } // namespace hollowmere

@@ -28,6 +28,7 @@ public:
 
     QCoro::Task<Status> status() override;
     QCoro::Task<std::optional<QString>> enable() override;
+    QCoro::Task<std::optional<QString>> disable() override;
 
     // What `systemctl is-enabled` printed (its first line), mapped to a status; a command
     // that could not run prints nothing.

@@ -57,10 +57,11 @@ QCoro::Task<std::optional<QString>> UDisksEjector::eject(QString mountPoint) {
     QDBusConnection bus = bus_;
     const std::optional<MountTable> mounts = MountTable::read(mountInfo_.c_str());
     const MountEntry* mount = mounts ? mounts->atMountPoint(mountPoint.toStdString()) : nullptr;
-    if (!mount) co_return text("It isn't mounted any more.");
+    if (!mount) co_return text(QT_TRANSLATE_NOOP("UDisksEjector", "It isn't mounted any more."));
     const QString device = QString::fromStdString(mount->source);
-    if (!device.startsWith(QLatin1String("/dev/"))) co_return text("It isn't a disk that can be ejected.");
-    if (!bus.isConnected()) co_return text("The disk service can't be reached.");
+    if (!device.startsWith(QLatin1String("/dev/")))
+        co_return text(QT_TRANSLATE_NOOP("UDisksEjector", "It isn't a disk that can be ejected."));
+    if (!bus.isConnected()) co_return text(QT_TRANSLATE_NOOP("UDisksEjector", "The disk service can't be reached."));
 
     QDBusMessage resolve = call(QStringLiteral("/org/freedesktop/UDisks2/Manager"),
                                 QStringLiteral("org.freedesktop.UDisks2.Manager"), QStringLiteral("ResolveDevice"));
@@ -70,7 +71,8 @@ QCoro::Task<std::optional<QString>> UDisksEjector::eject(QString mountPoint) {
     const QList<QDBusObjectPath> blocks = resolved.signature() == QLatin1String("ao")
                                               ? qdbus_cast<QList<QDBusObjectPath>>(resolved.arguments().constFirst())
                                               : QList<QDBusObjectPath>();
-    if (blocks.isEmpty()) co_return text("The disk service doesn't know this disk.");
+    if (blocks.isEmpty())
+        co_return text(QT_TRANSLATE_NOOP("UDisksEjector", "The disk service doesn't know this disk."));
     const QString block = blocks.constFirst().path();
 
     QDBusMessage unmount = call(block, QStringLiteral("org.freedesktop.UDisks2.Filesystem"), QStringLiteral("Unmount"));

@@ -12,6 +12,8 @@
 #include "screens/imported_scan.h"
 #include "screens/link_alert.h"
 #include "screens/report_list_model.h"
+#include "screens/problem_report_alert.h"
+#include "screens/settings_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -120,6 +122,13 @@ AppCommands::AppCommands(AppDelegate& delegate, QMainWindow& window, QUndoStack&
     add(edit, QStringLiteral("moveToTrash"), tr("Move to Trash…"), [this] {
         if (ReportModel* r = shownReport(); r && !r->isConfirmingTrash()) r->setIsConfirmingTrash(true);
     });
+    edit->addSeparator();
+    QAction* settings = add(edit, QStringLiteral("settings"), tr("Settings…"), [this] { showSettings(); });
+    // Ctrl+, where the desktop's key scheme has no key for it.
+    QList<QKeySequence> preferences = QKeySequence::keyBindings(QKeySequence::Preferences);
+    if (!preferences.contains(QKeySequence(tr("Ctrl+,")))) preferences << QKeySequence(tr("Ctrl+,"));
+    settings->setShortcuts(preferences);
+    settings->setMenuRole(QAction::PreferencesRole);
     // Delete, as in file managers: the chosen items join the tray, and the confirmation asks
     // before anything moves.
     auto* deleteKey = new QAction(tr("Move to Trash…"), this);
@@ -174,9 +183,7 @@ AppCommands::AppCommands(AppDelegate& delegate, QMainWindow& window, QUndoStack&
     add(help, QStringLiteral("help"), tr("Hollowmere Help"), page("/guida", "/en/guide"))
         ->setShortcuts(keys(QKeySequence::HelpContents, QKeySequence(Qt::Key_F1)));
     help->addSeparator();
-    add(help, QStringLiteral("reportProblem"), tr("Report a Problem…"), [this] {
-        openLink(ProblemReport::mailUrl(AppVersion::text(), ProblemReport::systemSummary(model_.hasFullDiskAccess())));
-    });
+    add(help, QStringLiteral("reportProblem"), tr("Report a Problem…"), [this] { reportProblem(); });
     add(help, QStringLiteral("tip"), tr("Buy Me a Coffee"),
         [this] { TipJar::openTipPage(model_.settings(), delegate_.urlOpener(), AppVersion::text()); });
     help->addSeparator();
@@ -203,6 +210,10 @@ AppCommands::AppCommands(AppDelegate& delegate, QMainWindow& window, QUndoStack&
     connect(&undoStack_, &QUndoStack::undoTextChanged, this, &AppCommands::refresh);
     watchReport();
     refresh();
+}
+
+AppCommands::~AppCommands() {
+    delete settings_.data();
 }
 
 QAction* AppCommands::add(QMenu* menu, const QString& objectName, const QString& text, std::function<void()> run) {
@@ -350,6 +361,27 @@ void AppCommands::quit() {
     Termination::quitFromMenu([this] {
         if (delegate_.shouldTerminate(&window_)) QCoreApplication::quit();
     });
+}
+
+void AppCommands::reportProblem() {
+    ProblemReportAlert alert(AppVersion::text(), ProblemReport::systemSummary(model_.hasFullDiskAccess()),
+                             delegate_.urlOpener(), delegate_.clipboard(), &window_);
+    alert.exec();
+}
+
+SettingsWindow* AppCommands::settingsWindow() const {
+    return settings_;
+}
+
+void AppCommands::showSettings() {
+    if (!settings_) {
+        // A window of its own, not a dialog of the main one: it stays open beside it.
+        settings_ = new SettingsWindow(delegate_);
+        settings_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    settings_->show();
+    settings_->raise();
+    settings_->activateWindow();
 }
 
 AboutDialog* AppCommands::aboutDialog() const {

@@ -23,6 +23,7 @@ class AboutDialog;
 class AppDelegate;
 class AppModel;
 class ReportModel;
+class SettingsWindow;
 
 // The menu bar's commands: File, Edit, View, Go and Help, each enabled by the state of the
 // app model and of the report shown, and kept so as that state changes.
@@ -32,6 +33,8 @@ class AppCommands : public QObject {
 public:
     // `undoStack` is the window's: the report shown registers its moves there, and Undo undoes them.
     AppCommands(AppDelegate& delegate, QMainWindow& window, QUndoStack& undoStack);
+    // Closes the settings window with the main one: it reads the delegate, which goes next.
+    ~AppCommands() override;
 
     // The command of a menu title ("Back", "Export as CSV…"); null for none.
     QAction* action(const QString& objectName) const;
@@ -57,6 +60,11 @@ public:
     // "About Hollowmere": one window, raised when it is open already.
     void showAbout();
     AboutDialog* aboutDialog() const;
+    // "Settings…": one window beside the main one, raised when it is open already.
+    void showSettings();
+    SettingsWindow* settingsWindow() const;
+    // "Report a Problem…": the alert, modal.
+    void reportProblem();
 
 private:
     QAction* add(QMenu* menu, const QString& objectName, const QString& text, std::function<void()> run);
@@ -75,6 +83,7 @@ private:
     std::vector<QMetaObject::Connection> reportConnections_;
     QPointer<AboutDialog> about_;
     QPointer<QProgressDialog> opening_;
+    QPointer<SettingsWindow> settings_;
 };
 
 } // namespace hollowmere

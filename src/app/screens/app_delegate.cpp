@@ -82,6 +82,7 @@ AppDelegate::AppDelegate(AppModel::Services services, Desktop desktop, std::shar
     // The defaults stand in where nothing is stored; they must be there before the model reads.
     SettingsKeys::registerAppDefaults(*services.settings);
     model_ = std::make_unique<AppModel>(std::move(services));
+    languageChoice_ = std::make_unique<LanguageChoice>(model_->settings());
     askQuitDuringFileWork = askQuitDuringFileWorkDialog;
     askForTip = [this](QWidget* parent, uint64_t freed) {
         SizeFormat format{
@@ -95,6 +96,7 @@ AppDelegate::AppDelegate(AppModel::Services services, Desktop desktop, std::shar
 
 AppDelegate::~AppDelegate() {
     // The model goes before the services it points to.
+    languageChoice_.reset();
     model_.reset();
 }
 
@@ -128,6 +130,13 @@ bool AppDelegate::shouldTerminate(QWidget* parent) {
         return true;
     }
     return true;
+}
+
+void AppDelegate::setSizeUnits(SizeUnits units) {
+    const QString key = SettingsKeys::key(SettingsKeys::sizeUnits);
+    if (SizeUnitsInfo::stored(model_->settings()) == units && model_->settings().value(key).isValid()) return;
+    model_->settings().setValue(key, SizeUnitsInfo::rawValue(units));
+    Q_EMIT sizeUnitsChanged();
 }
 
 void AppDelegate::willTerminate() {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "model/app_language.h"
 #include "model/app_model.h"
 #include "model/desktop_services.h"
+#include "model/size_format.h"
 
 #include <QObject>
 #include <QUrl>
@@ -46,6 +48,8 @@ public:
     TerminalOpener* terminal() { return desktop_.terminal.get(); }
     Clipboard* clipboard() { return desktop_.clipboard.get(); }
     Previewer& previewer() { return *desktop_.previewer; }
+    // The stored language and the one this run shows, fixed at its first use (at launch).
+    LanguageChoice& languageChoice() { return *languageChoice_; }
 
     // Folders handed to the app (its command line, the desktop's %U): file URLs are scanned,
     // anything else is ignored.
@@ -65,9 +69,16 @@ public:
     // The translation this run shows (web pages follow it); none for English.
     std::optional<QString> runningLanguage;
 
+    // Stores the size units; every window writes its sizes again.
+    void setSizeUnits(SizeUnits units);
+
+Q_SIGNALS:
+    void sizeUnitsChanged();
+
 private:
     std::shared_ptr<void> keepAlive_;
     std::unique_ptr<AppModel> model_;
+    std::unique_ptr<LanguageChoice> languageChoice_;
     Desktop desktop_;
     // While a quit request is being asked about.
     bool askingToQuit_ = false;

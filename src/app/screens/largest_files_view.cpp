@@ -17,6 +17,27 @@
 
 namespace hollowmere {
 
+namespace {
+
+// The picker's name of each category, written here so the translations find it.
+QString categoryTitle(ItemCategory category) {
+    switch (category) {
+    case ItemCategory::video:
+        return LargestFilesView::tr("Videos");
+    case ItemCategory::archive:
+        return LargestFilesView::tr("Archives");
+    case ItemCategory::diskImage:
+        return LargestFilesView::tr("Disk Images");
+    case ItemCategory::installer:
+        return LargestFilesView::tr("Installers");
+    case ItemCategory::app:
+        break;
+    }
+    return LargestFilesView::tr("Apps");
+}
+
+} // namespace
+
 LargestFilesView::LargestFilesView(ReportModel& report, SizeFormat size, ItemMenu::Services services, QWidget* parent)
     : QWidget(parent)
     , report_(report) {
@@ -48,8 +69,7 @@ LargestFilesView::LargestFilesView(ReportModel& report, SizeFormat size, ItemMen
     kindLabel->setBuddy(kind_);
     kind_->addItem(tr("All Kinds"));
     for (const ItemCategory category : allItemCategories)
-        kind_->addItem(QCoreApplication::translate("ItemCategory", std::string(title(category)).c_str()),
-                       static_cast<int>(category));
+        kind_->addItem(categoryTitle(category), static_cast<int>(category));
     kindRow->addWidget(kind_, 1);
     header->addLayout(kindRow);
     stack->addLayout(header);

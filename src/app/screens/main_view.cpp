@@ -10,11 +10,13 @@
 #include "screens/report_view.h"
 #include "screens/scanning_view.h"
 #include "screens/start_view.h"
-#include "screens/terms_placeholder.h"
+#include "screens/terms_view.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedLayout>
+
+#include <utility>
 
 namespace hollowmere {
 
@@ -32,6 +34,10 @@ MainView::MainView(AppDelegate& delegate, AppCommands& commands, QWidget* parent
     connect(&model_, &AppModel::scanErrorChanged, this, &MainView::showScanError);
     connect(&model_, &AppModel::pendingStartupScanChanged, this, &MainView::askAboutFullDiskAccess);
     connect(&model_, &AppModel::adminStepChanged, this, &MainView::showAdminStep);
+    connect(&delegate_, &AppDelegate::sizeUnitsChanged, this, [this] {
+        remake_ = true;
+        showScreen();
+    });
     showScreen();
     showScanError();
     askAboutFullDiskAccess();
@@ -60,20 +66,22 @@ SizeFormat MainView::sizeFormat() const {
 void MainView::showScreen() {
     ScreenPage* next = nullptr;
     const Screen& screen = model_.screen();
+    // After a change of size units the screen is made again: every size it shows is written anew.
+    const bool keep = !std::exchange(remake_, false);
     if (!model_.termsAccepted()) {
-        if (qobject_cast<TermsPlaceholder*>(current_.data())) return;
-        next = new TermsPlaceholder(model_, this);
+        if (keep && qobject_cast<TermsView*>(current_.data())) return;
+        next = new TermsView(model_, delegate_.urlOpener(), delegate_.runningLanguage, this);
     } else if (screen.kind == Screen::Kind::scanning && screen.session) {
         auto* shown = qobject_cast<ScanningView*>(current_.data());
-        if (shown && &shown->session() == screen.session) return;
+        if (keep && shown && &shown->session() == screen.session) return;
         next = new ScanningView(
             *screen.session, sizeFormat(), [this] { model_.cancelScan(); }, this);
     } else if (screen.kind == Screen::Kind::report && screen.report) {
         auto* shown = qobject_cast<ReportView*>(current_.data());
-        if (shown && &shown->report() == screen.report) return;
+        if (keep && shown && &shown->report() == screen.report) return;
         next = new ReportView(delegate_, commands_, *screen.report, sizeFormat(), this);
     } else {
-        if (qobject_cast<StartView*>(current_.data())) return;
+        if (keep && qobject_cast<StartView*>(current_.data())) return;
         next = new StartView(delegate_, commands_, this);
     }
     connect(next, &ScreenPage::chromeChanged, this, &MainView::chromeChanged);

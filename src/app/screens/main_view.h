@@ -56,6 +56,7 @@ private:
     QPointer<QMessageBox> scanErrorAlert_;
     QPointer<QMessageBox> accessAlert_;
     QPointer<AdminStepsSheet> adminSheet_;
+    bool remake_ = false;
 };
 
 } // namespace hollowmere

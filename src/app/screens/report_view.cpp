@@ -14,6 +14,7 @@
 #include "screens/main_window.h"
 #include "screens/map_view.h"
 #include "screens/preview_controller.h"
+#include "screens/rescanning_indicator.h"
 #include "screens/size_text.h"
 #include "screens/symbols.h"
 #include "sunburstkit/sunburst_view.h"
@@ -61,10 +62,7 @@ ReportView::ReportView(AppDelegate& delegate, AppCommands& commands, ReportModel
     if (report.imported()) ImportedScan::disable(cleanupBar_);
     new PreviewController(report, delegate.previewer(), this);
 
-    rescanning_ = new QLabel(tr("Rescanning…"), this);
-    rescanning_->setObjectName(QStringLiteral("rescanningIndicator"));
-    rescanning_->setMargin(10);
-    rescanning_->setAutoFillBackground(true);
+    rescanning_ = new RescanningIndicator(this);
     rescanning_->hide();
 
     AppModel& model = delegate.model();

@@ -10,6 +10,8 @@ class QTreeView;
 
 namespace hollowmere {
 
+class RescanningIndicator;
+
 class AppCommands;
 class AppDelegate;
 class CleanupBar;
@@ -52,7 +54,7 @@ private:
     SizeFormat size_;
     ListPane* pane_ = nullptr;
     MapView* map_ = nullptr;
-    QLabel* rescanning_ = nullptr;
+    RescanningIndicator* rescanning_ = nullptr;
     CleanupBar* cleanupBar_ = nullptr;
     QMenu* rescanMenu_ = nullptr;
     QList<QAction*> toolbar_;

@@ -1,5 +1,6 @@
 #include "screens/space_summary.h"
 
+#include "model/size_format.h"
 #include "screens/capacity_legend_row.h"
 #include "screens/symbols.h"
 #include "screens/theme.h"
@@ -144,7 +145,10 @@ void SpaceSummary::rebuild() {
     if (space_.purgeableBeyondFiles() >= 1) addLegend(Role::purgeable, tr("Purgeable"), space_.purgeableBeyondFiles());
     if (context_.hasSnapshotList && context_.timeMachineSnapshots > 0) {
         const int n = context_.timeMachineSnapshots;
-        auto* text = new QLabel(n == 1 ? tr("1 Time Machine snapshot") : tr("%1 Time Machine snapshots").arg(n), this);
+        auto* text =
+            new QLabel(countedText("hollowmere::SpaceSummary",
+                                   QT_TRANSLATE_N_NOOP("hollowmere::SpaceSummary", "%1 Time Machine snapshots"), n),
+                       this);
         text->setFont(Typography::font(Typography::Style::callout));
         QPalette p = text->palette();
         p.setColor(QPalette::WindowText, Theme::secondaryText(palette()));

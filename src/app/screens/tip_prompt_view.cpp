@@ -82,16 +82,7 @@ TipPromptView::TipPromptView(uint64_t moved, SizeFormat format, QWidget* parent)
 
     auto* actions = new QVBoxLayout;
     actions->setSpacing(10);
-    tip_ = new QPushButton;
-    tip_->setObjectName(QStringLiteral("tipButton"));
-    QSize imageSize;
-    tip_->setIcon(kofiImage(kofiHeight, density, imageSize));
-    tip_->setIconSize(imageSize);
-    tip_->setFixedSize(imageSize);
-    tip_->setFlat(true);
-    tip_->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
-    tip_->setCursor(Qt::PointingHandCursor);
-    tip_->setAccessibleName(tr("Buy me a coffee: leave a tip on Ko-fi"));
+    tip_ = kofiButton(kofiHeight, density);
     tip_->setDefault(true);
     tip_->setAutoDefault(true);
     connect(tip_, &QPushButton::clicked, this, &QDialog::accept);
@@ -109,6 +100,20 @@ TipPromptView::TipPromptView(uint64_t moved, SizeFormat format, QWidget* parent)
     setFixedWidth(contentWidth + 48);
     adjustSize();
     tip_->setFocus();
+}
+
+QPushButton* TipPromptView::kofiButton(int height, qreal density) {
+    auto* button = new QPushButton;
+    button->setObjectName(QStringLiteral("tipButton"));
+    QSize imageSize;
+    button->setIcon(kofiImage(height, density, imageSize));
+    button->setIconSize(imageSize);
+    button->setFixedSize(imageSize);
+    button->setFlat(true);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAccessibleName(tr("Buy me a coffee: leave a tip on Ko-fi"));
+    return button;
 }
 
 bool TipPromptView::run(QWidget* parent, uint64_t moved, SizeFormat format) {

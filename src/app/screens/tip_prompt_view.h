@@ -23,6 +23,8 @@ public:
 
     // Shows the prompt modally; true when the user chose to leave a tip.
     static bool run(QWidget* parent, uint64_t moved, SizeFormat format);
+    // The Ko-fi image button, `height` points high, drawn for screens up to `density`.
+    static QPushButton* kofiButton(int height, qreal density);
 
     QString message() const;
     QPushButton* tipButton() const { return tip_; }

@@ -1,0 +1,79 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="en">
+<context>
+    <name>Notice</name>
+    <message numerus="yes">
+        <source>%1 items are in %2&apos;s Trash: the space comes back when %2 empties it.</source>
+        <translation>
+            <numerusform>%1 item is in %2&apos;s Trash: the space comes back when %2 empties it.</numerusform>
+            <numerusform>%1 items are in %2&apos;s Trash: the space comes back when %2 empties it.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>SizeFormat</name>
+    <message numerus="yes">
+        <source>%1 items</source>
+        <translation>
+            <numerusform>%1 item</numerusform>
+            <numerusform>%1 items</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Move %1 items to the Trash?</source>
+        <translation>
+            <numerusform>Move %1 item to the Trash?</numerusform>
+            <numerusform>Move %1 items to the Trash?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 items couldn&apos;t be moved to the Trash</source>
+        <translation>
+            <numerusform>%1 item couldn&apos;t be moved to the Trash</numerusform>
+            <numerusform>%1 items couldn&apos;t be moved to the Trash</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 items couldn&apos;t be put back</source>
+        <translation>
+            <numerusform>%1 item couldn&apos;t be put back</numerusform>
+            <numerusform>%1 items couldn&apos;t be put back</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 small items</source>
+        <translation>
+            <numerusform>%1 small item</numerusform>
+            <numerusform>%1 small items</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 more small items</source>
+        <translation>
+            <numerusform>%1 more small item</numerusform>
+            <numerusform>%1 more small items</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>hollowmere::ReportModel</name>
+    <message numerus="yes">
+        <source>%1 system items go to your Trash.</source>
+        <translation>
+            <numerusform>%1 system item goes to your Trash.</numerusform>
+            <numerusform>%1 system items go to your Trash.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>hollowmere::SpaceSummary</name>
+    <message numerus="yes">
+        <source>%1 Time Machine snapshots</source>
+        <translation>
+            <numerusform>%1 Time Machine snapshot</numerusform>
+            <numerusform>%1 Time Machine snapshots</numerusform>
+        </translation>
+    </message>
+</context>
+</TS>
