@@ -176,6 +176,8 @@ public:
 
     // The category of a file or package by its name; other kinds have none (item_category.cpp).
     std::optional<ItemCategory> category(NodeID id) const;
+    // A folder where Flatpak installed an application: .../flatpak/app/ID (item_category.cpp).
+    bool isFlatpakApp(NodeID id) const;
     // The largest qualifying items, at most `limit` per list (largest_items.cpp).
     LargestItems largestItems(int limit) const;
 
