@@ -9,6 +9,7 @@
 #include "helperlink/failure_words.h"
 #include "helperlink/install_layout.h"
 #include "scankit/base/cancellation.h"
+#include "scankit/trash/trash_mover.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -49,10 +50,13 @@ constexpr std::string_view connectionPrefix = "Hollowmere couldn't reach its hel
 constexpr std::string_view unavailableSentence = "This copy of Hollowmere can't scan as an administrator.";
 constexpr std::string_view notEnabledSentence = "Hollowmere isn't allowed to work as an administrator yet.";
 
-std::optional<std::string_view> sentenceFor(const std::string& word) {
+// The helper's short words, or its failed system call, as a sentence for the user.
+std::optional<std::string> sentenceFor(const std::string& word) {
     for (const auto& [known, sentence] : sentences) {
-        if (word == known) return sentence;
+        if (word == known) return std::string(sentence);
     }
+    if (const auto failed = FailureWords::parseSystem(word))
+        return TrashMover::Failure::systemSentence(failed->operation, failed->code);
     return std::nullopt;
 }
 
@@ -129,7 +133,7 @@ std::string HelperClient::Failure::sentence() const {
     case Case::connection:
         return std::string(connectionPrefix) + payload_;
     case Case::refused:
-        if (const auto known = sentenceFor(payload_)) return std::string(*known);
+        if (auto known = sentenceFor(payload_)) return std::move(*known);
         return std::string(refusedPrefix) + payload_;
     case Case::unavailable:
         return std::string(unavailableSentence);

@@ -362,13 +362,17 @@ QCoro::Task<> ReportModel::moveCleanupToTrash(int64_t epoch) {
     Q_EMIT trashedChanged();
     addFreed(freed);
     const int64_t ownTrash = ownMoves + static_cast<int64_t>(helperMoved.size()) - others.size();
+    const size_t landedCount = gone.size();
+    const auto firstFailed =
+        std::find_if(records.begin(), records.end(), [&](const Record& r) { return failures.contains(r.path); });
+    // Named before the tree changes; a failed item stays in the tree.
+    const QString failedName = firstFailed != records.end() ? displayName(firstFailed->node) : QString();
     removeTrashed(gone);
     registerUndo(std::move(landed), epoch);
 
-    const auto firstFailed =
-        std::find_if(records.begin(), records.end(), [&](const Record& r) { return failures.contains(r.path); });
     if (firstFailed != records.end())
-        setNotice(Notice{Notice::NotMoved{static_cast<int64_t>(failures.size()), failures[firstFailed->path]}});
+        setNotice(Notice{Notice::NotMoved{static_cast<int64_t>(failures.size()), failures[firstFailed->path],
+                                          failedName, static_cast<int64_t>(landedCount), movedBytes}});
     else
         setNotice(Notice{Notice::Trashed{movedBytes, HelperMoves{others, ownTrash, systemFolders}, otherNames,
                                          otherNames == 0 || freed > 0}});

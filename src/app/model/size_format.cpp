@@ -99,6 +99,11 @@ QString CountPhrase::moveFailure(int64_t n) {
                   QT_TRANSLATE_NOOP("SizeFormat", "%1 items couldn't be moved to the Trash"));
 }
 
+QString CountPhrase::stayed(int64_t n) {
+    return phrase(n, QT_TRANSLATE_NOOP("SizeFormat", "1 item stayed where it was"),
+                  QT_TRANSLATE_NOOP("SizeFormat", "%1 items stayed where they were"));
+}
+
 QString CountPhrase::putBackFailure(int64_t n) {
     return phrase(n, QT_TRANSLATE_NOOP("SizeFormat", "1 item couldn't be put back"),
                   QT_TRANSLATE_NOOP("SizeFormat", "%1 items couldn't be put back"));
