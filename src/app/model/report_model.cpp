@@ -165,8 +165,13 @@ ReportModel::FolderContents ReportModel::folderContents() const {
     }
     contents.shown.reserve(i);
     contents.small.reserve(children.size() - i);
-    for (size_t k = 0; k < children.size(); ++k)
-        (k < i ? contents.shown : contents.small).push_back(NodeID{children[k]});
+    // A folder that could not be read has no size to speak of: it is never summed up as small,
+    // so its lock stays in sight. It follows the items shown by size.
+    for (size_t k = 0; k < children.size(); ++k) {
+        const NodeID child{children[k]};
+        const bool closed = contains(storage_.flags(child), FileTree::Flags::restricted);
+        (k < i || closed ? contents.shown : contents.small).push_back(child);
+    }
     return contents;
 }
 
@@ -216,6 +221,12 @@ std::vector<std::string> ReportModel::closedFolderPaths(int limit) const {
     });
     if (limit >= 0 && paths.size() > static_cast<size_t>(limit)) paths.resize(static_cast<size_t>(limit));
     return paths;
+}
+
+int64_t ReportModel::closedFolderCount() const {
+    if (!closedCount_ || closedCount_->revision != revision_)
+        closedCount_ = ClosedCount{revision_, static_cast<int64_t>(storage_.restrictedFolders().size())};
+    return closedCount_->count;
 }
 
 const std::string& ReportModel::volumeRoot() const {

@@ -205,6 +205,9 @@ public:
     NodeList selectedItems() const;
     // At most `limit` live closed folders, home folders first, shallow ones first.
     std::vector<std::string> closedFolderPaths(int limit) const;
+    // How many live folders of the tree could not be read (their flags say so, whatever the
+    // reason), counted once per revision.
+    int64_t closedFolderCount() const;
     // The mount point of the scanned folder's file system, computed once ("/" when unknown).
     const std::string& volumeRoot() const;
     // A node's name as text (the target's name for the root), invalid UTF-8 repaired.
@@ -353,6 +356,11 @@ private:
     };
     std::optional<LargestCache> largestCache_;
     mutable std::optional<std::string> volumeRoot_;
+    struct ClosedCount {
+        int64_t revision = 0;
+        int64_t count = 0;
+    };
+    mutable std::optional<ClosedCount> closedCount_;
 };
 
 } // namespace hollowmere

@@ -114,6 +114,11 @@ QString CountPhrase::smallItems(int64_t n) {
                   QT_TRANSLATE_NOOP("SizeFormat", "%1 small items"));
 }
 
+QString CountPhrase::closedFolders(int64_t n) {
+    return phrase(n, QT_TRANSLATE_NOOP("SizeFormat", "1 folder couldn't be read"),
+                  QT_TRANSLATE_NOOP("SizeFormat", "%1 folders couldn't be read"));
+}
+
 QString CountPhrase::moreSmallItems(int64_t n) {
     return phrase(n, QT_TRANSLATE_NOOP("SizeFormat", "1 more small item"),
                   QT_TRANSLATE_NOOP("SizeFormat", "%1 more small items"));

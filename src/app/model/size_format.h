@@ -52,6 +52,7 @@ QString moveFailure(int64_t n);      // "1 item couldn't be moved to the Trash"
 QString stayed(int64_t n);           // "1 item stayed where it was"
 QString putBackFailure(int64_t n);   // "1 item couldn't be put back"
 QString smallItems(int64_t n);       // "1 small item"
+QString closedFolders(int64_t n);    // "1 folder couldn't be read"
 QString moreSmallItems(int64_t n);   // "1 more small item"
 
 } // namespace CountPhrase

@@ -43,7 +43,7 @@ QVariant ReportListModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleDescriptionRole:
         return help(*id);
     case Qt::AccessibleTextRole:
-        return report_->displayName(*id) + QStringLiteral(", ") + size_.format(report_->storage().size(*id));
+        return accessibleText(*report_, *id, size_);
     default:
         return {};
     }
@@ -53,6 +53,18 @@ Qt::ItemFlags ReportListModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     if (kind(index) != RowKind::item) return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
+}
+
+QString ReportListModel::sizeText(const FileTree& tree, NodeID node, SizeFormat format) {
+    if (contains(tree.flags(node), FileTree::Flags::restricted)) return QStringLiteral("\u2014");
+    return format.format(tree.size(node));
+}
+
+QString ReportListModel::accessibleText(const ReportModel& report, NodeID node, SizeFormat format) {
+    const FileTree& tree = report.storage();
+    if (contains(tree.flags(node), FileTree::Flags::restricted))
+        return tr("%1, size unknown: this folder couldn't be read").arg(report.displayName(node));
+    return report.displayName(node) + QStringLiteral(", ") + format.format(tree.size(node));
 }
 
 QString ReportListModel::explanation(const ReportModel& report, NodeID node) {

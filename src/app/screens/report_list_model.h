@@ -39,6 +39,10 @@ public:
 
     // The help text of an item row: why it looks the way it does, else where it is.
     static QString explanation(const ReportModel& report, NodeID node);
+    // The size a row shows: a dash for a folder that could not be read, whose size is unknown.
+    static QString sizeText(const FileTree& tree, NodeID node, SizeFormat format);
+    // The row as read out: its name and size, or why the size is unknown.
+    static QString accessibleText(const ReportModel& report, NodeID node, SizeFormat format);
 
 protected:
     // The help text of an item in this list.
