@@ -142,7 +142,7 @@ TEST_F(CleanupBarTest, AnEmptyTrayShowsTheHintAndAFilledOneItsChipsTotalAndButto
     EXPECT_EQ(items, (QStringList{"Show in File Manager", "Remove from Cleanup"}));
     menu->actions().at(0)->trigger();
     ASSERT_EQ(fileManager.revealed.size(), 1u);
-    EXPECT_EQ(fileManager.revealed[0], QStringList{"/data/c.bin"});
+    EXPECT_EQ(fileManager.revealed[0], std::vector<std::string>{"/data/c.bin"});
     menu->actions().at(1)->trigger();
     menu.reset();
     EXPECT_EQ(report->cleanup(), NodeList{node("a.bin")});

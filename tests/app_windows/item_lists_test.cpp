@@ -532,14 +532,15 @@ TEST_F(ItemListsTest, TheItemMenuOffersWhatFitsTheItems) {
     std::unique_ptr<QMenu> menu(ItemMenu::build(*report, {docs}, false, services()));
     menu->findChild<QAction*>("openInTerminal")->trigger();
     menu->findChild<QAction*>("copyPath")->trigger();
-    EXPECT_EQ(terminal.opened, std::vector<QString>{QStringLiteral("/docs")});
+    EXPECT_EQ(terminal.opened, std::vector<std::string>{"/docs"});
     EXPECT_EQ(clipboard.texts, std::vector<QString>{QStringLiteral("/docs")});
+    EXPECT_EQ(clipboard.uriLists, std::vector<QByteArray>{"file:///docs\r\n"});
     menu->findChild<QAction*>("removeFromCleanup")->trigger();
     EXPECT_TRUE(report->cleanup().empty());
     menu.reset(ItemMenu::build(*report, {docs, file}, false, services()));
     menu->findChild<QAction*>("showInFileManager")->trigger();
     ASSERT_EQ(fileManager.revealed.size(), 1u);
-    EXPECT_EQ(fileManager.revealed[0], (QStringList{"/docs", "/a.txt"}));
+    EXPECT_EQ(fileManager.revealed[0], (std::vector<std::string>{"/docs", "/a.txt"}));
     menu->findChild<QAction*>("addToCleanup")->trigger();
     EXPECT_EQ(report->cleanup(), (ReportModel::NodeList{docs, file}));
 

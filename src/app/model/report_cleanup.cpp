@@ -99,7 +99,7 @@ bool ReportModel::isCleanable(NodeID node) const {
     if (!storage_.isLive(node)) return false;
     if (intersects(storage_.flags(node), Flags::restricted | Flags::mountPoint | Flags::dataless)) return false;
     if (storage_.isInsidePackage(node)) return false;
-    return !VitalFolders::refuses(storage_.path(node), volumeRoot());
+    return !VitalFolders::refuses(storage_.pathBytes(node), volumeRoot());
 }
 
 bool ReportModel::needsHelper(NodeID node) const {
@@ -170,7 +170,7 @@ void ReportModel::loadTrashOwner(NodeID node) {
             // Unknown owner: the confirmation says nothing about it.
         }
     };
-    logged(ask(QPointer<ReportModel>(this), helper_, node, storage_.path(node), treeGeneration_));
+    logged(ask(QPointer<ReportModel>(this), helper_, node, storage_.pathBytes(node), treeGeneration_));
 }
 
 SizeFormat ReportModel::storedFormat() const {
@@ -275,7 +275,7 @@ QCoro::Task<> ReportModel::moveCleanupToTrash(int64_t epoch) {
     std::vector<Record> records;
     for (const NodeID node : cleanup_)
         if (isCleanable(node))
-            records.push_back({node, storage_.path(node), needsHelper(node), storage_.scannedSince(node)});
+            records.push_back({node, storage_.pathBytes(node), needsHelper(node), storage_.scannedSince(node)});
 
     // The user's own items in one batch on a worker.
     std::vector<Trash::Item> own;

@@ -1,5 +1,8 @@
 #include "report_model.h"
 
+#include "model/display_text.h"
+#include "model/local_path.h"
+
 #include "scankit/base/utf8.h"
 #include "scankit/volume/mount_table.h"
 #include "sunburstkit/tree_source.h"
@@ -187,13 +190,13 @@ std::optional<SpaceBreakdown> ReportModel::spaceBreakdown() const {
 }
 
 QString ReportModel::displayName(NodeID node) const {
-    if (node == FileTree::root()) return target_.name;
-    return QString::fromStdString(repairUtf8(storage_.nameBytes(node)));
+    if (node == FileTree::root()) return DisplayText::oneLine(target_.name);
+    return DisplayText::name(storage_.nameBytes(node));
 }
 
 QString ReportModel::locationText(NodeID node) const {
     if (node == FileTree::root()) return {};
-    QStringList parts{target_.name};
+    QStringList parts{DisplayText::oneLine(target_.name)};
     const std::vector<NodeID> chain = storage_.ancestors(node); // the root first, the node last
     for (size_t i = 1; i + 1 < chain.size(); ++i)
         parts << displayName(chain[i]);
@@ -210,7 +213,7 @@ ReportModel::NodeList ReportModel::selectedItems() const {
 std::vector<std::string> ReportModel::closedFolderPaths(int limit) const {
     std::vector<std::string> paths;
     for (const NodeID id : storage_.restrictedFolders())
-        if (storage_.isLive(id)) paths.push_back(storage_.path(id));
+        if (storage_.isLive(id)) paths.push_back(storage_.pathBytes(id));
     // Home folders make the best examples, then shallow paths.
     std::sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
         const bool homeA = startsWithHome(a), homeB = startsWithHome(b);
@@ -340,10 +343,7 @@ void ReportModel::reveal(NodeID node) {
 void ReportModel::showPreview(const NodeList& nodes) {
     QList<QUrl> urls;
     for (const NodeID node : nodes) {
-        const FileTree::FileUrl url = storage_.url(node);
-        QString path = QString::fromStdString(url.path);
-        if (url.isDirectory && !path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
-        urls << QUrl::fromLocalFile(path);
+        urls << LocalPath::url(storage_.pathBytes(node), storage_.isContainer(node));
     }
     const QUrl first = urls.isEmpty() ? QUrl() : urls.first();
     if (assign(previewItems_, std::move(urls))) Q_EMIT previewItemsChanged();

@@ -203,14 +203,15 @@ public:
     QString locationText(NodeID node) const;
     // The selection, larger first, equal sizes by index.
     NodeList selectedItems() const;
-    // At most `limit` live closed folders, home folders first, shallow ones first.
+    // The paths (bytes) of at most `limit` live closed folders, home folders first, shallow ones
+    // first.
     std::vector<std::string> closedFolderPaths(int limit) const;
     // How many live folders of the tree could not be read (their flags say so, whatever the
     // reason), counted once per revision.
     int64_t closedFolderCount() const;
     // The mount point of the scanned folder's file system, computed once ("/" when unknown).
     const std::string& volumeRoot() const;
-    // A node's name as text (the target's name for the root), invalid UTF-8 repaired.
+    // A node's name as shown (the target's name for the root): DisplayText's one line.
     QString displayName(NodeID node) const;
 
     // ---- Navigation

@@ -9,6 +9,7 @@
 #include "screens/about_dialog.h"
 #include "screens/app_delegate.h"
 #include "screens/csv_export.h"
+#include "screens/reveal_items.h"
 
 #include <QAction>
 #include <QApplication>
@@ -250,11 +251,11 @@ void AppCommands::exportCsv() {
 void AppCommands::showInFileManager() {
     ReportModel* r = shownReport();
     if (!r) return;
-    QStringList paths;
+    std::vector<std::string> paths;
     for (NodeID node : r->selectedItems())
-        paths.push_back(QString::fromStdString(r->storage().path(node)));
-    if (paths.isEmpty()) paths.push_back(QString::fromStdString(r->storage().path(r->focus())));
-    delegate_.fileManager().reveal(paths);
+        paths.push_back(r->storage().pathBytes(node));
+    if (paths.empty()) paths.push_back(r->storage().pathBytes(r->focus()));
+    revealItems(delegate_.fileManager(), paths, &window_);
 }
 
 void AppCommands::quit() {

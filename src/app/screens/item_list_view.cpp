@@ -1,5 +1,6 @@
 #include "screens/item_list_view.h"
 
+#include "model/display_text.h"
 #include "model/report_model.h"
 #include "screens/divider.h"
 #include "screens/elided_label.h"
@@ -197,7 +198,7 @@ void ItemListView::showSpace() {
     context.offersGiveHelperAccess = bool(report_.giveHelperAccess);
     context.hasFullDiskAccess = hasFullDiskAccess_ ? hasFullDiskAccess_() : true;
     for (const std::string& path : report_.closedFolderPaths(3))
-        context.closedFolderPaths.push_back(QString::fromStdString(path));
+        context.closedFolderPaths.push_back(DisplayText::name(path));
     summary_->setSpace(*space, context, sizeText(size_));
 }
 

@@ -1,5 +1,6 @@
 #include "screens/report_list_model.h"
 
+#include "model/display_text.h"
 #include "model/report_model.h"
 #include "scankit/trash/vital_folders.h"
 
@@ -71,7 +72,7 @@ QString ReportListModel::explanation(const ReportModel& report, NodeID node) {
     using Flags = FileTree::Flags;
     const FileTree& tree = report.storage();
     const Flags flags = tree.flags(node);
-    const auto path = [&] { return QString::fromStdString(tree.path(node)); };
+    const auto path = [&] { return DisplayText::name(tree.pathBytes(node)); };
     if (contains(flags, Flags::restricted)) {
         if (!report.scannedAsAdministrator())
             return tr("The system didn't let Hollowmere read this folder. Scan as an administrator to see it.");
@@ -91,7 +92,7 @@ QString ReportListModel::explanation(const ReportModel& report, NodeID node) {
     }
     if (tree.rootIsPackagePart() && node != FileTree::root())
         return tr("Part of “%1”: it goes to the Trash only as a whole.").arg(report.target().name);
-    if (VitalFolders::refuses(tree.path(node), report.volumeRoot()))
+    if (VitalFolders::refuses(tree.pathBytes(node), report.volumeRoot()))
         return tr("The system needs this folder: it stays out of the cleanup.");
     return path();
 }

@@ -509,9 +509,13 @@ TrashMover::Moved TrashMover::moveToTrash(const std::string& path,
     std::string target;
     UniqueFd record;
     for (int attempt = 1;; ++attempt) {
-        target = TrashRoute::freeName(name, [&](const std::string& candidate) {
-            return files->holds(candidate) || info->holds(candidate + std::string(TrashInfo::extension));
-        });
+        // The record's name adds its extension to the item's: both must fit a file name.
+        target = TrashRoute::freeName(
+            name,
+            [&](const std::string& candidate) {
+                return files->holds(candidate) || info->holds(candidate + std::string(TrashInfo::extension));
+            },
+            TrashRoute::nameLimit - TrashInfo::extension.size());
         const std::string recordName = target + std::string(TrashInfo::extension);
         record.reset(::openat(info->descriptor(), recordName.c_str(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, trashInfoMode));
