@@ -179,11 +179,13 @@ TEST(PathBar, LongPathsShortenNamesAndScrollInsteadOfGrowing) {
     window.resize(500, 80);
     auto* bar = new PathBar(&window);
     const QString longName = QStringLiteral("a folder with a very long name ").repeated(6) + QStringLiteral("end");
-    bar->setCrumbs({{0, QStringLiteral("home")}, {1, longName}, {2, longName + QStringLiteral(" 2")}, {3, longName}});
-    bar->setMaximumWidth(400);
-    bar->adjustSize();
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Crumbs set while the bar is on the screen, as a click on the map sets them.
+    bar->setMaximumWidth(400);
+    bar->setCrumbs({{0, QStringLiteral("home")}, {1, longName}, {2, longName + QStringLiteral(" 2")}, {3, longName}});
+    bar->adjustSize();
+    EXPECT_GT(bar->width(), 300);
     EXPECT_LE(bar->width(), 400);
     const auto buttons = bar->buttons();
     ASSERT_EQ(buttons.size(), 4u);

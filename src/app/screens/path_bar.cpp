@@ -97,6 +97,12 @@ std::vector<QToolButton*> PathBar::buttons() const {
     return found;
 }
 
+void PathBar::addToRow(QWidget* widget) {
+    row_->addWidget(widget);
+    // Shown now, not when the layout gets to it: the row's size counts only shown widgets.
+    widget->show();
+}
+
 void PathBar::rebuild() {
     while (QLayoutItem* item = row_->takeAt(0)) {
         delete item->widget();
@@ -110,14 +116,14 @@ void PathBar::rebuild() {
             auto* chevron = new QLabel(content_);
             chevron->setPixmap(Symbols::tinted("chevron.right", QSize(chevronSide, chevronSide),
                                                Theme::tertiaryText(palette()), devicePixelRatioF()));
-            row_->addWidget(chevron);
+            addToRow(chevron);
         }
         if (shown[i] < 0) {
             auto* ellipsis = new QLabel(QStringLiteral("…"), content_);
             QPalette p = ellipsis->palette();
             p.setColor(QPalette::WindowText, Theme::secondaryText(palette()));
             ellipsis->setPalette(p);
-            row_->addWidget(ellipsis);
+            addToRow(ellipsis);
             continue;
         }
         const Crumb& crumb = crumbs_[static_cast<size_t>(shown[i])];
@@ -143,11 +149,12 @@ void PathBar::rebuild() {
         }
         const int32_t node = crumb.node;
         connect(button, &QToolButton::clicked, this, [this, node] { Q_EMIT opened(node); });
-        row_->addWidget(button);
+        addToRow(button);
     }
     content_->adjustSize();
     scroll_->setFixedHeight(content_->sizeHint().height());
     updateGeometry();
+    adjustSize();
     QMetaObject::invokeMethod(this, &PathBar::scrollToEnd, Qt::QueuedConnection);
 }
 

@@ -56,6 +56,7 @@ protected:
 
 private:
     void rebuild();
+    void addToRow(QWidget* widget);
 
     std::vector<Crumb> crumbs_;
     QScrollArea* scroll_;
