@@ -26,8 +26,8 @@ TEST(LocalPath, ShellTextAndDisplayOfNames) {
         {"x$y", "'x$y'", "x$y"},
         {"it's", "'it'\\''s'", "it's"},
         {"bad\xff\xfeutf8.bin", "'bad'$'\\377\\376''utf8.bin'", "bad\xEF\xBF\xBD\xEF\xBF\xBDutf8.bin"},
-        {"dir\nwith\nnl", "'dir'$'\\n''with'$'\\n''nl'", "dir\xE2\x90\x8Awith\xE2\x90\x8Anl"},
-        {"tab\there", "'tab'$'\\t''here'", "tab\xE2\x90\x89here"},
+        {"dir\nwith\nnl", "'dir'$'\\n''with'$'\\n''nl'", "dir\xE2\x8F\x8Ewith\xE2\x8F\x8Enl"},
+        {"tab\there", "'tab'$'\\t''here'", "tab\xE2\x87\xA5here"},
         {"a\x1b"
          "b",
          "'a'$'\\033''b'",
@@ -39,14 +39,14 @@ TEST(LocalPath, ShellTextAndDisplayOfNames) {
          "a\xE2\x90\xA1"
          "b"},
         {"\xc3\xa9\xff", "'\xc3\xa9'$'\\377'", "\xc3\xa9\xEF\xBF\xBD"},
-        {"line\xe2\x80\xa8sep", "line\xe2\x80\xa8sep", "line\xE2\x90\xA4sep"},
+        {"line\xe2\x80\xa8sep", "line\xe2\x80\xa8sep", "line\xE2\x8F\x8Esep"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LocalPath::shellQuoted(c.name).toStdString(), c.shell) << c.name;
         EXPECT_EQ(DisplayText::name(c.name).toStdString(), c.shown) << c.name;
-        // The shell reads the very bytes back.
+        // bash, the usual login shell, reads the very bytes back (dash lacks $'...').
         QProcess shell;
-        shell.start(QStringLiteral("/bin/sh"),
+        shell.start(QStringLiteral("/bin/bash"),
                     {QStringLiteral("-c"), QStringLiteral("printf %s ") + LocalPath::shellQuoted("/tmp/" + c.name)});
         ASSERT_TRUE(shell.waitForFinished(5000));
         EXPECT_EQ(shell.readAllStandardOutput().toStdString(), "/tmp/" + c.name) << c.name;

@@ -495,10 +495,10 @@ TEST_F(WindowsTest, EndToEndTrashTwoFilesAndAFolderFromTheListThenUndo) {
     EXPECT_FALSE(command("undo")->isEnabled());
 }
 
-// What a shell makes of the text: the bytes `printf %s TEXT` writes.
+// What the user's shell (bash, which reads $'...' as ls writes it) makes of the text.
 QByteArray shellReads(const QString& text) {
     QProcess shell;
-    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf %s ") + text});
+    shell.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), QStringLiteral("printf %s ") + text});
     shell.waitForFinished(5000);
     return shell.readAllStandardOutput();
 }
@@ -570,10 +570,12 @@ TEST_F(WindowsTest, NamesThatAreNotPlainTextReachTheirFilesEverywhere) {
     ASSERT_TRUE(report.notice().has_value());
     EXPECT_TRUE(std::holds_alternative<Notice::Trashed>(report.notice()->value))
         << report.notice()->headline({}).toStdString() << ": " << report.notice()->detail().toStdString();
-    for (const std::string& name : names) {
+    for (const std::string& name : names)
         EXPECT_FALSE(std::filesystem::exists(files / name)) << name;
-        EXPECT_TRUE(std::filesystem::exists(home.folder / ("Trash/files/" + name))) << name;
-    }
+    // The longest name is cut to leave room for its record's ".trashinfo".
+    const auto inTrash = std::distance(std::filesystem::directory_iterator(home.folder / "Trash/files"),
+                                       std::filesystem::directory_iterator());
+    EXPECT_EQ(inTrash, static_cast<std::ptrdiff_t>(names.size()));
     report.undo();
     ASSERT_TRUE(QTest::qWaitFor([&] { return report.pendingFileWork() == 0; }, 20000));
     for (size_t i = 0; i < names.size(); ++i)
