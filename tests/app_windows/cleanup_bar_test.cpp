@@ -284,7 +284,7 @@ TEST_F(CleanupBarTest, EachNoticeShowsItsTextsAndOnlyAMoveOffersUndo) {
          "Moved " + size.format(uint64_t(4000)) + " to the Trash",
          "Empty the Trash in the file manager to free up the space.", true},
         {"not moved",
-         Notice{Notice::NotMoved{.count = 2, .reason = "It was made after the scan began: rescan, then try again."}},
+         Notice{Notice::NotMoved{2, "It was made after the scan began: rescan, then try again.", {}, 0, 0}},
          "exclamationmark.triangle.fill", "2 items couldn't be moved to the Trash",
          "It was made after the scan began: rescan, then try again.", false},
         {"put back", Notice{Notice::PutBack{4000, 1}}, "arrow.uturn.backward.circle.fill",
@@ -320,7 +320,7 @@ TEST_F(CleanupBarTest, EachNoticeShowsItsTextsAndOnlyAMoveOffersUndo) {
     }
     // A reason too long for the line is cut, and whole in the tooltip.
     const QString reason = QString(300, QLatin1Char('r'));
-    report->setNotice(Notice{Notice::NotMoved{.count = 1, .reason = reason}});
+    report->setNotice(Notice{Notice::NotMoved{1, reason, {}, 0, 0}});
     QTest::qWait(10);
     auto* line = bar->noticeView()->findChild<QLabel*>("noticeDetail");
     EXPECT_EQ(line->toolTip(), reason);

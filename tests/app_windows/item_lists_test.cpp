@@ -195,9 +195,11 @@ TEST_F(ItemListsTest, RowsExplainThemselvesFlagsFirstThenPackagesVitalFoldersAnd
         const QString name = report->displayName(node);
         EXPECT_EQ(index.data(Qt::DisplayRole).toString(), name) << c.path;
         EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), QString::fromUtf8(c.help)) << c.path;
-        EXPECT_EQ(index.data(Qt::AccessibleTextRole).toString(),
-                  name + QStringLiteral(", ") + SizeFormat{}.format(report->storage().size(node)))
-            << c.path;
+        // A closed folder's size is unknown, and read out so.
+        const QString size = contains(report->storage().flags(node), Flags::restricted)
+                                 ? QStringLiteral(" size unknown: this folder couldn't be read")
+                                 : QStringLiteral(" ") + SizeFormat{}.format(report->storage().size(node));
+        EXPECT_EQ(index.data(Qt::AccessibleTextRole).toString(), name + QStringLiteral(",") + size) << c.path;
     }
 
     // Everything in a scan that lies inside a package names the target.
