@@ -10,6 +10,11 @@
 # after the report's first paint), and the peak resident memory (VmHWM) then. Peers have no
 # such line: from launch until their CPU time has not grown for 2 seconds (less than 20 ms of
 # CPU in any 2-second window: an idle window still ticks), and their resident memory then.
+# Every run must prove it scanned the tree, or the script stops with the reason: hollowmere's
+# trace line "scan finished" must count the items hollowmere-scan counts, and a peer's resident
+# memory must have grown, over that of its window on an empty folder, by at least half the
+# tree's storage (an idle window settles too, and would pass for a fast scan). The tree's path
+# is resolved first: a program handed a symbolic link may show the link, not the tree.
 # Missing peers are installed from Debian's packages (apt-get) unless --no-peers. The tree is the one bench/peers.sh
 # generates (HOLLOWMERE_BENCH_DIR, default /var/tmp/hollowmere-bench); HOLLOWMERE_BENCH_BUILD is
 # the build folder with hollowmere and hollowmere-scan (default build-peers).
@@ -26,13 +31,14 @@ while [ $# -gt 0 ]; do
   case $1 in
     --no-peers) peers=0 ;;
     --reps) reps=${2:?}; shift ;;
-    -h|--help) sed -n '2,17p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,22p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "app.sh: unknown option $1" >&2; exit 64 ;;
   esac
   shift
 done
 
 [ -d "$tree" ] || { echo "app.sh: no tree at $tree: run bench/peers.sh first" >&2; exit 1; }
+tree=$(realpath -e "$tree")
 # A build folder that exists keeps its configuration; a new one is a Release without tests.
 [ -f "$build_dir/CMakeCache.txt" ] ||
   cmake -S "$repo" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHOLLOWMERE_TESTS=OFF >/dev/null
@@ -49,14 +55,17 @@ if [ "$peers" = 1 ]; then
   fi
 fi
 
-storage=$("$build_dir/src/cli/hollowmere-scan" --json "$tree" | python3 -c 'import json,sys; print(json.load(sys.stdin)["storage_bytes"])')
+read -r storage items < <("$build_dir/src/cli/hollowmere-scan" --json "$tree" |
+  python3 -c 'import json,sys; d = json.load(sys.stdin); print(d["storage_bytes"], d["items"])')
 
 # The desktop programs want a session bus; a private one keeps them off the user's.
 bus=(); command -v dbus-run-session >/dev/null && bus=(dbus-run-session --)
-"${bus[@]}" python3 - "$build_dir" "$tree" "$reps" "$peers" "$storage" "$here" <<'PY'
-import os, subprocess, sys, time, json, statistics, tempfile
+"${bus[@]}" python3 - "$build_dir" "$tree" "$reps" "$peers" "$storage" "$here" "$items" <<'PY'
+import os, re, subprocess, sys, time, json, statistics, tempfile
 
 build, tree, reps, peers, storage, here = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4] == "1", int(sys.argv[5]), sys.argv[6]
+items = int(sys.argv[7])
+mib = 1024 * 1024
 tick = os.sysconf("SC_CLK_TCK")
 
 def status(pid, key):
@@ -88,15 +97,22 @@ def app(env):
     start = time.monotonic()
     p = subprocess.Popen([f"{build}/src/app/hollowmere", tree], env=env, stderr=subprocess.PIPE, text=True)
     try:
+        counted = None
         for line in p.stderr:
+            if (found := re.search(r"scan finished: (\d+) items", line)):
+                counted = int(found.group(1))
             if "report shown:" in line:
                 seconds = time.monotonic() - start
+                # Its root is one more item than hollowmere-scan's count of what is below it, or the same.
+                if counted is None or counted not in (items, items + 1):
+                    raise SystemExit(f"app.sh: hollowmere showed a report of {counted} items; "
+                                     f"hollowmere-scan counted {items} in {tree}")
                 return seconds, status(p.pid, "VmHWM")
         raise SystemExit("hollowmere ended without a report")
     finally:
         p.kill(); p.wait()
 
-def peer(command, env):
+def settle(command, folder, env):
     # Settled: less than `idle` seconds of CPU in the 2 seconds after a sample; the time is
     # that sample's. Gives up after two minutes.
     idle, window = 0.02, 2.0
@@ -104,7 +120,7 @@ def peer(command, env):
     env = dict(env, HOME=config, XDG_CONFIG_HOME=os.path.join(config, ".config"),
                XDG_CACHE_HOME=os.path.join(config, ".cache"), XDG_DATA_HOME=os.path.join(config, ".local/share"))
     start = time.monotonic()
-    p = subprocess.Popen(command + [tree], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    p = subprocess.Popen(command + [folder], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         samples = []
         while time.monotonic() - start < 120:
@@ -120,6 +136,22 @@ def peer(command, env):
         raise SystemExit(f"{command[0]} was still busy after two minutes")
     finally:
         p.kill(); p.wait()
+
+def idle_memory(command, env):
+    # The peer's window on an empty folder: what it holds without a tree.
+    with tempfile.TemporaryDirectory(prefix="hollowmere-peer-empty.") as empty:
+        return settle(command, empty, env)[1]
+
+def peer(name, command, env, baseline):
+    # A run counts only when the peer holds the tree: half of hollowmere's compact storage is
+    # far less than any of them needs for a million entries.
+    seconds, memory = settle(command, tree, env)
+    grown, needed = memory - baseline, storage // 2
+    if grown < needed:
+        raise SystemExit(f"app.sh: {name} settled after {seconds:.2f} s at {memory / mib:.0f} MiB, "
+                         f"{grown / mib:.0f} MiB over its window on an empty folder; a scan of {tree} "
+                         f"needs at least {needed / mib:.0f} MiB more: it did not scan the tree")
+    return seconds, memory
 
 def version(package):
     out = subprocess.run(["dpkg-query", "-W", "-f=${Version}", package], capture_output=True, text=True)
@@ -137,12 +169,13 @@ try:
     if peers:
         for name, command in [("Filelight", ["filelight"]), ("QDirStat", ["qdirstat"]), ("Baobab", ["baobab"])]:
             exe = subprocess.run(["sh", "-c", f"command -v {command[0]}"], capture_output=True, text=True).stdout.strip()
-            if exe: runs[name] = [peer(command, env) for _ in range(reps)]
+            if exe:
+                baseline = idle_memory(command, env)
+                runs[name] = [peer(name, command, env, baseline) for _ in range(reps)]
 finally:
     xvfb.terminate(); xvfb.wait()
 
 scan_time = statistics.median(t for t, _ in runs["hollowmere-scan"])
-mib = 1024 * 1024
 limit = 1.3 * storage + 120 * mib
 load = open("/proc/loadavg").read().split()[:3]
 lines = [f"## The app on the million-entry tree (bench/app.sh, {time.strftime('%Y-%m-%d %H:%M', time.gmtime())} UTC, median of {reps}, warm)", "",

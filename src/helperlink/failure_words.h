@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,12 @@ std::string errorText(int32_t code);
 std::string unreadable(int32_t code);
 // A failed system call of the Trash mover: "rename: errno 13 (Permission denied)".
 std::string system(std::string_view operation, int32_t code);
+// The operation and error number of a text `system` made; none for any other text.
+struct SystemFailure {
+    std::string operation;
+    int32_t code = 0;
+};
+std::optional<SystemFailure> parseSystem(std::string_view word);
 
 } // namespace FailureWords
 

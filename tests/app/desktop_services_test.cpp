@@ -19,6 +19,7 @@
 #include <QDBusVariant>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -130,14 +131,16 @@ TEST(DesktopFileManager, ShowsItemsOrOpensTheirFolders) {
         opened.append(url);
         return true;
     };
-    const QStringList items = {QStringLiteral("/data/a b.iso"), QStringLiteral("/data/c"), QStringLiteral("/other/d")};
-    const QList<QUrl> folders = {QUrl::fromLocalFile(QStringLiteral("/data")),
-                                 QUrl::fromLocalFile(QStringLiteral("/other"))};
+    // Paths are bytes: the one that is not UTF-8 must reach the file manager unchanged.
+    const std::vector<std::string> items = {"/data/a b\xff.iso", "/data/c", "/other/d"};
+    const QList<QUrl> folders = {QUrl(QStringLiteral("file:///data/")), QUrl(QStringLiteral("file:///other/"))};
+    int failures = 0;
+    const auto failed = [&failures] { ++failures; };
     const QString name = QStringLiteral("org.freedesktop.FileManager1");
     const QString path = QStringLiteral("/org/freedesktop/FileManager1");
 
     // No file manager on the bus, or one that fails: each enclosing folder opens once.
-    DesktopFileManager(bus.client(), open).reveal(items);
+    DesktopFileManager(bus.client(), open).reveal(items, failed);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
     EXPECT_EQ(opened, folders);
     opened.clear();
@@ -145,7 +148,7 @@ TEST(DesktopFileManager, ShowsItemsOrOpensTheirFolders) {
         FakeService failing(bus.services(), name, path, [](const QDBusMessage& call) {
             return call.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"), QStringLiteral("no"));
         });
-        DesktopFileManager(bus.client(), open).reveal(items);
+        DesktopFileManager(bus.client(), open).reveal(items, failed);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
         EXPECT_EQ(opened, folders);
         opened.clear();
@@ -153,17 +156,24 @@ TEST(DesktopFileManager, ShowsItemsOrOpensTheirFolders) {
 
     // One that answers shows them selected, and no folder opens.
     FakeService fileManager(bus.services(), name, path);
-    DesktopFileManager(bus.client(), open).reveal(items);
+    DesktopFileManager(bus.client(), open).reveal(items, failed);
     ASSERT_TRUE(fileManager.waitForCalls(1));
     const QDBusMessage& show = fileManager.calls().front();
     EXPECT_EQ(show.interface(), name);
     EXPECT_EQ(show.member(), QStringLiteral("ShowItems"));
     EXPECT_EQ(show.signature(), QStringLiteral("ass"));
     EXPECT_EQ(show.arguments()[0].toStringList(),
-              (QStringList{QStringLiteral("file:///data/a%20b.iso"), QStringLiteral("file:///data/c"),
+              (QStringList{QStringLiteral("file:///data/a%20b%FF.iso"), QStringLiteral("file:///data/c"),
                            QStringLiteral("file:///other/d")}));
     roundTrip(bus.client(), name);
     EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(failures, 0);
+
+    // Nothing that can show them: the caller hears of it.
+    DesktopFileManager(QDBusConnection(QStringLiteral("none")), [](const QUrl&) {
+        return false;
+    }).reveal(items, failed);
+    EXPECT_EQ(failures, 1);
 }
 
 // UDisks2 as the ejector sees it: one USB stick (/dev/sdb1 on a drive) and one loop device
@@ -276,8 +286,9 @@ TEST(DesktopTerminal, OpensTheFirstTerminalThereIsInTheFolder) {
     for (const auto& c : cases) {
         test::TempDir dir;
         dir.mkdir("bin");
-        dir.mkdir("work folder");
-        const std::string folder = dir / "work folder";
+        // A name that is not UTF-8 must reach the terminal byte for byte.
+        dir.mkdir("work folder \xff");
+        const std::string folder = dir / "work folder \xff";
         const std::string ran = dir / "ran";
         for (const char* name : c.installed) {
             const std::string path = dir / (std::string("bin/") + name);
@@ -285,7 +296,7 @@ TEST(DesktopTerminal, OpensTheFirstTerminalThereIsInTheFolder) {
             ::chmod(path.c_str(), 0755);
         }
         DesktopTerminal terminal({QString::fromUtf8(c.terminal), {QString::fromStdString(dir / "bin")}});
-        const bool opened = terminal.open(QString::fromStdString(folder));
+        const bool opened = terminal.open(folder);
         EXPECT_EQ(opened, *c.ran != '\0') << c.what;
         if (!opened) continue;
         ASSERT_TRUE(QTest::qWaitFor([&] { return std::ifstream(ran).peek() != EOF; }, 5000)) << c.what;
@@ -296,8 +307,7 @@ TEST(DesktopTerminal, OpensTheFirstTerminalThereIsInTheFolder) {
         EXPECT_EQ(line, expected) << c.what;
     }
     // A folder that is not there opens nothing.
-    EXPECT_FALSE(
-        DesktopTerminal({QStringLiteral("xterm"), {QStringLiteral("/usr/bin")}}).open(QStringLiteral("/nonexistent")));
+    EXPECT_FALSE(DesktopTerminal({QStringLiteral("xterm"), {QStringLiteral("/usr/bin")}}).open("/nonexistent"));
 }
 
 class UrlRecorder : public QObject {
@@ -340,6 +350,15 @@ TEST(DesktopUrlOpener, OpensOnlyWebPagesAndMail) {
 TEST(DesktopClipboard, PutsPlainTextOnTheClipboard) {
     DesktopClipboard().setText(QStringLiteral("/data/Ünïcode folder"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("/data/Ünïcode folder"));
+}
+
+TEST(DesktopClipboard, PutsPathsAsTextAndAsTheirBytes) {
+    const QByteArray uris("file:///data/a%FF\r\n");
+    DesktopClipboard().setPaths(QStringLiteral("'/data/a'$'\\377'"), uris);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text(), QStringLiteral("'/data/a'$'\\377'"));
+    EXPECT_EQ(data->data(QStringLiteral("text/uri-list")), uris);
 }
 
 TEST(ProcMountWatcher, SeesAMountComeAndGo) {

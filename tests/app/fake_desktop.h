@@ -2,9 +2,11 @@
 
 #include "model/desktop_services.h"
 
+#include <QByteArray>
 #include <QStringList>
 #include <QUrl>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -28,25 +30,35 @@ public:
     std::vector<std::pair<QString, QString>> posted;
 };
 
+// Records the paths; with `fails` set it reports each reveal as failed.
 class RecordingFileManager : public FileManager {
 public:
-    void reveal(const QStringList& paths) override { revealed.push_back(paths); }
-    std::vector<QStringList> revealed;
+    void reveal(const std::vector<std::string>& paths, Failed failed) override {
+        revealed.push_back(paths);
+        if (fails && failed) failed();
+    }
+    std::vector<std::vector<std::string>> revealed;
+    bool fails = false;
 };
 
 class RecordingTerminal : public TerminalOpener {
 public:
-    bool open(const QString& folder) override {
+    bool open(const std::string& folder) override {
         opened.push_back(folder);
         return true;
     }
-    std::vector<QString> opened;
+    std::vector<std::string> opened;
 };
 
 class RecordingClipboard : public Clipboard {
 public:
     void setText(const QString& text) override { texts.push_back(text); }
+    void setPaths(const QString& text, const QByteArray& uriList) override {
+        texts.push_back(text);
+        uriLists.push_back(uriList);
+    }
     std::vector<QString> texts;
+    std::vector<QByteArray> uriLists;
 };
 
 // An eject that always succeeds.

@@ -291,7 +291,11 @@ TEST_F(HelperClientTest, TurnsEveryWordIntoItsSentence) {
         {FailureWords::changedSinceScan, "It was made after the scan began: rescan, then try again."},
         {FailureWords::anotherScanIsRunning, "The helper couldn't do it: another scan is running"},
         {FailureWords::notInTrash, "The helper couldn't do it: not in a Trash"},
-        {"rename: errno 13 (Permission denied)", "The helper couldn't do it: rename: errno 13 (Permission denied)"},
+        // A failed system call, in the user's words.
+        {"rename: errno 13 (Permission denied)", "It couldn't be moved into the Trash: you don't have permission."},
+        {"lstat: errno 2 (No such file or directory)", "It is no longer there: it was moved or deleted."},
+        {"mkdir files: errno 28 (No space left on device)", "The Trash folder couldn't be made: the disk is full."},
+        {"rename: errno 13", "The helper couldn't do it: rename: errno 13"},
         {"Not An Administrator", "The helper couldn't do it: Not An Administrator"},
         {"", "The helper couldn't do it: "},
     };

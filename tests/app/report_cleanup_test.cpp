@@ -144,11 +144,15 @@ TEST_F(ReportCleanup, MovesToTheTrashAndUndoPutsEveryFileBack) {
                   .arg(SizeFormat{}.format(traySize)));
     move();
 
-    // a and b went; c stayed, in the tree and in the tray, with its reason.
+    // a and b went; c stayed, in the tree and in the tray, with its reason. The notice says both.
+    EXPECT_EQ(report->notice(),
+              (Notice{Notice::NotMoved{1, QStringLiteral("It was made after the scan began: rescan, then try again."),
+                                       QStringLiteral("c"), 2, sizeA + sizeB}}));
     EXPECT_EQ(
-        report->notice(),
-        (Notice{Notice::NotMoved{1, QStringLiteral("It was made after the scan began: rescan, then try again.")}}));
-    EXPECT_EQ(report->notice()->headline({}).toStdString(), "1 item couldn't be moved to the Trash");
+        report->notice()->headline({}),
+        QStringLiteral("Moved %1 to the Trash; 1 item stayed where it was").arg(SizeFormat{}.format(sizeA + sizeB)));
+    EXPECT_EQ(report->notice()->detail().toStdString(),
+              "“c”: It was made after the scan began: rescan, then try again.");
     EXPECT_FALSE(exists(work / "a") || exists(work / "b"));
     EXPECT_TRUE(exists(work / "c"));
     EXPECT_TRUE(exists(data / "Trash/files/a/x") && exists(data / "Trash/files/b"));

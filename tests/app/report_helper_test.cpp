@@ -85,9 +85,10 @@ TEST_F(ReportHelper, HelperItemsGoOneByOneAndAFailureLeavesTheOthersMoved) {
 
     test::runTask(report->confirmMoveToTrash());
     EXPECT_EQ(helper.count(HelperMessage::moveToTrash), 4u);
-    EXPECT_EQ(report->notice(),
-              (Notice{Notice::NotMoved{
-                  1, QStringLiteral("The helper couldn't do it: rename: errno 13 (Permission denied)")}}));
+    EXPECT_EQ(
+        report->notice(),
+        (Notice{Notice::NotMoved{1, QStringLiteral("It couldn't be moved into the Trash: you don't have permission."),
+                                 QStringLiteral("fail"), 3, 600}}));
     EXPECT_EQ(report->cleanup(), NodeList{fail});
     EXPECT_FALSE(tree.isLive(ann1) || tree.isLive(ann2) || tree.isLive(sys));
     EXPECT_EQ(tree.size(FileTree::root()), 50u);

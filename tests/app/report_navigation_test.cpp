@@ -171,6 +171,26 @@ TEST_F(ReportNavigation, SmallItemsAreTheTailBelowATwoThousandthOfTheFolder) {
     }
 }
 
+// A folder that could not be read has no size to compare: it is listed, never summed up as
+// small, after the items shown by size; and the tree knows how many there are.
+TEST_F(ReportNavigation, ClosedFoldersAreNeverSmallItemsAndAreCounted) {
+    test::TreeBuilder b("/t", "t");
+    const int32_t first = b.add(0, {{"big", Kind::file, 100'000},
+                                    {"closed-a", Kind::folder, 0, Flags::restricted},
+                                    {"tiny", Kind::file, 1},
+                                    {"open", Kind::folder},
+                                    {"closed-b", Kind::folder, 0, Flags::restricted}});
+    b.add(first + 3, {{"closed-c", Kind::folder, 0, Flags::restricted}});
+    auto r = fixture.report(b.build());
+    const FileTree& t = r->storage();
+    const auto contents = r->folderContents();
+    EXPECT_EQ(contents.shown, (NodeList{nodeAt(t, "big"), nodeAt(t, "closed-a"), nodeAt(t, "closed-b")}));
+    EXPECT_EQ(contents.small, (NodeList{nodeAt(t, "tiny"), nodeAt(t, "open")}));
+    EXPECT_EQ(r->closedFolderCount(), 3);
+    r->removeTrashed({nodeAt(t, "open")});
+    EXPECT_EQ(r->closedFolderCount(), 2) << "counted again after an edit";
+}
+
 TEST_F(ReportNavigation, RevealOpensTheFolderAndExpandsSmallItems) {
     report->setListMode(ReportModel::ListMode::largest);
     report->open(node("a"));

@@ -57,6 +57,17 @@ TEST(ScanTarget, CarriesTheVolumeOnlyAtItsMountPoint) {
               ScanTarget::from(QUrl(QStringLiteral("file:///media/ann/Data/")), reader));
 }
 
+// The path to scan keeps the URL's bytes, whatever they are; cleaning it changes no name.
+TEST(ScanTarget, StandardPathKeepsBytesThatAreNotUtf8) {
+    EXPECT_EQ(ScanTarget::standardPath(QUrl::fromEncoded("file:///data/bad%FF%FE/./x/../y/")), "/data/bad\xff\xfe/y");
+    EXPECT_EQ(ScanTarget::standardPath(QUrl::fromEncoded("file:///data/caf%C3%A9")), "/data/caf\xc3\xa9");
+    EXPECT_EQ(ScanTarget::standardPath(QUrl::fromEncoded("file:///")), "/");
+    EXPECT_EQ(ScanTarget::from(QUrl::fromEncoded("file:///data/bad%FF"),
+                               [](const std::string&) { return std::optional<Volume>(); })
+                  .name.toStdString(),
+              "bad\xEF\xBF\xBD");
+}
+
 // /data with four closed folders a, b, c, d.
 FileTree closedTree() {
     test::TreeBuilder b("/data", "data");

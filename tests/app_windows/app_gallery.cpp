@@ -1,9 +1,10 @@
 // Renders the main window's start screen, the scanning screen, a report (its folder list, then
 // its largest files), the report with three items in its cleanup tray, the confirmation of their
-// move and the notice after it, the About window, the tip prompt and the administrator steps
-// sheet, light and dark, at pixel ratio 1 and 2, into a folder: app_gallery DIRECTORY. The app
-// runs with fixed volumes and scans a small generated folder, so that every run draws the same
-// pictures.
+// move and the notice after it, a report of odd cases (folders that could not be read, names
+// with line breaks, bytes that are not UTF-8, long names, a move that went halfway), the About
+// window, the tip prompt and the administrator steps sheet, light and dark, at pixel ratio 1 and 2, into a folder:
+// app_gallery DIRECTORY. The app runs with fixed volumes and scans a small generated folder, so that every run draws
+// the same pictures.
 #include "../support/gallery.h"
 #include "model/app_translation.h"
 #include "model/app_version.h"
@@ -24,6 +25,7 @@
 #include "screens/terms_view.h"
 #include "screens/theme.h"
 #include "screens/tip_prompt_view.h"
+#include "support/tree_builder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -54,7 +56,7 @@ public:
 
 class NoDesktop : public FileManager, public UrlOpener, public Ejector {
 public:
-    void reveal(const QStringList&) override {}
+    void reveal(const std::vector<std::string>&, Failed) override {}
     bool open(const QUrl&) override { return false; }
     QCoro::Task<std::optional<QString>> eject(QString) override { co_return std::nullopt; }
 };
@@ -80,6 +82,29 @@ void makeFolder(const QDir& root) {
     // A few small files, which the folder list sums up in one row.
     for (int i = 0; i < 6; ++i)
         write(root.filePath(QStringLiteral("note-%1.txt").arg(i + 1)), 200);
+}
+
+// A home folder of odd cases: two folders that could not be read, names with a line break,
+// with bytes that are not UTF-8 and far longer than a row, and a deep path of long names.
+FileTree oddTree() {
+    using Kind = FileTree::Kind;
+    test::TreeBuilder b("/home/someone", "someone");
+    const int32_t top =
+        b.add(0, {{"Videos", Kind::folder},
+                  {"dir\nwith\nnewlines", Kind::folder},
+                  {"holiday recording from the summer of 2025, uncut and not yet sorted, camera two.mkv", Kind::file,
+                   1'900'000'000},
+                  {"bad\xff\xfeutf8.bin", Kind::file, 420'000'000},
+                  {"Private", Kind::folder, 0, FileTree::Flags::restricted},
+                  {"rules.d", Kind::folder, 0, FileTree::Flags::restricted},
+                  {".bashrc", Kind::file, 4'000},
+                  {".profile", Kind::file, 1'000}});
+    b.add(top, {{"Trip to the mountains with the whole family and friends", Kind::folder}});
+    b.add(top + 1, {{"tab\there.txt", Kind::file, 250'000'000}, {"plain.txt", Kind::file, 90'000'000}});
+    const int32_t deep = b.add(top + 8, {{"Day three: the long walk up to the lake above the village", Kind::folder}});
+    b.add(deep, {{"Raw footage from the second camera, not colour graded", Kind::folder}});
+    b.add(deep + 1, {{"clip-0001.mov", Kind::file, 2'400'000'000}, {"clip-0002.mov", Kind::file, 1'300'000'000}});
+    return b.build();
 }
 
 // `sheet`, a window-modal dialog, is drawn over the window where a desktop shows it: centred,
@@ -243,6 +268,30 @@ int main(int argc, char** argv) {
         }
         QTest::qWait(100);
         if (!save(window, out, QStringLiteral("opened-scan"), dark)) ++failures;
+
+        // Odd cases, shown at the top and deep down, with a move that went halfway.
+        {
+            ReportModel odd(oddTree(),
+                            ScanTarget{QUrl::fromLocalFile(QStringLiteral("/home/someone")), QStringLiteral("someone"),
+                                       std::nullopt},
+                            std::nullopt, nullptr, false, settings);
+            odd.scanAsAdministrator = [] {};
+            // Node 4 is the file whose name is not UTF-8.
+            odd.setNotice(Notice{
+                Notice::NotMoved{1, QStringLiteral("It couldn't be moved into the Trash: you don't have permission."),
+                                 odd.displayName(NodeID{4}), 2, 2'320'000'000}});
+            delegate.model().setScreen(Screen::showing(&odd));
+            QTest::qWait(150);
+            if (!save(window, out, QStringLiteral("report-odd-names"), dark)) ++failures;
+            NodeID deepest = FileTree::root();
+            while (odd.storage().childCount(deepest) > 0)
+                deepest = odd.storage().children(deepest).front();
+            odd.open(*odd.storage().parent(deepest));
+            QTest::qWait(150);
+            if (!save(window, out, QStringLiteral("report-long-path"), dark)) ++failures;
+            delegate.model().setScreen(Screen::start());
+            QTest::qWait(50);
+        }
 
         ScanSession session(ScanTarget{QUrl::fromLocalFile(folder.path()), QStringLiteral("Projects"), std::nullopt},
                             false);

@@ -3,6 +3,7 @@
 #include "model/app_translation.h"
 #include "model/app_version.h"
 #include "model/helper_registration.h"
+#include "model/local_path.h"
 #include "model/pause.h"
 #include "model/problem_report.h"
 #include "model/product_site.h"
@@ -16,6 +17,7 @@
 #include "screens/app_delegate.h"
 #include "screens/center_label.h"
 #include "screens/cleanup_bar.h"
+#include "screens/csv_export.h"
 #include "screens/item_menu.h"
 #include "screens/main_view.h"
 #include "screens/main_window.h"
@@ -55,6 +57,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -290,8 +293,16 @@ TEST_F(WindowsTest, MenuCommandsFollowTheReportsState) {
     report.setSelection({child("music")});
     command("showInFileManager")->trigger();
     ASSERT_EQ(fileManager->revealed.size(), 2u);
-    EXPECT_EQ(fileManager->revealed[0], QStringList{QString::fromStdString(tree.path(FileTree::root()))});
-    EXPECT_EQ(fileManager->revealed[1], QStringList{QString::fromStdString(tree.path(child("music")))});
+    EXPECT_EQ(fileManager->revealed[0], std::vector<std::string>{tree.pathBytes(FileTree::root())});
+    EXPECT_EQ(fileManager->revealed[1], std::vector<std::string>{tree.pathBytes(child("music"))});
+    // Nothing on the desktop could show it: the user is told, not left waiting.
+    fileManager->fails = true;
+    command("showInFileManager")->trigger();
+    auto* failed = window->findChild<QMessageBox*>(QStringLiteral("revealFailed"));
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->text(), QStringLiteral("No file manager could show “music”."));
+    failed->close();
+    fileManager->fails = false;
 
     command("disks")->trigger();
     EXPECT_NE(shown<StartView>(), nullptr);
@@ -464,15 +475,19 @@ std::string contentsOf(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Points the user's Trash into a temporary folder while it lives.
+struct TemporaryDataHome {
+    test::TempDir folder;
+    QByteArray saved = qgetenv("XDG_DATA_HOME");
+    bool was = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    TemporaryDataHome() { qputenv("XDG_DATA_HOME", QByteArray::fromStdString(folder.path())); }
+    ~TemporaryDataHome() { was ? qputenv("XDG_DATA_HOME", saved) : qunsetenv("XDG_DATA_HOME"); }
+};
+
 TEST_F(WindowsTest, EndToEndTrashTwoFilesAndAFolderFromTheListThenUndo) {
     // The user's Trash is a temporary one.
-    test::TempDir dataHome;
-    struct DataHome {
-        QByteArray saved = qgetenv("XDG_DATA_HOME");
-        bool was = qEnvironmentVariableIsSet("XDG_DATA_HOME");
-        ~DataHome() { was ? qputenv("XDG_DATA_HOME", saved) : qunsetenv("XDG_DATA_HOME"); }
-    } restore;
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dataHome.path()));
+    TemporaryDataHome home;
+    const test::TempDir& dataHome = home.folder;
     makeFixture(files);
     files.write("todo.txt", 7000);
     const std::vector<std::string> moved = {"notes.txt", "todo.txt", "music", "music/c.flac"};
@@ -547,6 +562,93 @@ TEST_F(WindowsTest, EndToEndTrashTwoFilesAndAFolderFromTheListThenUndo) {
     EXPECT_TRUE(bar.noticeView()->headline().startsWith(QStringLiteral("Put back ")));
     EXPECT_FALSE(std::filesystem::exists(trash + "/files/notes.txt"));
     EXPECT_FALSE(command("undo")->isEnabled());
+}
+
+// What the user's shell (bash, which reads $'...' as ls writes it) makes of the text.
+QByteArray shellReads(const QString& text) {
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), QStringLiteral("printf %s ") + text});
+    shell.waitForFinished(5000);
+    return shell.readAllStandardOutput();
+}
+
+// Names are bytes: every way out of the app reaches the very file, whatever its name holds.
+TEST_F(WindowsTest, NamesThatAreNotPlainTextReachTheirFilesEverywhere) {
+    TemporaryDataHome home;
+    std::string longName;
+    for (int i = 0; i < 85; ++i)
+        longName += "\xe6\x97\xa5"; // 255 bytes
+    const std::vector<std::string> names = {"bad\xff\xfeutf8.bin", "two\nlines", "-dash", "back\\slash", longName};
+    for (size_t i = 0; i < names.size(); ++i)
+        std::ofstream(files / names[i]) << "contents " << i << "\n";
+    start();
+    scanFixture();
+    auto* reportView = shown<ReportView>();
+    ASSERT_NE(reportView, nullptr);
+    ReportModel& report = reportView->report();
+    const FileTree& tree = report.storage();
+    const auto nodeNamed = [&](const std::string& name) {
+        for (const NodeID child : tree.children(FileTree::root()))
+            if (tree.nameBytes(child) == name) return child;
+        return NodeID{-1};
+    };
+
+    const std::string exported = settingsDir / "names.csv";
+    ASSERT_EQ(CsvExport::write(report, QString::fromStdString(exported)).result(), QString());
+    const std::string csv = contentsOf(exported);
+    PreviewWindow& preview = dynamic_cast<WindowPreviewer&>(delegate->previewer()).window();
+    ReportModel::NodeList all;
+    for (const std::string& name : names) {
+        const NodeID node = nodeNamed(name);
+        ASSERT_GE(node.index, 0) << name;
+        all.push_back(node);
+        const std::string path = files / name;
+        const std::string contents = contentsOf(path);
+
+        // Shown on one line, a visible stand-in for each control character.
+        EXPECT_FALSE(report.displayName(node).contains(QLatin1Char('\n'))) << name;
+
+        // Copy Path: text a shell reads back as the path, and the bytes as a file URL.
+        std::unique_ptr<QMenu> menu(ItemMenu::build(report, {node}, false, {fileManager, nullptr, clipboard}));
+        menu->findChild<QAction*>("copyPath")->trigger();
+        ASSERT_FALSE(clipboard->texts.empty());
+        EXPECT_EQ(shellReads(clipboard->texts.back()).toStdString(), path) << name;
+        EXPECT_EQ(LocalPath::fromUrl(QUrl::fromEncoded(clipboard->uriLists.back().chopped(2))), path) << name;
+
+        // Show in File Manager.
+        menu->findChild<QAction*>("showInFileManager")->trigger();
+        EXPECT_EQ(fileManager->revealed.back(), std::vector<std::string>{path}) << name;
+
+        // Quick Look reads the file itself: its text, or for a file of no known kind its size.
+        report.showPreview({node});
+        const QLabel* facts = preview.findChild<QLabel*>(QStringLiteral("previewFacts"));
+        EXPECT_TRUE(preview.shownText().toStdString() == contents ||
+                    facts->text().startsWith(QStringLiteral("%1 bytes").arg(contents.size())))
+            << name << ": " << preview.shownText().toStdString() << " / " << facts->text().toStdString();
+        QTest::keyClick(&preview, Qt::Key_Escape);
+
+        // The CSV row names the file by its bytes (quoted where the name needs it).
+        const bool quoted = name.find('\n') != std::string::npos;
+        EXPECT_NE(csv.find((quoted ? "\"" + path + "\"" : path) + ",file,"), std::string::npos) << name;
+    }
+
+    // Into the tray, to the Trash, and back.
+    report.addToCleanup(all);
+    ASSERT_EQ(report.cleanup().size(), names.size());
+    test::runTask(report.confirmMoveToTrash());
+    ASSERT_TRUE(report.notice().has_value());
+    EXPECT_TRUE(std::holds_alternative<Notice::Trashed>(report.notice()->value))
+        << report.notice()->headline({}).toStdString() << ": " << report.notice()->detail().toStdString();
+    for (const std::string& name : names)
+        EXPECT_FALSE(std::filesystem::exists(files / name)) << name;
+    // The longest name is cut to leave room for its record's ".trashinfo".
+    const auto inTrash = std::distance(std::filesystem::directory_iterator(home.folder / "Trash/files"),
+                                       std::filesystem::directory_iterator());
+    EXPECT_EQ(inTrash, static_cast<std::ptrdiff_t>(names.size()));
+    report.undo();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return report.pendingFileWork() == 0; }, 20000));
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(contentsOf(files / names[i]), "contents " + std::to_string(i) + "\n") << names[i];
 }
 
 // What the trace lines "report shown" saw: the line, and how often the map had drawn its rings

@@ -142,7 +142,7 @@ TEST_F(CleanupBarTest, AnEmptyTrayShowsTheHintAndAFilledOneItsChipsTotalAndButto
     EXPECT_EQ(items, (QStringList{"Show in File Manager", "Remove from Cleanup"}));
     menu->actions().at(0)->trigger();
     ASSERT_EQ(fileManager.revealed.size(), 1u);
-    EXPECT_EQ(fileManager.revealed[0], QStringList{"/data/c.bin"});
+    EXPECT_EQ(fileManager.revealed[0], std::vector<std::string>{"/data/c.bin"});
     menu->actions().at(1)->trigger();
     menu.reset();
     EXPECT_EQ(report->cleanup(), NodeList{node("a.bin")});
@@ -283,7 +283,8 @@ TEST_F(CleanupBarTest, EachNoticeShowsItsTextsAndOnlyAMoveOffersUndo) {
         {"trashed", Notice{Notice::Trashed{4000, HelperMoves{{}, 2, 0}, 0, true}}, "checkmark.circle.fill",
          "Moved " + size.format(uint64_t(4000)) + " to the Trash",
          "Empty the Trash in the file manager to free up the space.", true},
-        {"not moved", Notice{Notice::NotMoved{2, "It was made after the scan began: rescan, then try again."}},
+        {"not moved",
+         Notice{Notice::NotMoved{2, "It was made after the scan began: rescan, then try again.", {}, 0, 0}},
          "exclamationmark.triangle.fill", "2 items couldn't be moved to the Trash",
          "It was made after the scan began: rescan, then try again.", false},
         {"put back", Notice{Notice::PutBack{4000, 1}}, "arrow.uturn.backward.circle.fill",
@@ -319,7 +320,7 @@ TEST_F(CleanupBarTest, EachNoticeShowsItsTextsAndOnlyAMoveOffersUndo) {
     }
     // A reason too long for the line is cut, and whole in the tooltip.
     const QString reason = QString(300, QLatin1Char('r'));
-    report->setNotice(Notice{Notice::NotMoved{1, reason}});
+    report->setNotice(Notice{Notice::NotMoved{1, reason, {}, 0, 0}});
     QTest::qWait(10);
     auto* line = bar->noticeView()->findChild<QLabel*>("noticeDetail");
     EXPECT_EQ(line->toolTip(), reason);

@@ -12,6 +12,7 @@
 #include "screens/item_tree_view.h"
 #include "screens/largest_files_view.h"
 #include "screens/list_pane.h"
+#include "screens/report_list_model.h"
 #include "screens/space_summary.h"
 #include "support/privileges.h"
 #include "support/tree_builder.h"
@@ -123,6 +124,50 @@ FileTree flaggedTree() {
     return b.build();
 }
 
+// Folders that could not be read: a dash for their unknown size, read out with the reason, never
+// among the small items, and counted in the header with the way to read them.
+TEST_F(ItemListsTest, ClosedFoldersHaveNoSizeAndTheHeaderCountsThem) {
+    test::TreeBuilder b("/data", "data");
+    b.add(0, {{"big", Kind::file, 5'000'000},
+              {"locked", Kind::folder, 0, Flags::restricted},
+              {"tiny", Kind::file, 10},
+              {"rules.d", Kind::folder, 0, Flags::restricted}});
+    show(b.build());
+    const FileTree& tree = report->storage();
+    const NodeID locked = nodeAt(tree, "locked");
+    ASSERT_TRUE(rows().row(locked).has_value()) << "listed, not summed up as small";
+    ASSERT_TRUE(rows().row(nodeAt(tree, "rules.d")).has_value());
+    EXPECT_FALSE(rows().row(nodeAt(tree, "tiny")).has_value());
+    EXPECT_EQ(ReportListModel::sizeText(tree, locked, SizeFormat{}), QStringLiteral("\u2014"));
+    EXPECT_EQ(rowOf(locked).data(Qt::AccessibleTextRole).toString(),
+              QStringLiteral("locked, size unknown: this folder couldn't be read"));
+
+    auto* closed = find<QWidget>("closedFolders");
+    ASSERT_NE(closed, nullptr);
+    EXPECT_TRUE(closed->isVisible());
+    EXPECT_EQ(find<QLabel>("closedFoldersText")->text(), QStringLiteral("2 folders couldn't be read"));
+    auto* scan = find<QPushButton>("closedFoldersScan");
+    EXPECT_FALSE(scan->isVisible()) << "no administrator scan to offer";
+    int asked = 0;
+    report->scanAsAdministrator = [&asked] { ++asked; };
+    report->treeDidChange();
+    ASSERT_TRUE(scan->isVisible());
+    EXPECT_EQ(scan->text(), QStringLiteral("Scan as Administrator…"));
+    scan->click();
+    EXPECT_EQ(asked, 1);
+
+    // Read as administrator already: the count stays, the offer goes; no closed folder, no line.
+    test::TreeBuilder again("/data", "data");
+    again.add(0, {{"big", Kind::file, 5'000'000}, {"locked", Kind::folder, 0, Flags::restricted}});
+    show(again.build(), QStringLiteral("data"), true);
+    report->scanAsAdministrator = [] {};
+    report->treeDidChange();
+    EXPECT_EQ(find<QLabel>("closedFoldersText")->text(), QStringLiteral("1 folder couldn't be read"));
+    EXPECT_FALSE(find<QPushButton>("closedFoldersScan")->isVisible());
+    show(wideTree(2, 2));
+    EXPECT_FALSE(find<QWidget>("closedFolders")->isVisible());
+}
+
 TEST_F(ItemListsTest, RowsExplainThemselvesFlagsFirstThenPackagesVitalFoldersAndPaths) {
     struct Case {
         const char* path;
@@ -150,9 +195,11 @@ TEST_F(ItemListsTest, RowsExplainThemselvesFlagsFirstThenPackagesVitalFoldersAnd
         const QString name = report->displayName(node);
         EXPECT_EQ(index.data(Qt::DisplayRole).toString(), name) << c.path;
         EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), QString::fromUtf8(c.help)) << c.path;
-        EXPECT_EQ(index.data(Qt::AccessibleTextRole).toString(),
-                  name + QStringLiteral(", ") + SizeFormat{}.format(report->storage().size(node)))
-            << c.path;
+        // A closed folder's size is unknown, and read out so.
+        const QString size = contains(report->storage().flags(node), Flags::restricted)
+                                 ? QStringLiteral(" size unknown: this folder couldn't be read")
+                                 : QStringLiteral(" ") + SizeFormat{}.format(report->storage().size(node));
+        EXPECT_EQ(index.data(Qt::AccessibleTextRole).toString(), name + QStringLiteral(",") + size) << c.path;
     }
 
     // Everything in a scan that lies inside a package names the target.
@@ -487,14 +534,15 @@ TEST_F(ItemListsTest, TheItemMenuOffersWhatFitsTheItems) {
     std::unique_ptr<QMenu> menu(ItemMenu::build(*report, {docs}, false, services()));
     menu->findChild<QAction*>("openInTerminal")->trigger();
     menu->findChild<QAction*>("copyPath")->trigger();
-    EXPECT_EQ(terminal.opened, std::vector<QString>{QStringLiteral("/docs")});
+    EXPECT_EQ(terminal.opened, std::vector<std::string>{"/docs"});
     EXPECT_EQ(clipboard.texts, std::vector<QString>{QStringLiteral("/docs")});
+    EXPECT_EQ(clipboard.uriLists, std::vector<QByteArray>{"file:///docs\r\n"});
     menu->findChild<QAction*>("removeFromCleanup")->trigger();
     EXPECT_TRUE(report->cleanup().empty());
     menu.reset(ItemMenu::build(*report, {docs, file}, false, services()));
     menu->findChild<QAction*>("showInFileManager")->trigger();
     ASSERT_EQ(fileManager.revealed.size(), 1u);
-    EXPECT_EQ(fileManager.revealed[0], (QStringList{"/docs", "/a.txt"}));
+    EXPECT_EQ(fileManager.revealed[0], (std::vector<std::string>{"/docs", "/a.txt"}));
     menu->findChild<QAction*>("addToCleanup")->trigger();
     EXPECT_EQ(report->cleanup(), (ReportModel::NodeList{docs, file}));
 

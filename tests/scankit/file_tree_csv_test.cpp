@@ -146,7 +146,7 @@ TEST(TreeCsv, PathFieldIsQuotedOnlyWhenItMustBe) {
         {"/Users/ann", "cr\rhere", "\"/Users/ann/cr\rhere\""},
         {"/Users/ann", "plain name; (1).txt", "/Users/ann/plain name; (1).txt"},
         {"/Users/a,nn", "x", "\"/Users/a,nn/x\""},
-        {"/Users/ann", "caf\xC3\xA9 \xFF", "/Users/ann/caf\xC3\xA9 \xEF\xBF\xBD"},
+        {"/Users/ann", "caf\xC3\xA9 \xFF", "/Users/ann/caf\xC3\xA9 \xFF"}, // the bytes that open the file
         {"/", "Applications", "/Applications"},
     };
     for (const Case& c : cases) {

@@ -746,7 +746,8 @@ TEST(FileTreeEdits, RandomEditSequencesKeepEveryInvariant) {
                         << "seed " << seed << ":" << log.str();
                 } else {
                     const bool matching = op != 9;
-                    FileTree fresh = random.make(matching ? tree.path(at) : tree.path(at) + "/x", 1 + random.below(30));
+                    FileTree fresh =
+                        random.make(matching ? tree.pathBytes(at) : tree.pathBytes(at) + "/x", 1 + random.below(30));
                     if (random.chance(20)) fresh.markRootReadAsAdministrator();
                     if (random.chance(30)) {
                         // The new tree may carry a rescan of its own.

@@ -69,17 +69,20 @@ TEST(FileTree, PathsAndUrls) {
         std::string rootPath;
         std::vector<std::string_view> chain; // names below the root
         std::string expected;
+        std::string bytes; // pathBytes, where it differs from the text
     };
     const Case cases[] = {
-        {"/", {}, "/"},
-        {"/", {"Users"}, "/Users"},
-        {"/Users/ann", {}, "/Users/ann"},
-        {"/Users/ann", {"Documents", "a.txt"}, "/Users/ann/Documents/a.txt"},
+        {"/", {}, "/", {}},
+        {"/", {"Users"}, "/Users", {}},
+        {"/Users/ann", {}, "/Users/ann", {}},
+        {"/Users/ann", {"Documents", "a.txt"}, "/Users/ann/Documents/a.txt", {}},
         {"/srv",
          {"bad\xff"
           "name",
           "f"},
-         "/srv/bad\xEF\xBF\xBDname/f"},
+         "/srv/bad\xEF\xBF\xBDname/f",
+         "/srv/bad\xff"
+         "name/f"},
     };
     for (const Case& c : cases) {
         TreeBuilder b(c.rootPath, "display name");
@@ -88,6 +91,7 @@ TEST(FileTree, PathsAndUrls) {
             node = b.add(node, {{name, Kind::folder}});
         const FileTree tree = b.build();
         EXPECT_EQ(tree.path(NodeID{node}), c.expected);
+        EXPECT_EQ(tree.pathBytes(NodeID{node}), c.bytes.empty() ? c.expected : c.bytes);
         EXPECT_EQ(tree.url(NodeID{node}), (FileTree::FileUrl{c.expected, true}));
     }
 

@@ -39,9 +39,10 @@ TEST(ItemCategory, LookupMapsPackExtensionsLittleEndian) {
     EXPECT_EQ(ItemCategoryMaps::key("MP4"), 0x34706dull);
     EXPECT_EQ(ItemCategoryMaps::key("7z"), 0x7a37ull);
     EXPECT_EQ(ItemCategoryMaps::key("sparsebu"), 0x7562657372617073ull);
-    EXPECT_EQ(ItemCategoryMaps::shortMap().size(), 53u);
+    EXPECT_EQ(ItemCategoryMaps::shortMap().size(), 66u);
     EXPECT_EQ(ItemCategoryMaps::shortMap().at(0x34706d), ItemCategory::video);
-    EXPECT_EQ(ItemCategoryMaps::longMap().size(), 2u);
+    EXPECT_EQ(ItemCategoryMaps::longMap().size(), 3u);
+    EXPECT_EQ(ItemCategoryMaps::longMap().at("flatpakref"), ItemCategory::installer);
     EXPECT_EQ(ItemCategoryMaps::longMap().at("sparseimage"), ItemCategory::diskImage);
     EXPECT_EQ(ItemCategoryMaps::longMap().at("sparsebundle"), ItemCategory::diskImage);
 }
@@ -66,11 +67,15 @@ TEST(ItemCategory, EveryExtensionOfTheTable) {
          false},
         {ItemCategory::diskImage,
          {"dmg", "iso", "img", "cdr", "toast", "sparseimage", "sparsebundle", "asif", "vmdk", "vdi", "vhd", "vhdx",
-          "qcow2"},
+          "qcow2", "raw", "qcow", "qed", "hdd", "ova"},
          true,
          true},
-        {ItemCategory::installer, {"pkg", "mpkg", "ipsw"}, true, false},
+        {ItemCategory::installer,
+         {"pkg", "mpkg", "ipsw", "deb", "rpm", "run", "snap", "flatpak", "flatpakref", "msi", "exe"},
+         true,
+         false},
         {ItemCategory::app, {"app"}, false, true},
+        {ItemCategory::app, {"appimage"}, true, false},
     };
     size_t total = 0;
     for (const Row& row : rows) {
@@ -87,7 +92,7 @@ TEST(ItemCategory, EveryExtensionOfTheTable) {
             }
         }
     }
-    EXPECT_EQ(total, 55u);
+    EXPECT_EQ(total, 69u);
 }
 
 TEST(ItemCategory, ClassificationRule) {
@@ -133,6 +138,12 @@ TEST(ItemCategory, ClassificationRule) {
         {"Install MacOS x.app", true, ItemCategory::app},
         {"Install OS.app", true, ItemCategory::app},
         {"Install macOS Sequoia.app", false, std::nullopt},
+        // What Linux users download and install.
+        {"Krita-5.2.2-x86_64.AppImage", false, ItemCategory::app},
+        {"Krita.AppImage", true, std::nullopt},
+        {"code_1.85_amd64.deb", false, ItemCategory::installer},
+        {"org.gimp.GIMP.flatpakref", false, ItemCategory::installer},
+        {"ubuntu-24.04.raw", false, ItemCategory::diskImage},
         // Packages with a file-only extension, and the reverse.
         {"Bundle.zip", true, std::nullopt},
         {"Setup.pkg", true, std::nullopt},

@@ -22,7 +22,7 @@ struct Item {
 
 // Builds and finishes a tree from items listed in index order; each parent's children must be
 // listed together, after it, as the scanner appends them.
-FileTree makeTree(const std::vector<Item>& items) {
+FileTree makeTree(const std::vector<Item>& items, std::string rootPath = "/data") {
     std::vector<FileTree::Node> nodes;
     std::vector<uint8_t> names;
     for (const Item& item : items) {
@@ -43,7 +43,7 @@ FileTree makeTree(const std::vector<Item>& items) {
             ++parent.childCount;
         }
     }
-    FileTree tree("/data", std::move(nodes), std::move(names));
+    FileTree tree(std::move(rootPath), std::move(nodes), std::move(names));
     tree.finish();
     return tree;
 }
@@ -124,6 +124,42 @@ TEST(LargestItems, WhichNodesQualifyAndInWhatOrder) {
     EXPECT_EQ(three.all, ids({3, 2, 8}));
     EXPECT_EQ(three.items(ItemCategory::video), ids({8, 9}));
     EXPECT_EQ(tree.largestItems(1).items(ItemCategory::video), ids({8}));
+}
+
+// Flatpak keeps each installed application in flatpak/app/ID: that folder is the app, while its
+// files still count one by one. A folder named "app" elsewhere holds no apps.
+TEST(LargestItems, InstalledFlatpakAppsAreApps) {
+    const FileTree share = makeTree({
+                                        /* 0 */ {-1, "share", Kind::folder},
+                                        /* 1 */ {0, "flatpak", Kind::folder},
+                                        /* 2 */ {0, "other", Kind::folder},
+                                        /* 3 */ {1, "app", Kind::folder},
+                                        /* 4 */ {2, "app", Kind::folder},
+                                        /* 5 */ {3, "org.gimp.GIMP", Kind::folder},
+                                        /* 6 */ {3, "org.kde.kate", Kind::folder},
+                                        /* 7 */ {4, "org.example.NotAnApp", Kind::folder},
+                                        /* 8 */ {5, "gimp", Kind::file, 700},
+                                        /* 9 */ {6, "kate", Kind::file, 300},
+                                        /* 10 */ {7, "data", Kind::file, 900},
+                                    },
+                                    "/home/ann/.local/share");
+    const LargestItems largest = share.largestItems(100);
+    EXPECT_EQ(largest.items(ItemCategory::app), ids({5, 6}));
+    EXPECT_EQ(largest.all, ids({10, 8, 9}));
+    EXPECT_EQ(share.category(NodeID{5}), ItemCategory::app);
+    EXPECT_EQ(share.category(NodeID{7}), std::nullopt);
+
+    // Scanned from flatpak/app itself, or from flatpak: the scanned path says where the root is.
+    const std::vector<Item> apps = {
+        {-1, "app", Kind::folder}, {0, "org.gnome.Maps", Kind::folder}, {1, "maps", Kind::file, 500}};
+    EXPECT_EQ(makeTree(apps, "/var/lib/flatpak/app").largestItems(10).items(ItemCategory::app), ids({1}));
+    EXPECT_EQ(makeTree(apps, "/var/lib/snap/app").largestItems(10).items(ItemCategory::app), ids({}));
+    const FileTree flatpak = makeTree({{-1, "flatpak", Kind::folder},
+                                       {0, "app", Kind::folder},
+                                       {1, "org.gnome.Maps", Kind::folder},
+                                       {2, "maps", Kind::file, 500}},
+                                      "/var/lib/flatpak");
+    EXPECT_EQ(flatpak.largestItems(10).items(ItemCategory::app), ids({2}));
 }
 
 TEST(LargestItems, NoLimitOrNoCandidatesStillListsEveryCategory) {

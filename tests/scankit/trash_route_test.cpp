@@ -58,6 +58,26 @@ TEST(TrashRoute, FreeNameGivesTheLastNumberWhenEverythingIsTaken) {
     EXPECT_EQ(asked, 100000); // the name itself and the numbers 2 to 100000
 }
 
+// The Trash records an item as its name + ".trashinfo", so a name must leave room for that: a
+// longer one is cut by whole characters, its extension kept.
+TEST(TrashRoute, FreeNameLeavesRoomWithinALimit) {
+    std::string longest;
+    for (int i = 0; i < 83; ++i)
+        longest += "\xE6\x97\xA5"; // 249 bytes
+    longest += ".txt";             // 253
+    const auto none = [](const std::string&) { return false; };
+    const std::string fits = TrashRoute::freeName(longest, none, 245);
+    EXPECT_EQ(fits.size(), 244u); // 80 whole characters and ".txt"
+    EXPECT_TRUE(isValidUtf8(fits));
+    EXPECT_TRUE(fits.ends_with(".txt"));
+    EXPECT_EQ(TrashRoute::freeName(longest, none), longest) << "within 255 bytes it stays whole";
+    const std::string taken = fits;
+    const std::string next = TrashRoute::freeName(
+        longest, [&](const std::string& c) { return c == taken; }, 245);
+    EXPECT_LE(next.size(), 245u);
+    EXPECT_TRUE(next.ends_with(" 2.txt"));
+}
+
 TEST(TrashRoute, NumberedNameStaysWithin255BytesCuttingWholeCharacters) {
     EXPECT_EQ(TrashRoute::numberedName("report", 2, ".pdf"), "report 2.pdf");
     EXPECT_EQ(TrashRoute::numberedName("notes", 17, ""), "notes 17");

@@ -116,7 +116,7 @@ TEST(Trash, MovesItemsExceptThoseBornAfterTheirScan) {
     EXPECT_EQ(moves.moved.at(me.dir / "work/old"), me.trash() + "/files/old");
     EXPECT_EQ(moves.identities.at(me.dir / "work/old"), old);
     ASSERT_EQ(moves.failures.size(), 1u);
-    EXPECT_EQ(moves.failures.at(me.dir / "work/missing"), "No such file or directory (lstat).");
+    EXPECT_EQ(moves.failures.at(me.dir / "work/missing"), "It is no longer there: it was moved or deleted.");
     EXPECT_TRUE(present(me.dir / "work/new"));
     EXPECT_FALSE(present(me.dir / "work/old"));
 }
@@ -165,7 +165,7 @@ TEST(Trash, PutsBackOnlyWhatIsStillTheMovedItem) {
 
     const std::map<std::string, Trash::Refusal> expected = {
         {original("replaced"), Trash::Refusal::replaced()},
-        {original("gone"), Trash::Refusal::failed("No such file or directory (lstat).")},
+        {original("gone"), Trash::Refusal::failed("It is no longer there: it was moved or deleted.")},
     };
     EXPECT_EQ(refusals, expected);
     EXPECT_EQ(readText(inTrash("replaced")), "xxxxxxxxx");

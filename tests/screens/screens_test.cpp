@@ -172,6 +172,41 @@ TEST(PathBar, CrumbsOpenTheirFolderExceptTheFocus) {
     EXPECT_EQ(opened[1][0].toInt(), 50);
 }
 
+// A path longer than the room it has: names shortened in the middle, the bar no wider than its
+// maximum, its row scrolled to the focus at the end.
+TEST(PathBar, LongPathsShortenNamesAndScrollInsteadOfGrowing) {
+    QWidget window;
+    window.resize(500, 80);
+    auto* bar = new PathBar(&window);
+    const QString longName = QStringLiteral("a folder with a very long name ").repeated(6) + QStringLiteral("end");
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Crumbs set while the bar is on the screen, as a click on the map sets them.
+    bar->setMaximumWidth(400);
+    bar->setCrumbs({{0, QStringLiteral("home")}, {1, longName}, {2, longName + QStringLiteral(" 2")}, {3, longName}});
+    bar->adjustSize();
+    EXPECT_GT(bar->width(), 300);
+    EXPECT_LE(bar->width(), 400);
+    const auto buttons = bar->buttons();
+    ASSERT_EQ(buttons.size(), 4u);
+    EXPECT_EQ(buttons[0]->text(), QStringLiteral("home"));
+    for (size_t i = 1; i < buttons.size(); ++i) {
+        EXPECT_TRUE(buttons[i]->text().contains(QStringLiteral("…"))) << i;
+        EXPECT_TRUE(buttons[i]->text().endsWith(i == 2 ? QStringLiteral("end 2") : QStringLiteral("end"))) << i;
+        EXPECT_EQ(buttons[i]->accessibleName(), bar->crumbs()[i].name) << i;
+        EXPECT_EQ(buttons[i]->toolTip(), bar->crumbs()[i].name) << i;
+        EXPECT_LE(buttons[i]->fontMetrics().horizontalAdvance(buttons[i]->text()), PathBar::maxNameWidth) << i;
+    }
+    // The focus, last, is in sight; the root has scrolled out of it.
+    QTest::qWait(20);
+    const auto inBar = [&](QWidget* w) {
+        const QRect r(w->mapTo(bar, QPoint()), w->size());
+        return bar->rect().contains(r);
+    };
+    EXPECT_TRUE(inBar(buttons.back()));
+    EXPECT_FALSE(inBar(buttons.front()));
+}
+
 TEST(SpaceSummary, LeavesOutEmptyRowsAndTakesThePurgeableCountedAmongFiles) {
     SpaceContext context;
     SpaceSummary summary;

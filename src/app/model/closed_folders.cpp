@@ -12,7 +12,7 @@ QCoro::Task<> readClosedFolders(FileTree& tree, HelperClient& helper, ClosedFold
     int64_t done = 0;
     for (const NodeID folder : closed) {
         if (stop.stop_requested()) throw CancellationError();
-        const std::string path = tree.path(folder);
+        const std::string path = tree.pathBytes(folder);
         try {
             QCoro::Task<FileTree> scan = helper.scan(path, stop);
             const FileTree read = co_await scan;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -8,7 +9,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace hollowmere {
 
@@ -23,19 +27,22 @@ public:
     virtual void post(const QString& title, const QString& body) = 0;
 };
 
-// Shows items in the desktop's file manager, selected where it can (FileManager1.ShowItems),
-// else opens their enclosing folder.
+// Shows items (paths as bytes) in the desktop's file manager, selected where it can
+// (FileManager1.ShowItems), else opens their enclosing folder; calls `failed`, maybe later,
+// when neither could be done.
 class FileManager {
 public:
+    using Failed = std::function<void()>;
     virtual ~FileManager() = default;
-    virtual void reveal(const QStringList& paths) = 0;
+    virtual void reveal(const std::vector<std::string>& paths, Failed failed) = 0;
 };
 
-// Opens the desktop's terminal in a folder; false when no terminal could be started.
+// Opens the desktop's terminal in a folder (its path as bytes); false when no terminal could be
+// started.
 class TerminalOpener {
 public:
     virtual ~TerminalOpener() = default;
-    virtual bool open(const QString& folder) = 0;
+    virtual bool open(const std::string& folder) = 0;
 };
 
 // Unmounts and ejects the device of a mount point (UDisks2); the reason when it did not happen.
@@ -52,11 +59,13 @@ public:
     virtual bool open(const QUrl& url) = 0;
 };
 
-// The desktop's clipboard, for plain text.
+// The desktop's clipboard.
 class Clipboard {
 public:
     virtual ~Clipboard() = default;
     virtual void setText(const QString& text) = 0;
+    // Paths: `text` for text/plain, and `uriList` (file:// URLs of the bytes) for text/uri-list.
+    virtual void setPaths(const QString& text, const QByteArray& uriList) = 0;
 };
 
 // Shows items in a preview window: the desktop's previewer where one answers, else our own.

@@ -8,6 +8,7 @@
 #include "helperlink/failure_words.h"
 #include "helperlink/install_layout.h"
 #include "scankit/base/cancellation.h"
+#include "scankit/trash/trash_mover.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -54,10 +55,13 @@ constexpr const char* unavailableSentence =
 constexpr const char* notEnabledSentence =
     QT_TRANSLATE_NOOP("HelperClient", "Hollowmere isn't allowed to work as an administrator yet.");
 
-std::optional<const char*> sentenceFor(const std::string& word) {
+// The helper's short words, or its failed system call, as a sentence for the user.
+std::optional<std::string> sentenceFor(const std::string& word) {
     for (const auto& [known, sentence] : sentences) {
-        if (word == known) return sentence;
+        if (word == known) return std::string(sentence);
     }
+    if (const auto failed = FailureWords::parseSystem(word))
+        return TrashMover::Failure::systemSentence(failed->operation, failed->code);
     return std::nullopt;
 }
 
@@ -138,7 +142,7 @@ std::string HelperClient::Failure::sentence() const {
     case Case::connection:
         return std::string(connectionPrefix) + payload_;
     case Case::refused:
-        if (const auto known = sentenceFor(payload_)) return std::string(*known);
+        if (auto known = sentenceFor(payload_)) return std::move(*known);
         return std::string(refusedPrefix) + payload_;
     case Case::unavailable:
         return std::string(unavailableSentence);
@@ -154,7 +158,7 @@ QString HelperClient::Failure::description() const {
     case Case::connection:
         return translated(connectionPrefix) + QString::fromStdString(payload_);
     case Case::refused:
-        if (const auto known = sentenceFor(payload_)) return translated(*known);
+        if (const auto known = sentenceFor(payload_)) return translated(known->c_str());
         return translated(refusedPrefix) + QString::fromStdString(payload_);
     case Case::unavailable:
         return translated(unavailableSentence);

@@ -60,7 +60,9 @@ QString Notice::headline(SizeFormat format) const {
             if constexpr (std::is_same_v<T, Trashed>)
                 return tr(QT_TRANSLATE_NOOP("Notice", "Moved %1 to the Trash")).arg(format.format(v.bytes));
             else if constexpr (std::is_same_v<T, NotMoved>)
-                return CountPhrase::moveFailure(v.count);
+                return v.moved > 0 ? tr(QT_TRANSLATE_NOOP("Notice", "Moved %1 to the Trash; %2"))
+                                         .arg(format.format(v.movedBytes), CountPhrase::stayed(v.count))
+                                   : CountPhrase::moveFailure(v.count);
             else if constexpr (std::is_same_v<T, PutBack>)
                 return tr(QT_TRANSLATE_NOOP("Notice", "Put back %1")).arg(format.format(v.bytes));
             else if constexpr (std::is_same_v<T, NotPutBack>)
@@ -77,7 +79,9 @@ QString Notice::detail() const {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, Trashed>)
                 return trashedDetail(v);
-            else if constexpr (std::is_same_v<T, NotMoved> || std::is_same_v<T, NotPutBack>)
+            else if constexpr (std::is_same_v<T, NotMoved>)
+                return v.name.isEmpty() ? v.reason : tr(QT_TRANSLATE_NOOP("Notice", "“%1”: %2")).arg(v.name, v.reason);
+            else if constexpr (std::is_same_v<T, NotPutBack>)
                 return v.reason;
             else if constexpr (std::is_same_v<T, PutBack>)
                 return v.othersTrash >= 1

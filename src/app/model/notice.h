@@ -30,7 +30,10 @@ struct Notice {
     };
     struct NotMoved { // at least one item stayed where it was
         int64_t count = 0;
-        QString reason;
+        QString reason;          // why the first of them stayed
+        QString name;            // the first of them, as shown; empty when not told
+        int64_t moved = 0;       // the items of the same move that did reach the Trash
+        uint64_t movedBytes = 0; // and their size
         friend bool operator==(const NotMoved&, const NotMoved&) = default;
     };
     struct PutBack { // every item came back

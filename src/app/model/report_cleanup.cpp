@@ -100,7 +100,7 @@ bool ReportModel::isCleanable(NodeID node) const {
     if (!storage_.isLive(node)) return false;
     if (intersects(storage_.flags(node), Flags::restricted | Flags::mountPoint | Flags::dataless)) return false;
     if (storage_.isInsidePackage(node)) return false;
-    return !VitalFolders::refuses(storage_.path(node), volumeRoot());
+    return !VitalFolders::refuses(storage_.pathBytes(node), volumeRoot());
 }
 
 bool ReportModel::needsHelper(NodeID node) const {
@@ -171,7 +171,7 @@ void ReportModel::loadTrashOwner(NodeID node) {
             // Unknown owner: the confirmation says nothing about it.
         }
     };
-    logged(ask(QPointer<ReportModel>(this), helper_, node, storage_.path(node), treeGeneration_));
+    logged(ask(QPointer<ReportModel>(this), helper_, node, storage_.pathBytes(node), treeGeneration_));
 }
 
 SizeFormat ReportModel::storedFormat() const {
@@ -276,7 +276,7 @@ QCoro::Task<> ReportModel::moveCleanupToTrash(int64_t epoch) {
     std::vector<Record> records;
     for (const NodeID node : cleanup_)
         if (isCleanable(node))
-            records.push_back({node, storage_.path(node), needsHelper(node), storage_.scannedSince(node)});
+            records.push_back({node, storage_.pathBytes(node), needsHelper(node), storage_.scannedSince(node)});
 
     // The user's own items in one batch on a worker.
     std::vector<Trash::Item> own;
@@ -363,13 +363,17 @@ QCoro::Task<> ReportModel::moveCleanupToTrash(int64_t epoch) {
     Q_EMIT trashedChanged();
     addFreed(freed);
     const int64_t ownTrash = ownMoves + static_cast<int64_t>(helperMoved.size()) - others.size();
+    const size_t landedCount = gone.size();
+    const auto firstFailed =
+        std::find_if(records.begin(), records.end(), [&](const Record& r) { return failures.contains(r.path); });
+    // Named before the tree changes; a failed item stays in the tree.
+    const QString failedName = firstFailed != records.end() ? displayName(firstFailed->node) : QString();
     removeTrashed(gone);
     registerUndo(std::move(landed), epoch);
 
-    const auto firstFailed =
-        std::find_if(records.begin(), records.end(), [&](const Record& r) { return failures.contains(r.path); });
     if (firstFailed != records.end())
-        setNotice(Notice{Notice::NotMoved{static_cast<int64_t>(failures.size()), failures[firstFailed->path]}});
+        setNotice(Notice{Notice::NotMoved{static_cast<int64_t>(failures.size()), failures[firstFailed->path],
+                                          failedName, static_cast<int64_t>(landedCount), movedBytes}});
     else
         setNotice(Notice{Notice::Trashed{movedBytes, HelperMoves{others, ownTrash, systemFolders}, otherNames,
                                          otherNames == 0 || freed > 0}});

@@ -1,5 +1,8 @@
 #include "report_model.h"
 
+#include "model/display_text.h"
+#include "model/local_path.h"
+
 #include "scankit/base/utf8.h"
 #include "scankit/volume/mount_table.h"
 #include "sunburstkit/tree_source.h"
@@ -167,8 +170,13 @@ ReportModel::FolderContents ReportModel::folderContents() const {
     }
     contents.shown.reserve(i);
     contents.small.reserve(children.size() - i);
-    for (size_t k = 0; k < children.size(); ++k)
-        (k < i ? contents.shown : contents.small).push_back(NodeID{children[k]});
+    // A folder that could not be read has no size to speak of: it is never summed up as small,
+    // so its lock stays in sight. It follows the items shown by size.
+    for (size_t k = 0; k < children.size(); ++k) {
+        const NodeID child{children[k]};
+        const bool closed = contains(storage_.flags(child), FileTree::Flags::restricted);
+        (k < i || closed ? contents.shown : contents.small).push_back(child);
+    }
     return contents;
 }
 
@@ -184,13 +192,13 @@ std::optional<SpaceBreakdown> ReportModel::spaceBreakdown() const {
 }
 
 QString ReportModel::displayName(NodeID node) const {
-    if (node == FileTree::root()) return target_.name;
-    return QString::fromStdString(repairUtf8(storage_.nameBytes(node)));
+    if (node == FileTree::root()) return DisplayText::oneLine(target_.name);
+    return DisplayText::name(storage_.nameBytes(node));
 }
 
 QString ReportModel::locationText(NodeID node) const {
     if (node == FileTree::root()) return {};
-    QStringList parts{target_.name};
+    QStringList parts{DisplayText::oneLine(target_.name)};
     const std::vector<NodeID> chain = storage_.ancestors(node); // the root first, the node last
     for (size_t i = 1; i + 1 < chain.size(); ++i)
         parts << displayName(chain[i]);
@@ -208,7 +216,7 @@ std::vector<std::string> ReportModel::closedFolderPaths(int limit) const {
     std::vector<std::string> paths;
     if (imported_) return paths; // not this computer's folders: nothing to read as administrator
     for (const NodeID id : storage_.restrictedFolders())
-        if (storage_.isLive(id)) paths.push_back(storage_.path(id));
+        if (storage_.isLive(id)) paths.push_back(storage_.pathBytes(id));
     // Home folders make the best examples, then shallow paths.
     std::sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
         const bool homeA = startsWithHome(a), homeB = startsWithHome(b);
@@ -228,6 +236,12 @@ QString ReportModel::closedReasonText(NodeID node) const {
         return tr("This folder didn't answer, so the scan left it out.");
     if (reason->code == EACCES || reason->code == EPERM) return {};
     return QString::fromStdString(std::generic_category().message(reason->code));
+}
+
+int64_t ReportModel::closedFolderCount() const {
+    if (!closedCount_ || closedCount_->revision != revision_)
+        closedCount_ = ClosedCount{revision_, static_cast<int64_t>(storage_.restrictedFolders().size())};
+    return closedCount_->count;
 }
 
 const std::string& ReportModel::volumeRoot() const {
@@ -346,10 +360,7 @@ void ReportModel::reveal(NodeID node) {
 void ReportModel::showPreview(const NodeList& nodes) {
     QList<QUrl> urls;
     for (const NodeID node : nodes) {
-        const FileTree::FileUrl url = storage_.url(node);
-        QString path = QString::fromStdString(url.path);
-        if (url.isDirectory && !path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
-        urls << QUrl::fromLocalFile(path);
+        urls << LocalPath::url(storage_.pathBytes(node), storage_.isContainer(node));
     }
     const QUrl first = urls.isEmpty() ? QUrl() : urls.first();
     if (assign(previewItems_, std::move(urls))) Q_EMIT previewItemsChanged();

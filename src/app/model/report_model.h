@@ -220,15 +220,19 @@ public:
     QString locationText(NodeID node) const;
     // The selection, larger first, equal sizes by index.
     NodeList selectedItems() const;
-    // At most `limit` live closed folders, home folders first, shallow ones first.
+    // The paths (bytes) of at most `limit` live closed folders, home folders first, shallow ones
+    // first.
     std::vector<std::string> closedFolderPaths(int limit) const;
     // One line saying why a closed folder was not read, where it is more than a refusal: the
     // file system did not answer, or the error's sentence (Input/output error). Empty for
     // folders closed to this user, and for folders that are not closed.
     QString closedReasonText(NodeID node) const;
+    // How many live folders of the tree could not be read (their flags say so, whatever the
+    // reason), counted once per revision.
+    int64_t closedFolderCount() const;
     // The mount point of the scanned folder's file system, computed once ("/" when unknown).
     const std::string& volumeRoot() const;
-    // A node's name as text (the target's name for the root), invalid UTF-8 repaired.
+    // A node's name as shown (the target's name for the root): DisplayText's one line.
     QString displayName(NodeID node) const;
 
     // ---- Navigation
@@ -375,6 +379,11 @@ private:
     };
     std::optional<LargestCache> largestCache_;
     mutable std::optional<std::string> volumeRoot_;
+    struct ClosedCount {
+        int64_t revision = 0;
+        int64_t count = 0;
+    };
+    mutable std::optional<ClosedCount> closedCount_;
 };
 
 } // namespace hollowmere

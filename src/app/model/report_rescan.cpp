@@ -4,6 +4,8 @@
 
 #include "helperlink/failure_words.h"
 #include "model/closed_folders.h"
+#include "model/display_text.h"
+#include "model/local_path.h"
 #include "model/pause.h"
 #include "scankit/base/cancellation.h"
 #include "scankit/scan/disk_scanner.h"
@@ -43,8 +45,7 @@ QCoro::Task<> nothing() {
 }
 
 QString unreadableText(const DiskScanner::Failure& failure) {
-    QString name = QFileInfo(QString::fromStdString(failure.path())).fileName();
-    if (name.isEmpty()) name = QString::fromStdString(failure.path());
+    const QString name = DisplayText::name(LocalPath::fileName(failure.path()));
     return ReportModel::tr("Hollowmere couldn't read “%1”: %2.")
         .arg(name, QString::fromStdString(FailureWords::errorText(failure.code())));
 }
@@ -78,7 +79,7 @@ QCoro::Task<> ReportModel::runRescan(QPointer<Rescan> task) {
 
         const NodeID folder = focus_;
         QPointer<HelperClient> helper = scannedAsAdministrator_ ? helper_ : nullptr;
-        const std::string path = storage_.path(folder);
+        const std::string path = storage_.pathBytes(folder);
         const std::string name = folder == FileTree::root() ? target_.name.toStdString() : storage_.name(folder);
         auto scanner = std::make_shared<DiskScanner>(path, name, QThread::idealThreadCount(), true);
         std::stop_callback cancelScan(stop, [scanner] { scanner->cancel(); });
@@ -114,7 +115,7 @@ QCoro::Task<> ReportModel::runRescan(QPointer<Rescan> task) {
                 if (!self) co_return;
                 setNotice(
                     Notice{Notice::Failed{tr("“%1” is no longer there: it was moved or deleted outside Hollowmere.")
-                                              .arg(QString::fromStdString(name))}});
+                                              .arg(DisplayText::name(name))}});
             } else if (!stop.stop_requested()) {
                 setNotice(Notice{Notice::Failed{unreadableText(*failure)}});
             }
@@ -154,7 +155,7 @@ QCoro::Task<> ReportModel::applyRescan(NodeID folder, FileTree tree, bool readBy
         storage_.replaceContents(folder, tree, readByHelper);
         keepLiveCleanup();
         const auto entries = trashed_.count();
-        trashed_.forget(storage_.path(folder));
+        trashed_.forget(storage_.pathBytes(folder));
         if (trashed_.count() != entries) Q_EMIT trashedChanged();
     } else {
         // A new tree: every NodeID held outside refers to the old one from now on.

@@ -1,15 +1,20 @@
 #include "scan_target.h"
 
+#include "model/local_path.h"
+#include "scankit/base/utf8.h"
+
 #include <QDir>
-#include <QFileInfo>
 #include <QHash>
 
 namespace hollowmere {
 
 std::string ScanTarget::standardPath(const QUrl& url) {
-    QString path = QDir::cleanPath(url.toLocalFile());
+    // Latin-1 maps every byte to one character and back, so cleaning keeps names that are not
+    // UTF-8 intact.
+    const std::string bytes = LocalPath::fromUrl(url);
+    QString path = QDir::cleanPath(QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())));
     if (path.isEmpty()) path = QStringLiteral("/");
-    return path.toStdString();
+    return path.toLatin1().toStdString();
 }
 
 ScanTarget ScanTarget::from(const QUrl& url, const VolumeReader& readVolume) {
@@ -22,8 +27,8 @@ ScanTarget ScanTarget::from(const QUrl& url, const VolumeReader& readVolume) {
         if (mountPoint.toStdString() == path) return {url, QString::fromStdString(volume->name), std::move(volume)};
     }
     // The display name file managers show for a folder: its last component.
-    QString name = QFileInfo(QString::fromStdString(path)).fileName();
-    if (name.isEmpty()) name = QString::fromStdString(path);
+    const std::string_view last = LocalPath::fileName(path);
+    const QString name = QString::fromStdString(repairUtf8(last.empty() ? std::string_view(path) : last));
     return {url, name, std::nullopt};
 }
 

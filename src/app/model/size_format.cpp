@@ -102,12 +102,22 @@ QString CountPhrase::moveFailure(int64_t n) {
     return phrase(n, QT_TRANSLATE_N_NOOP("SizeFormat", "%1 items couldn't be moved to the Trash"));
 }
 
+QString CountPhrase::stayed(int64_t n) {
+    return phrase(n, QT_TRANSLATE_NOOP("SizeFormat", "1 item stayed where it was"),
+                  QT_TRANSLATE_NOOP("SizeFormat", "%1 items stayed where they were"));
+}
+
 QString CountPhrase::putBackFailure(int64_t n) {
     return phrase(n, QT_TRANSLATE_N_NOOP("SizeFormat", "%1 items couldn't be put back"));
 }
 
 QString CountPhrase::smallItems(int64_t n) {
     return phrase(n, QT_TRANSLATE_N_NOOP("SizeFormat", "%1 small items"));
+}
+
+QString CountPhrase::closedFolders(int64_t n) {
+    return phrase(n, QT_TRANSLATE_NOOP("SizeFormat", "1 folder couldn't be read"),
+                  QT_TRANSLATE_NOOP("SizeFormat", "%1 folders couldn't be read"));
 }
 
 QString CountPhrase::moreSmallItems(int64_t n) {

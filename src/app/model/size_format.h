@@ -49,8 +49,10 @@ namespace CountPhrase {
 QString items(int64_t n);            // "1 item", "1,234 items"
 QString moveConfirmation(int64_t n); // "Move 1 item to the Trash?"
 QString moveFailure(int64_t n);      // "1 item couldn't be moved to the Trash"
+QString stayed(int64_t n);           // "1 item stayed where it was"
 QString putBackFailure(int64_t n);   // "1 item couldn't be put back"
 QString smallItems(int64_t n);       // "1 small item"
+QString closedFolders(int64_t n);    // "1 folder couldn't be read"
 QString moreSmallItems(int64_t n);   // "1 more small item"
 
 } // namespace CountPhrase

@@ -8,6 +8,7 @@ namespace hollowmere {
 class DesktopClipboard final : public Clipboard {
 public:
     void setText(const QString& text) override;
+    void setPaths(const QString& text, const QByteArray& uriList) override;
 };
 
 } // namespace hollowmere

@@ -1,23 +1,29 @@
 #include "desktop_file_manager.h"
 
+#include "model/local_path.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
-#include <QFileInfo>
+
+#include <algorithm>
 
 namespace hollowmere {
 
 namespace {
 
-// Each enclosing folder once, in the order of the items.
-void openEnclosingFolders(const DesktopFileManager::OpenFolder& openFolder, const QStringList& paths) {
-    QStringList folders;
-    for (const QString& path : paths) {
-        const QString folder = QFileInfo(path).absolutePath();
-        if (!folders.contains(folder)) folders.append(folder);
+// Each enclosing folder once, in the order of the items; false when one would not open.
+bool openEnclosingFolders(const DesktopFileManager::OpenFolder& openFolder, const std::vector<std::string>& paths) {
+    std::vector<std::string> folders;
+    for (const std::string& path : paths) {
+        const size_t slash = path.rfind('/');
+        std::string folder = slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(std::move(folder));
     }
-    for (const QString& folder : folders)
-        openFolder(QUrl::fromLocalFile(folder));
+    bool opened = true;
+    for (const std::string& folder : folders)
+        opened = openFolder(LocalPath::url(folder, true)) && opened;
+    return opened;
 }
 
 } // namespace
@@ -26,15 +32,15 @@ DesktopFileManager::DesktopFileManager(QDBusConnection bus, OpenFolder openFolde
     : bus_(std::move(bus))
     , openFolder_(openFolder ? std::move(openFolder) : OpenFolder(&QDesktopServices::openUrl)) {}
 
-void DesktopFileManager::reveal(const QStringList& paths) {
-    if (paths.isEmpty()) return;
+void DesktopFileManager::reveal(const std::vector<std::string>& paths, Failed failed) {
+    if (paths.empty()) return;
     if (!bus_.isConnected()) {
-        openEnclosingFolders(openFolder_, paths);
+        if (!openEnclosingFolders(openFolder_, paths) && failed) failed();
         return;
     }
     QStringList uris;
-    for (const QString& path : paths)
-        uris.append(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+    for (const std::string& path : paths)
+        uris.append(LocalPath::url(path).toString(QUrl::FullyEncoded));
     QDBusMessage showItems = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
@@ -43,8 +49,8 @@ void DesktopFileManager::reveal(const QStringList& paths) {
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(showItems));
     // The fallback runs only on an error: a file manager that took the call has shown them.
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [openFolder = openFolder_, paths](QDBusPendingCallWatcher* finished) {
-                         if (finished->isError()) openEnclosingFolders(openFolder, paths);
+                     [openFolder = openFolder_, paths, failed](QDBusPendingCallWatcher* finished) {
+                         if (finished->isError() && !openEnclosingFolders(openFolder, paths) && failed) failed();
                          finished->deleteLater();
                      });
 }

@@ -17,7 +17,7 @@ public:
 
     explicit DesktopFileManager(QDBusConnection bus = QDBusConnection::sessionBus(), OpenFolder openFolder = {});
 
-    void reveal(const QStringList& paths) override;
+    void reveal(const std::vector<std::string>& paths, Failed failed) override;
 
 private:
     QDBusConnection bus_;

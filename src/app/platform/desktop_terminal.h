@@ -8,7 +8,8 @@ namespace hollowmere {
 
 // Opens the user's terminal emulator in a folder: $TERMINAL, else x-terminal-emulator (the
 // Debian alternative), else the first installed of gnome-terminal, konsole, xfce4-terminal
-// and xterm. The terminal is started detached: it outlives the app.
+// and xterm. The terminal is started detached: it outlives the app. The folder reaches it as
+// bytes (its working directory, and the argument some terminals need), so any name works.
 class DesktopTerminal final : public TerminalOpener {
 public:
     struct Environment {
@@ -19,7 +20,7 @@ public:
     DesktopTerminal();
     explicit DesktopTerminal(Environment environment);
 
-    bool open(const QString& folder) override;
+    bool open(const std::string& folder) override;
 
 private:
     Environment environment_;

@@ -11,8 +11,9 @@
 #include "screens/csv_export.h"
 #include "screens/imported_scan.h"
 #include "screens/link_alert.h"
-#include "screens/report_list_model.h"
 #include "screens/problem_report_alert.h"
+#include "screens/report_list_model.h"
+#include "screens/reveal_items.h"
 #include "screens/settings_window.h"
 
 #include <QAction>
@@ -339,11 +340,11 @@ void AppCommands::exportCsv() {
 void AppCommands::showInFileManager() {
     ReportModel* r = shownReport();
     if (!r) return;
-    QStringList paths;
+    std::vector<std::string> paths;
     for (NodeID node : r->selectedItems())
-        paths.push_back(QString::fromStdString(r->storage().path(node)));
-    if (paths.isEmpty()) paths.push_back(QString::fromStdString(r->storage().path(r->focus())));
-    delegate_.fileManager().reveal(paths);
+        paths.push_back(r->storage().pathBytes(node));
+    if (paths.empty()) paths.push_back(r->storage().pathBytes(r->focus()));
+    revealItems(delegate_.fileManager(), paths, &window_);
 }
 
 void AppCommands::moveSelectionToTrash() {

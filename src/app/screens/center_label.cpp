@@ -1,6 +1,7 @@
 #include "screens/center_label.h"
 
 #include "model/report_model.h"
+#include "screens/report_list_model.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -58,14 +59,14 @@ void CenterLabel::refresh() {
         } else {
             const NodeID node{std::get<SunburstSegment::Item>(*pointed).node};
             name = report_.displayName(node);
-            size = size_.format(tree.size(node));
+            size = ReportListModel::sizeText(tree, node, size_);
             if (tree.isContainer(node) && tree.childCount(node) > 0) detail = CountPhrase::items(tree.itemCount(node));
         }
     } else {
         focusShown = true;
         const NodeID focus = report_.focus();
         name = report_.displayName(focus);
-        size = size_.format(tree.size(focus));
+        size = ReportListModel::sizeText(tree, focus, size_);
         detail = focus == FileTree::root() ? CountPhrase::items(tree.itemCount(focus)) : tr("↑ Click to go up");
     }
     QFont sizeFont = font();

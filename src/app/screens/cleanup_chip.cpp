@@ -1,9 +1,11 @@
 #include "screens/cleanup_chip.h"
 
 #include "model/desktop_services.h"
+#include "model/display_text.h"
 #include "model/report_model.h"
 #include "screens/elided_label.h"
 #include "screens/item_icon.h"
+#include "screens/reveal_items.h"
 #include "screens/symbols.h"
 #include "screens/theme.h"
 #include "screens/typography.h"
@@ -27,7 +29,7 @@ CleanupChip::CleanupChip(ReportModel& report, NodeID id, SizeFormat size, FileMa
     setObjectName(QStringLiteral("cleanupChip"));
     const FileTree& tree = report.storage();
     const QString name = report.displayName(id);
-    setToolTip(QString::fromStdString(tree.path(id)));
+    setToolTip(DisplayText::name(tree.pathBytes(id)));
     setAccessibleName(name);
     setFont(Typography::font(Typography::Style::callout, font()));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -84,10 +86,10 @@ QString CleanupChip::sizeText() const {
 QMenu* CleanupChip::contextMenu() {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("chipMenu"));
-    const QString path = toolTip();
     FileManager& fileManager = fileManager_;
-    menu->addAction(Symbols::icon("finder"), tr("Show in File Manager"), this,
-                    [&fileManager, path] { fileManager.reveal({path}); });
+    menu->addAction(
+        Symbols::icon("finder"), tr("Show in File Manager"), this,
+        [this, &fileManager, path = report_.storage().pathBytes(id_)] { revealItems(fileManager, {path}, window()); });
     menu->addAction(Symbols::icon("arrow.uturn.backward"), tr("Remove from Cleanup"), this,
                     [this] { report_.removeFromCleanup(id_); });
     return menu;

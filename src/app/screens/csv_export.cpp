@@ -2,6 +2,7 @@
 
 #include "model/report_model.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -22,7 +23,7 @@ QFuture<QString> CsvExport::write(const ReportModel& report, const QString& path
     // The copy is the point: the report's tree may change while the file is written.
     auto tree = std::make_shared<const FileTree>(report.storage());
     const NodeID focus = report.focus();
-    return QtConcurrent::run([tree, focus, path = path.toStdString()]() -> QString {
+    return QtConcurrent::run([tree, focus, path = QFile::encodeName(path).toStdString()]() -> QString {
         QThread::currentThread()->setPriority(QThread::HighPriority);
         try {
             tree->writeCSV(focus, path);

@@ -117,9 +117,15 @@ QModelIndex ItemListModel::index(int row, int column, const QModelIndex& parent)
 std::optional<int> ItemListModel::row(NodeID node) const {
     if (!report_ || node.index < 0 || node.index >= report_->storage().count()) return std::nullopt;
     const std::optional<int32_t> position = report_->storage().position(node);
-    if (!position || static_cast<size_t>(*position) >= rows_.size()) return std::nullopt;
-    if (rows_[static_cast<size_t>(*position)] != node.index) return std::nullopt;
-    return *position;
+    if (!position) return std::nullopt;
+    if (static_cast<size_t>(*position) < rows_.size() && rows_[static_cast<size_t>(*position)] == node.index)
+        return *position;
+    // Closed folders are listed out of the tree's order, right after the items shown by size.
+    if (!contains(report_->storage().flags(node), FileTree::Flags::restricted)) return std::nullopt;
+    const auto end = rows_.begin() + std::min<ptrdiff_t>(shown_, std::ssize(rows_));
+    const auto found = std::find(rows_.begin(), end, node.index);
+    if (found == end) return std::nullopt;
+    return static_cast<int>(found - rows_.begin());
 }
 
 QVariant ItemListModel::data(const QModelIndex& index, int role) const {

@@ -1,5 +1,6 @@
 #include "screens/item_list_view.h"
 
+#include "model/display_text.h"
 #include "model/report_model.h"
 #include "screens/divider.h"
 #include "screens/elided_label.h"
@@ -69,6 +70,7 @@ ItemListView::ItemListView(ReportModel& report, SizeFormat size, ItemMenu::Servi
     adminRow->addStretch();
     administrator_->setVisible(report.scannedAsAdministrator());
     header->addWidget(administrator_);
+    header->addWidget(buildClosedFolders());
     stack->addLayout(header);
 
     summary_ = new SpaceSummary;
@@ -133,12 +135,48 @@ ItemListView::ItemListView(ReportModel& report, SizeFormat size, ItemMenu::Servi
     scrollToRevealed();
 }
 
+// Folders of the tree that could not be read: how many, and the way to read them where there is one.
+QWidget* ItemListView::buildClosedFolders() {
+    closed_ = new QWidget;
+    closed_->setObjectName(QStringLiteral("closedFolders"));
+    auto* row = new QHBoxLayout(closed_);
+    row->setContentsMargins(0, 2, 0, 0);
+    row->setSpacing(5);
+    row->addWidget(symbolLabel("lock", 12));
+    closedText_ = new QLabel;
+    closedText_->setObjectName(QStringLiteral("closedFoldersText"));
+    closedText_->setFont(Typography::font(Typography::Style::callout));
+    closedText_->setForegroundRole(QPalette::PlaceholderText);
+    row->addWidget(closedText_);
+    closedScan_ = new QPushButton;
+    closedScan_->setObjectName(QStringLiteral("closedFoldersScan"));
+    closedScan_->setFlat(true);
+    closedScan_->setFont(Typography::font(Typography::Style::callout));
+    closedScan_->setCursor(Qt::PointingHandCursor);
+    connect(closedScan_, &QPushButton::clicked, this, [this] {
+        if (report_.scanAsAdministrator) report_.scanAsAdministrator();
+    });
+    row->addWidget(closedScan_);
+    row->addStretch();
+    return closed_;
+}
+
 void ItemListView::refresh() {
     const FileTree& tree = report_.storage();
     const NodeID focus = report_.focus();
     name_->setFullText(report_.displayName(focus));
-    counts_->setText(size_.format(tree.size(focus)) + QStringLiteral(" · ") +
+    counts_->setText(ReportListModel::sizeText(tree, focus, size_) + QStringLiteral(" · ") +
                      CountPhrase::items(tree.itemCount(focus)));
+    const int64_t closed = report_.closedFolderCount();
+    closed_->setVisible(closed > 0);
+    closedText_->setText(CountPhrase::closedFolders(closed));
+    // As administrator the app reads almost every folder; scanned so, it can do no more.
+    const bool adminHelps = !report_.scannedAsAdministrator() && report_.scanAsAdministrator;
+    closedScan_->setVisible(adminHelps);
+    if (adminHelps)
+        closedScan_->setText(report_.administratorScanTitle ? report_.administratorScanTitle()
+                                                            : tr("Scan as Administrator…"));
+    closed_->setAccessibleName(closedText_->text());
     list_->setAccessibleName(tr("Items in “%1”").arg(report_.displayName(focus)));
     showSpace();
 }
@@ -160,7 +198,7 @@ void ItemListView::showSpace() {
     context.offersGiveHelperAccess = bool(report_.giveHelperAccess);
     context.hasFullDiskAccess = hasFullDiskAccess_ ? hasFullDiskAccess_() : true;
     for (const std::string& path : report_.closedFolderPaths(3))
-        context.closedFolderPaths.push_back(QString::fromStdString(path));
+        context.closedFolderPaths.push_back(DisplayText::name(path));
     summary_->setSpace(*space, context, sizeText(size_));
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QLabel;
+class QPushButton;
 class QStackedWidget;
 
 namespace hollowmere {
@@ -38,6 +39,7 @@ public:
     QWidget* smallItemsRow() const { return smallRow_; }
 
 private:
+    QWidget* buildClosedFolders();
     void refresh();
     void showSpace();
     void showContents();
@@ -52,6 +54,9 @@ private:
     ItemTreeView* list_ = nullptr;
     ElidedLabel* name_ = nullptr;
     QLabel* counts_ = nullptr;
+    QWidget* closed_ = nullptr;
+    QLabel* closedText_ = nullptr;
+    QPushButton* closedScan_ = nullptr;
     QWidget* administrator_ = nullptr;
     SpaceSummary* summary_ = nullptr;
     QStackedWidget* contents_ = nullptr;

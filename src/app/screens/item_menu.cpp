@@ -1,8 +1,10 @@
 #include "screens/item_menu.h"
 
 #include "model/desktop_services.h"
+#include "model/local_path.h"
 #include "screens/imported_scan.h"
 #include "screens/report_list_model.h"
+#include "screens/reveal_items.h"
 #include "screens/symbols.h"
 
 #include <QMenu>
@@ -30,17 +32,17 @@ QMenu* ItemMenu::build(ReportModel& report, const ReportModel::NodeList& ids, bo
         QObject::connect(action, &QAction::triggered, menu, run);
         return action;
     };
-    QStringList paths;
+    std::vector<std::string> paths; // as bytes: the names need not be UTF-8
     for (const NodeID id : live)
-        paths << QString::fromStdString(tree.path(id));
+        paths.push_back(tree.pathBytes(id));
     FileManager* fileManager = services.fileManager;
-    const auto reveal = [fileManager, paths] {
-        if (fileManager) fileManager->reveal(paths);
+    const auto reveal = [fileManager, paths, host = QPointer<QWidget>(parent)] {
+        if (fileManager) revealItems(*fileManager, paths, host ? host->window() : nullptr);
     };
 
     if (live.size() == 1) {
         const NodeID x = live.front();
-        const QString path = paths.front();
+        const std::string path = paths.front();
         if (showsEnclosingFolder) {
             add("showInEnclosingFolder", "folder", tr("Show in Enclosing Folder"), [model, x] {
                 if (model) model->reveal(x);
@@ -60,7 +62,7 @@ QMenu* ItemMenu::build(ReportModel& report, const ReportModel::NodeList& ids, bo
             });
         }
         add("copyPath", "doc.on.doc", tr("Copy Path"), [clipboard = services.clipboard, path] {
-            if (clipboard) clipboard->setText(path);
+            if (clipboard) clipboard->setPaths(LocalPath::shellQuoted(path), LocalPath::uriList({path}));
         });
         if (contains(tree.flags(x), FileTree::Flags::restricted)) {
             const HelperClient* helper = report.helper();

@@ -82,7 +82,9 @@ std::optional<QRect> ItemRowDelegate::trayMark(const QStyleOptionViewItem& optio
     const QRect row = option.rect.adjusted(padding, 0, -padding, 0);
     int right = row.right();
     if (style_ == Style::folder) right -= markSide + gap;
-    right -= QFontMetrics(option.font).horizontalAdvance(model_->size().format(report->storage().size(*id))) + gap;
+    right -=
+        QFontMetrics(option.font).horizontalAdvance(ReportListModel::sizeText(report->storage(), *id, model_->size())) +
+        gap;
     return QRect(right - markSide + 1, row.center().y() - markSide / 2, markSide, markSide);
 }
 
@@ -156,7 +158,7 @@ void ItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         }
         right -= markSide + gap;
     }
-    const QString sizeText = size.format(tree.size(id));
+    const QString sizeText = ReportListModel::sizeText(tree, id, size);
     painter->setFont(option.font);
     const int sizeWidth = QFontMetrics(option.font).horizontalAdvance(sizeText);
     painter->setPen(selected ? text : Theme::secondaryText(palette));

@@ -1,5 +1,6 @@
 #include "screens/largest_list_model.h"
 
+#include "model/display_text.h"
 #include "model/report_model.h"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ std::optional<int> LargestListModel::row(NodeID node) const {
 }
 
 QString LargestListModel::help(NodeID node) const {
-    return report_ ? QString::fromStdString(report_->storage().path(node)) : QString();
+    return report_ ? DisplayText::name(report_->storage().pathBytes(node)) : QString();
 }
 
 } // namespace hollowmere

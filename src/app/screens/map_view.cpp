@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 namespace hollowmere {
 
 namespace {
@@ -71,6 +73,8 @@ void MapView::showCrumbs() {
 }
 
 void MapView::placePathBar() {
+    // Never wider than the map: a longer path scrolls inside the bar.
+    pathBar_->setMaximumWidth(std::max(0, width() - 2 * 14));
     pathBar_->adjustSize();
     pathBar_->move((width() - pathBar_->width()) / 2, 14);
     pathBar_->raise();

@@ -9,7 +9,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace hollowmere {
 
@@ -26,12 +32,56 @@ std::vector<int> PathBar::shownPositions(size_t count) {
 
 PathBar::PathBar(QWidget* parent)
     : QWidget(parent)
-    , row_(new QHBoxLayout(this)) {
-    row_->setContentsMargins(14, 7, 14, 7);
+    , scroll_(new QScrollArea)
+    , content_(new QWidget)
+    , row_(new QHBoxLayout(content_)) {
+    auto* frame = new QHBoxLayout(this);
+    frame->setContentsMargins(14, 7, 14, 7);
+    frame->addWidget(scroll_);
+    row_->setContentsMargins(0, 0, 0, 0);
     row_->setSpacing(5);
     row_->setSizeConstraint(QLayout::SetFixedSize);
+    // The capsule shows through; the row moves with the wheel and with keyboard focus, so no
+    // scroll bar takes room in it.
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidget(content_);
+    scroll_->viewport()->setAutoFillBackground(false);
+    content_->setAutoFillBackground(false);
+    scroll_->viewport()->installEventFilter(this);
     setFont(Typography::font(Typography::Style::callout));
     setAccessibleName(tr("Path"));
+}
+
+QSize PathBar::sizeHint() const {
+    const QSize row = content_->sizeHint();
+    const QMargins m = layout()->contentsMargins();
+    return {std::min(row.width() + m.left() + m.right(), maximumWidth()), row.height() + m.top() + m.bottom()};
+}
+
+void PathBar::scrollToEnd() {
+    QScrollBar* bar = scroll_->horizontalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void PathBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    QMetaObject::invokeMethod(this, &PathBar::scrollToEnd, Qt::QueuedConnection);
+}
+
+bool PathBar::eventFilter(QObject* watched, QEvent* event) {
+    // An ordinary wheel turn scrolls the row sideways.
+    if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint delta = wheel->angleDelta();
+        QScrollBar* bar = scroll_->horizontalScrollBar();
+        bar->setValue(bar->value() - (std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y()) / 2);
+        return true;
+    }
+    if (event->type() == QEvent::FocusIn)
+        if (auto* button = qobject_cast<QToolButton*>(watched)) scroll_->ensureWidgetVisible(button, 0, 0);
+    return QWidget::eventFilter(watched, event);
 }
 
 void PathBar::setCrumbs(std::vector<Crumb> crumbs) {
@@ -47,6 +97,12 @@ std::vector<QToolButton*> PathBar::buttons() const {
     return found;
 }
 
+void PathBar::addToRow(QWidget* widget) {
+    row_->addWidget(widget);
+    // Shown now, not when the layout gets to it: the row's size counts only shown widgets.
+    widget->show();
+}
+
 void PathBar::rebuild() {
     while (QLayoutItem* item = row_->takeAt(0)) {
         delete item->widget();
@@ -57,32 +113,33 @@ void PathBar::rebuild() {
     const int chevronSide = QFontMetrics(chevronFont).height() * 3 / 4;
     for (size_t i = 0; i < shown.size(); ++i) {
         if (i > 0) {
-            auto* chevron = new QLabel(this);
+            auto* chevron = new QLabel(content_);
             chevron->setPixmap(Symbols::tinted("chevron.right", QSize(chevronSide, chevronSide),
                                                Theme::tertiaryText(palette()), devicePixelRatioF()));
-            row_->addWidget(chevron);
+            addToRow(chevron);
         }
         if (shown[i] < 0) {
-            auto* ellipsis = new QLabel(QStringLiteral("…"), this);
+            auto* ellipsis = new QLabel(QStringLiteral("…"), content_);
             QPalette p = ellipsis->palette();
             p.setColor(QPalette::WindowText, Theme::secondaryText(palette()));
             ellipsis->setPalette(p);
-            row_->addWidget(ellipsis);
+            addToRow(ellipsis);
             continue;
         }
         const Crumb& crumb = crumbs_[static_cast<size_t>(shown[i])];
         const bool isFocus = static_cast<size_t>(shown[i]) + 1 == crumbs_.size();
-        auto* button = new QToolButton(this);
+        auto* button = new QToolButton(content_);
         button->setAutoRaise(true);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        // A name is one line, whatever it holds.
-        QString name = crumb.name;
-        name.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        button->setText(name.replace(QLatin1Char('&'), QLatin1String("&&")));
-        button->setAccessibleName(crumb.name);
         QFont f = font();
         if (isFocus) f = Typography::semibold(f);
         button->setFont(f);
+        QString name = QFontMetrics(f).elidedText(crumb.name, Qt::ElideMiddle, maxNameWidth);
+        button->setText(name.replace(QLatin1Char('&'), QLatin1String("&&")));
+        button->setAccessibleName(crumb.name);
+        if (name != crumb.name) button->setToolTip(crumb.name);
+        // Keyboard focus brings a crumb scrolled out of sight back into view.
+        button->installEventFilter(this);
         if (isFocus) {
             // Disabled, but written like the other names rather than greyed out.
             QPalette p = button->palette();
@@ -92,8 +149,13 @@ void PathBar::rebuild() {
         }
         const int32_t node = crumb.node;
         connect(button, &QToolButton::clicked, this, [this, node] { Q_EMIT opened(node); });
-        row_->addWidget(button);
+        addToRow(button);
     }
+    content_->adjustSize();
+    scroll_->setFixedHeight(content_->sizeHint().height());
+    updateGeometry();
+    adjustSize();
+    QMetaObject::invokeMethod(this, &PathBar::scrollToEnd, Qt::QueuedConnection);
 }
 
 void PathBar::paintEvent(QPaintEvent*) {

@@ -1,12 +1,14 @@
 #include "screens/preview_window.h"
 
+#include "model/display_text.h"
+#include "model/local_path.h"
 #include "model/size_format.h"
+#include "scankit/base/unique_fd.h"
 #include "screens/symbols.h"
 #include "screens/typography.h"
 
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -16,6 +18,11 @@
 #include <QStackedWidget>
 #include <QStringDecoder>
 #include <QVBoxLayout>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <string>
 
 namespace hollowmere {
 
@@ -96,40 +103,48 @@ void PreviewWindow::page(int step) {
 }
 
 void PreviewWindow::load() {
-    const QString path = current().toLocalFile();
-    const QFileInfo file(path);
-    const QString name = file.fileName().isEmpty() ? QFileInfo(file.absolutePath()).fileName() : file.fileName();
+    // Opened by the path's bytes: QFile and QImageReader work on the descriptor, so a name
+    // that is not UTF-8 previews like any other.
+    const std::string path = LocalPath::fromUrl(current());
+    const QString name = DisplayText::name(LocalPath::fileName(path));
     setWindowTitle(name);
     name_->setText(name);
     position_->setText(items_.size() > 1 ? tr("%1 of %2").arg(index_ + 1).arg(items_.size()) : QString());
     position_->setVisible(items_.size() > 1);
     image_ = QImage();
-    const QMimeDatabase types;
-    const QMimeType type = types.mimeTypeForFile(path);
-    if (file.isFile()) {
-        QImageReader reader(path);
+    struct stat status {};
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    const bool known = fd && ::fstat(fd.get(), &status) == 0;
+    const bool folder = known && S_ISDIR(status.st_mode);
+    QFile file;
+    QByteArray head;
+    if (known && S_ISREG(status.st_mode) && file.open(fd.get(), QIODevice::ReadOnly)) {
+        head = file.peek(textLimit);
+        QImageReader reader(&file);
         if (reader.canRead() && reader.read(&image_)) {
             content_ = Content::image;
             pages_->setCurrentWidget(picture_);
             scaleImage();
             return;
         }
-        if (type.inherits(QStringLiteral("text/plain"))) {
-            QFile in(path);
-            if (in.open(QIODevice::ReadOnly)) {
-                QStringDecoder decoder(QStringDecoder::Utf8);
-                text_->setPlainText(decoder.decode(in.read(textLimit)));
-                content_ = Content::text;
-                pages_->setCurrentWidget(text_);
-                return;
-            }
-        }
+    }
+    const QMimeDatabase types;
+    const QMimeType type =
+        types.mimeTypeForFileNameAndData(QString::fromStdString(std::string(LocalPath::fileName(path))), head);
+    if (known && S_ISREG(status.st_mode) && type.inherits(QStringLiteral("text/plain"))) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        text_->setPlainText(decoder.decode(head));
+        content_ = Content::text;
+        pages_->setCurrentWidget(text_);
+        return;
     }
     content_ = Content::info;
-    const bool folder = file.isDir();
     icon_->setPixmap(Symbols::icon(folder ? "folder" : "doc").pixmap(96, 96));
     const QString kind = folder ? tr("Folder") : type.comment();
-    facts_->setText(folder ? kind : sizeText_(file.size()) + QStringLiteral(" · ") + kind);
+    if (folder || !known)
+        facts_->setText(known ? kind : tr("Not there any more"));
+    else
+        facts_->setText(sizeText_(static_cast<int64_t>(status.st_size)) + QStringLiteral(" · ") + kind);
     pages_->setCurrentIndex(2);
 }
 

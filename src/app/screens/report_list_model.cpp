@@ -1,5 +1,6 @@
 #include "screens/report_list_model.h"
 
+#include "model/display_text.h"
 #include "model/report_model.h"
 #include "scankit/trash/vital_folders.h"
 
@@ -45,7 +46,7 @@ QVariant ReportListModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleDescriptionRole:
         return help(*id);
     case Qt::AccessibleTextRole:
-        return report_->displayName(*id) + QStringLiteral(", ") + size_.format(report_->storage().size(*id));
+        return accessibleText(*report_, *id, size_);
     default:
         return {};
     }
@@ -57,11 +58,23 @@ Qt::ItemFlags ReportListModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
 }
 
+QString ReportListModel::sizeText(const FileTree& tree, NodeID node, SizeFormat format) {
+    if (contains(tree.flags(node), FileTree::Flags::restricted)) return QStringLiteral("\u2014");
+    return format.format(tree.size(node));
+}
+
+QString ReportListModel::accessibleText(const ReportModel& report, NodeID node, SizeFormat format) {
+    const FileTree& tree = report.storage();
+    if (contains(tree.flags(node), FileTree::Flags::restricted))
+        return tr("%1, size unknown: this folder couldn't be read").arg(report.displayName(node));
+    return report.displayName(node) + QStringLiteral(", ") + format.format(tree.size(node));
+}
+
 QString ReportListModel::explanation(const ReportModel& report, NodeID node) {
     using Flags = FileTree::Flags;
     const FileTree& tree = report.storage();
     const Flags flags = tree.flags(node);
-    const auto path = [&] { return QString::fromStdString(tree.path(node)); };
+    const auto path = [&] { return DisplayText::name(tree.pathBytes(node)); };
     if (contains(flags, Flags::restricted)) {
         if (!report.scannedAsAdministrator())
             return tr("The system didn't let Hollowmere read this folder. Scan as an administrator to see it.");
@@ -81,7 +94,7 @@ QString ReportListModel::explanation(const ReportModel& report, NodeID node) {
     }
     if (tree.rootIsPackagePart() && node != FileTree::root())
         return tr("Part of “%1”: it goes to the Trash only as a whole.").arg(report.target().name);
-    if (VitalFolders::refuses(tree.path(node), report.volumeRoot()))
+    if (VitalFolders::refuses(tree.pathBytes(node), report.volumeRoot()))
         return tr("The system needs this folder: it stays out of the cleanup.");
     return path();
 }

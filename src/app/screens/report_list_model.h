@@ -42,6 +42,10 @@ public:
     // Why none of `nodes` can go to the cleanup tray, for a disabled "Add to Cleanup"; empty
     // when one of them can, or when nothing is chosen.
     static QString cleanupRefusal(const ReportModel& report, const std::vector<NodeID>& nodes);
+    // The size a row shows: a dash for a folder that could not be read, whose size is unknown.
+    static QString sizeText(const FileTree& tree, NodeID node, SizeFormat format);
+    // The row as read out: its name and size, or why the size is unknown.
+    static QString accessibleText(const ReportModel& report, NodeID node, SizeFormat format);
 
 protected:
     // The help text of an item in this list.

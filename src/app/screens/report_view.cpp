@@ -15,6 +15,7 @@
 #include "screens/map_view.h"
 #include "screens/preview_controller.h"
 #include "screens/rescanning_indicator.h"
+#include "screens/reveal_items.h"
 #include "screens/size_text.h"
 #include "screens/symbols.h"
 #include "sunburstkit/sunburst_view.h"
@@ -89,7 +90,7 @@ ReportView::ReportView(AppDelegate& delegate, AppCommands& commands, ReportModel
     connect(rescanMenu_, &QMenu::aboutToShow, this, &ReportView::buildRescanMenu);
     buildRescanMenu();
     QAction* reveal = action(QStringLiteral("showInFileManager"), "finder", tr("Show in File Manager"), [this] {
-        delegate_.fileManager().reveal({QString::fromStdString(report_.storage().path(report_.focus()))});
+        revealItems(delegate_.fileManager(), {report_.storage().pathBytes(report_.focus())}, window());
     });
     QAction* exportCsv = action(QStringLiteral("exportCsv"), "square.and.arrow.up", tr("Export as CSV…"),
                                 [&commands] { commands.exportCsv(); });

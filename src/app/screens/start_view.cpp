@@ -7,6 +7,7 @@
 #include "model/task_launcher.h"
 #include "screens/app_commands.h"
 #include "screens/app_delegate.h"
+#include "screens/reveal_items.h"
 #include "screens/symbols.h"
 #include "screens/theme.h"
 #include "screens/vellicor_card.h"
@@ -256,7 +257,7 @@ void StartView::showVolumes() {
         VolumeCard::Actions actions;
         actions.scan = [this, target] { model_.scan(target); };
         actions.scanAsAdministrator = [this, target] { model_.scanAsAdministrator(target); };
-        actions.reveal = [this, url = volume.url] { delegate_.fileManager().reveal({QString::fromStdString(url)}); };
+        actions.reveal = [this, url = volume.url] { revealItems(delegate_.fileManager(), {url}, window()); };
         actions.eject = [this, url = volume.url] {
             launchTask(ejectVolume(&delegate_.ejector(), QString::fromStdString(url)), "eject");
         };

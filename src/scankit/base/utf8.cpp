@@ -64,6 +64,11 @@ std::optional<size_t> lowerToAscii(std::string_view text, std::span<char> out) {
     return length;
 }
 
+size_t utf8SequenceLength(std::string_view bytes, size_t at) {
+    size_t bad = 0;
+    return at < bytes.size() ? sequenceLength(bytes, at, bad) : 0;
+}
+
 bool isValidUtf8(std::string_view bytes) {
     size_t bad = 0;
     for (size_t i = 0; i < bytes.size();) {

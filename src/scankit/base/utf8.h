@@ -11,6 +11,10 @@ namespace hollowmere {
 // Valid input is returned unchanged.
 std::string repairUtf8(std::string_view bytes);
 
+// The length of the well-formed UTF-8 sequence that starts at `at`; 0 when the bytes there
+// are ill-formed (or `at` is past the end).
+size_t utf8SequenceLength(std::string_view bytes, size_t at);
+
 // True when the bytes are well-formed UTF-8.
 bool isValidUtf8(std::string_view bytes);
 

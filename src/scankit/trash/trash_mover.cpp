@@ -38,7 +38,7 @@ std::string errorText(int code) {
 std::string describe(Kind kind, const std::string& message, int32_t code) {
     switch (kind) {
     case Kind::system:
-        return errorText(code) + " (" + message + ").";
+        return Failure::systemSentence(message, code);
     case Kind::badPath:
         return "The path is not an absolute, clean path.";
     case Kind::vital:
@@ -392,6 +392,42 @@ TrashMover::Failure::Failure(Kind kind, std::string message, int32_t code)
     , code_(code)
     , description_(describe(kind_, message_, code_)) {}
 
+std::string TrashMover::Failure::systemSentence(std::string_view operation, int32_t code) {
+    const bool examining = operation == "lstat" || operation.starts_with("open") || operation == "F_GETPATH";
+    if (code == ENOENT && examining) return "It is no longer there: it was moved or deleted.";
+    if (operation.starts_with("no account")) return "Its owner has no account on this computer.";
+    std::string subject = "It couldn't be moved into the Trash";
+    if (operation == "lstat") subject = "It couldn't be examined";
+    if (examining && operation != "lstat") subject = "Its folder couldn't be opened";
+    if (operation == "statfs") subject = "Its disk couldn't be examined";
+    if (operation.starts_with("mkdir")) subject = "The Trash folder couldn't be made";
+    if (operation == "trashinfo") subject = "The Trash couldn't note where it came from";
+    std::string reason;
+    switch (code) {
+    case EACCES:
+    case EPERM:
+        reason = "you don't have permission";
+        break;
+    case EROFS:
+        reason = "its disk is read-only";
+        break;
+    case ENOSPC:
+    case EDQUOT:
+        reason = "the disk is full";
+        break;
+    case EBUSY:
+        reason = "it is in use";
+        break;
+    case ENOENT:
+        reason = "it is no longer there";
+        break;
+    default:
+        reason = errorText(code);
+        if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = static_cast<char>(reason[0] | 0x20);
+    }
+    return subject + ": " + reason + ".";
+}
+
 TrashMover::Failure TrashMover::Failure::system(std::string message, int32_t code) {
     return Failure(Kind::system, std::move(message), code);
 }
@@ -477,9 +513,13 @@ TrashMover::Moved TrashMover::moveToTrash(const std::string& path,
     std::string target;
     UniqueFd record;
     for (int attempt = 1;; ++attempt) {
-        target = TrashRoute::freeName(name, [&](const std::string& candidate) {
-            return files->holds(candidate) || info->holds(candidate + std::string(TrashInfo::extension));
-        });
+        // The record's name adds its extension to the item's: both must fit a file name.
+        target = TrashRoute::freeName(
+            name,
+            [&](const std::string& candidate) {
+                return files->holds(candidate) || info->holds(candidate + std::string(TrashInfo::extension));
+            },
+            TrashRoute::nameLimit - TrashInfo::extension.size());
         const std::string recordName = target + std::string(TrashInfo::extension);
         record.reset(::openat(info->descriptor(), recordName.c_str(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, trashInfoMode));

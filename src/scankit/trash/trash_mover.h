@@ -78,6 +78,9 @@ public:
 
         explicit Failure(Kind kind);
         static Failure system(std::string message, int32_t code);
+        // What a failed operation of those above means for the item, in the user's words,
+        // without the name of the call: "It couldn't be moved into the Trash: the disk is full."
+        static std::string systemSentence(std::string_view operation, int32_t code);
 
         Kind kind() const { return kind_; }
         const std::string& message() const { return message_; }

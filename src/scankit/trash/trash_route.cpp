@@ -4,7 +4,6 @@ namespace hollowmere::TrashRoute {
 
 namespace {
 
-constexpr size_t nameLimit = 255;
 constexpr uint32_t lastNumber = 100000;
 
 // Bytes taken by the last character of `text`: a well-formed UTF-8 sequence counts whole, any
@@ -28,23 +27,29 @@ uint32_t recipient(uint32_t owner, std::optional<uint32_t> homeHolder, uint32_t 
     return *homeHolder;
 }
 
-std::string numberedName(std::string_view stem, uint32_t number, std::string_view extension) {
+namespace {
+
+// stem + tag + extension in at most `limit` bytes, whole characters dropped from the stem's end.
+std::string fitted(std::string_view stem, const std::string& tag, std::string_view extension, size_t limit) {
     std::string base(stem);
-    std::string suffix = " " + std::to_string(number) + std::string(extension);
-    if (suffix.size() > nameLimit - 1) {
+    std::string suffix = tag + std::string(extension);
+    if (suffix.size() + 1 > limit) {
         base += extension;
-        suffix = " " + std::to_string(number);
+        suffix = tag;
     }
-    while (!base.empty() && base.size() + suffix.size() > nameLimit) {
+    while (!base.empty() && base.size() + suffix.size() > limit) {
         base.resize(base.size() - lastCharacterLength(base));
     }
     return base + suffix;
 }
 
-std::string freeName(std::string_view name, const std::function<bool(const std::string&)>& exists) {
-    const std::string whole(name);
-    if (!exists(whole)) return whole;
+} // namespace
 
+std::string numberedName(std::string_view stem, uint32_t number, std::string_view extension, size_t limit) {
+    return fitted(stem, " " + std::to_string(number), extension, limit);
+}
+
+std::string freeName(std::string_view name, const std::function<bool(const std::string&)>& exists, size_t limit) {
     // A hidden name with a single dot (.profile) has no extension; a trailing dot is none either.
     std::string_view stem = name;
     std::string_view extension;
@@ -54,10 +59,12 @@ std::string freeName(std::string_view name, const std::function<bool(const std::
         stem = name.substr(0, dot);
         extension = name.substr(dot);
     }
+    const std::string whole = name.size() <= limit ? std::string(name) : fitted(stem, {}, extension, limit);
+    if (!exists(whole)) return whole;
 
     std::string candidate;
     for (uint32_t number = 2; number <= lastNumber; ++number) {
-        candidate = numberedName(stem, number, extension);
+        candidate = numberedName(stem, number, extension, limit);
         if (!exists(candidate)) break;
     }
     return candidate;

@@ -19,15 +19,20 @@ inline constexpr uint32_t firstPersonUID = 1000;
 // belongs to a system account; otherwise the user whose home holds it.
 uint32_t recipient(uint32_t owner, std::optional<uint32_t> homeHolder, uint32_t caller);
 
-// stem + " " + number + extension (extension empty or beginning with "."), cut to at most 255
-// bytes by dropping whole characters from the end of the stem. When the suffix alone would be
-// too long, the extension joins the stem and may be cut with it.
-std::string numberedName(std::string_view stem, uint32_t number, std::string_view extension);
+// The longest file name: 255 bytes.
+inline constexpr size_t nameLimit = 255;
 
-// `name` when `exists(name)` is false, else the first of "stem 2.ext" ... "stem 100000.ext"
-// that `exists` says is free; when every one is taken, the last (an exclusive move of it then
-// fails rather than replace anything).
-std::string freeName(std::string_view name, const std::function<bool(const std::string&)>& exists);
+// stem + " " + number + extension (extension empty or beginning with "."), cut to at most
+// `limit` bytes by dropping whole characters from the end of the stem. When the suffix alone
+// would be too long, the extension joins the stem and may be cut with it.
+std::string numberedName(std::string_view stem, uint32_t number, std::string_view extension, size_t limit = nameLimit);
+
+// `name` when it fits in `limit` bytes and `exists(name)` is false, else the first of
+// "stem 2.ext" ... "stem 100000.ext" (cut to `limit` as above) that `exists` says is free; when
+// every one is taken, the last (an exclusive move of it then fails rather than replace
+// anything). A name longer than `limit` first tries itself cut to fit, the extension kept.
+std::string freeName(std::string_view name, const std::function<bool(const std::string&)>& exists,
+                     size_t limit = nameLimit);
 
 } // namespace TrashRoute
 

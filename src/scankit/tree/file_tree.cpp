@@ -136,22 +136,36 @@ std::optional<int32_t> FileTree::position(NodeID id) const {
     return k - p.firstChild;
 }
 
-std::string FileTree::path(NodeID id) const {
-    if (id.index == 0) return rootPath_;
-    // Collect the chain bottom-up, then append top-down.
+namespace {
+
+// The root path, then "/" and each name below the root from the top down.
+template <typename Name>
+std::string joinedPath(const std::string& rootPath, const std::vector<int32_t>& chain, Name name) {
+    std::string result = rootPath == "/" ? std::string() : rootPath;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        result += '/';
+        result += name(NodeID{*it});
+    }
+    return result;
+}
+
+} // namespace
+
+std::vector<int32_t> FileTree::chainBelowRoot(NodeID id) const {
     std::vector<int32_t> chain;
     for (int32_t i = id.index; i > 0; i = nodes_[static_cast<size_t>(i)].parent)
         chain.push_back(i);
-    std::string result = rootPath_ == "/" ? std::string() : rootPath_;
-    size_t length = result.size();
-    for (int32_t i : chain)
-        length += 1 + nodes_[static_cast<size_t>(i)].nameLength;
-    result.reserve(length);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        result += '/';
-        result += repairUtf8(nameBytes(NodeID{*it}));
-    }
-    return result;
+    return chain;
+}
+
+std::string FileTree::path(NodeID id) const {
+    if (id.index == 0) return rootPath_;
+    return joinedPath(rootPath_, chainBelowRoot(id), [this](NodeID n) { return repairUtf8(nameBytes(n)); });
+}
+
+std::string FileTree::pathBytes(NodeID id) const {
+    if (id.index == 0) return rootPath_;
+    return joinedPath(rootPath_, chainBelowRoot(id), [this](NodeID n) { return nameBytes(n); });
 }
 
 FileTree::FileUrl FileTree::url(NodeID id) const {

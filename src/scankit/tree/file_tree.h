@@ -175,7 +175,11 @@ public:
     std::optional<int32_t> position(NodeID id) const;
     bool isContainer(NodeID id) const { return isContainerKind(kind(id)); }
 
+    // The path as text: names with invalid UTF-8 repaired. For showing only.
     std::string path(NodeID id) const;
+    // The path as the file system knows it, from the name bytes: what every call that touches
+    // the file goes by.
+    std::string pathBytes(NodeID id) const;
     FileUrl url(NodeID id) const;
     std::vector<NodeID> ancestors(NodeID id) const;
     bool isAncestor(NodeID ancestor, NodeID of) const;
@@ -191,6 +195,8 @@ public:
 
     // The category of a file or package by its name; other kinds have none (item_category.cpp).
     std::optional<ItemCategory> category(NodeID id) const;
+    // A folder where Flatpak installed an application: .../flatpak/app/ID (item_category.cpp).
+    bool isFlatpakApp(NodeID id) const;
     // The largest qualifying items, at most `limit` per list (largest_items.cpp).
     LargestItems largestItems(int limit) const;
 
@@ -215,6 +221,8 @@ public:
     friend bool operator==(const FileTree&, const FileTree&);
 
 private:
+    // The node and its ancestors below the root, the node first.
+    std::vector<int32_t> chainBelowRoot(NodeID id) const;
     Node& mutableNode(NodeID id) { return nodes_[static_cast<size_t>(id.index)]; }
     // Rebuilds positions_ from order_; `trusted` when order_ is known to be a permutation.
     void indexOrder(bool trusted);

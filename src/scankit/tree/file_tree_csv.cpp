@@ -71,7 +71,7 @@ class PathWriter {
 public:
     explicit PathWriter(const FileTree& tree)
         : tree_(tree)
-        , root_(repairUtf8(tree.rootPath())) {
+        , root_(tree.rootPath()) {
         for (unsigned char c : root_)
             rootIsSpecial_ |= isSpecial(c);
     }
@@ -95,19 +95,11 @@ public:
     }
 
 private:
-    // One pass finds both the bytes that force quoting and any non-ASCII byte; only names with
-    // the latter need the UTF-8 check. Repair never adds or removes an ASCII byte.
+    // Names go out as the file system knows them, so every path in the file opens that file.
     static void appendName(std::string& out, std::string_view name, bool& special) {
-        bool ascii = true;
-        for (unsigned char c : name) {
-            ascii &= c < 0x80;
+        for (unsigned char c : name)
             special |= isSpecial(c);
-        }
-        if (ascii || isValidUtf8(name)) {
-            out += name;
-        } else {
-            out += repairUtf8(name);
-        }
+        out += name;
     }
 
     void quote(std::string& out, size_t start) {

@@ -395,7 +395,7 @@ void FileTree::replaceContents(NodeID of, const FileTree& with, bool readAsAdmin
 
 bool FileTree::graft(const FileTree& tree, NodeID at, bool readAsAdministrator, std::vector<NodeID>* reordered) {
     if (at.index < 0 || at.index >= count()) return false;
-    if (path(at) != tree.rootPath_) return false;
+    if (pathBytes(at) != tree.rootPath_) return false;
     replaceContents(at, tree, readAsAdministrator, reordered);
     return true;
 }

@@ -81,13 +81,30 @@ constexpr auto extensions = std::to_array<Extension>({
     {"vhdx", ItemCategory::diskImage},
     {"qcow2", ItemCategory::diskImage},
 
+    // Virtual machines' disks and appliances, and raw disk dumps.
+    {"raw", ItemCategory::diskImage},
+    {"qcow", ItemCategory::diskImage},
+    {"qed", ItemCategory::diskImage},
+    {"hdd", ItemCategory::diskImage},
+    {"ova", ItemCategory::diskImage},
+
     {"pkg", ItemCategory::installer},
     {"mpkg", ItemCategory::installer},
     {"ipsw", ItemCategory::installer},
+    // The packages and installers met on Linux, Windows installers among them (for Wine).
+    {"deb", ItemCategory::installer},
+    {"rpm", ItemCategory::installer},
+    {"run", ItemCategory::installer},
+    {"snap", ItemCategory::installer},
+    {"flatpak", ItemCategory::installer},
+    {"flatpakref", ItemCategory::installer},
+    {"msi", ItemCategory::installer},
+    {"exe", ItemCategory::installer},
 
     {"app", ItemCategory::app},
+    {"appimage", ItemCategory::app},
 });
-static_assert(extensions.size() == 17 + 21 + 13 + 3 + 1);
+static_assert(extensions.size() == 17 + 21 + 18 + 11 + 2);
 
 constexpr size_t shortExtensionBytes = 8;
 constexpr size_t longestExtensionBytes = 12;
@@ -166,6 +183,8 @@ std::optional<ItemCategory> classifyItem(std::string_view name, bool isPackage) 
     if (!found) return std::nullopt;
     switch (*found) {
     case ItemCategory::app:
+        // An AppImage is an app as one file; an .app folder as a package.
+        if (ItemCategoryMaps::key(ext) == ItemCategoryMaps::key("appimage")) return isPackage ? std::nullopt : found;
         if (!isPackage) return std::nullopt;
         // The system's own installers are app packages; only their names tell them apart.
         if (name.starts_with("Install macOS") || name.starts_with("Install OS X")) {
@@ -185,8 +204,22 @@ std::optional<ItemCategory> classifyItem(std::string_view name, bool isPackage) 
 
 std::optional<ItemCategory> FileTree::category(NodeID id) const {
     const Kind k = kind(id);
+    if (k == Kind::folder && isFlatpakApp(id)) return ItemCategory::app;
     if (k != Kind::file && k != Kind::package) return std::nullopt;
     return classifyItem(nameBytes(id), k == Kind::package);
+}
+
+bool FileTree::isFlatpakApp(NodeID id) const {
+    // Flatpak installs each application in flatpak/app/ID, for the system and for each user.
+    if (kind(id) != Kind::folder) return false;
+    // The root's name is a display name: for it, the scanned path tells what folder it is.
+    const std::optional<NodeID> apps = parent(id);
+    if (!apps) return false;
+    if (*apps == root()) return rootPath().ends_with("/flatpak/app");
+    if (nameBytes(*apps) != "app") return false;
+    const std::optional<NodeID> flatpak = parent(*apps);
+    if (*flatpak == root()) return rootPath().ends_with("/flatpak");
+    return nameBytes(*flatpak) == "flatpak";
 }
 
 } // namespace hollowmere

@@ -32,6 +32,10 @@ LargestItems FileTree::largestItems(int limit) const {
             const auto k = static_cast<Kind>(n.kind);
             if (k == Kind::folder) {
                 if (n.childCount > 0) folders.push_back(index);
+                // An installed Flatpak application is one folder: it is an app as a whole,
+                // while its files still count one by one among all items.
+                if (n.size > 0 && isFlatpakApp(id))
+                    perCategory[static_cast<size_t>(ItemCategory::app)].offer(index, n.size);
                 continue;
             }
             if (k != Kind::file && k != Kind::package) continue;
