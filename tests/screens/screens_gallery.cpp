@@ -277,6 +277,8 @@ QWidget* capacityWindow() {
     auto* row = new QHBoxLayout(window);
     row->setContentsMargins(32, 32, 32, 32);
     row->setSpacing(32);
+    // Wrapped texts make the columns taller than the size hint says.
+    window->setMinimumHeight(700);
 
     constexpr int64_t block = 4096;
     Volume ext4;
@@ -294,7 +296,7 @@ QWidget* capacityWindow() {
     const SpaceBreakdown ext4Space(ext4, 16'200'000'000, 0);
     row->addLayout(capacityColumn(window, QStringLiteral("ext4 with its reserve"),
                                   QStringLiteral("Startup disk · ext4"), ext4, ext4Space, user,
-                                  {{Role::reserved, ext4Space}, {Role::unscanned, ext4Space}}));
+                                  {{Role::reserved, ext4Space}}));
 
     Volume btrfs;
     btrfs.name = "Fedora";
