@@ -119,7 +119,7 @@ FileTree flaggedTree() {
                                     {"cloud", Kind::file, 1000, Flags::dataless},
                                     {"App.app", Kind::package, 0},
                                     {"notes.txt", Kind::file, 1000},
-                                    {"snapshot", Kind::folder, 0, snapshotFlags}});
+                                    {"snapshot", Kind::folder, 1000, snapshotFlags}});
     b.add(first + 5, {{"link", Kind::file, 600, Flags::hardLink}, {"inner", Kind::file, 400}});
     return b.build();
 }
