@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the screens' pictures, light and dark at pixel ratio 1 and 2, under Xvfb into
 # docs/screenshots/: the gallery of the screens' building blocks (start-screen cards, capacity
-# bars, space summary and its explanations, path bars, map, scan spinner), and the main window's
+# bars, space summary and its explanations, path bars, map, scan spinner; the capacity bar on ext4
+# with its reserve and on btrfs with snapshots), and the main window's
 # start screen, scanning screen, a report (its folder list and its largest files), its cleanup
 # tray filled, the move confirmation, the notice after a move, the About window, the tip prompt,
 # the administrator steps sheet, the terms of use, the problem report and both settings panes;

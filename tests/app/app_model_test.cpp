@@ -805,6 +805,12 @@ TEST(AppModelTextTest, DurationsAndProgress) {
     EXPECT_DOUBLE_EQ(*session.progressFraction(), 0.5);
     session.setProgress({2, 6000, "/data/y"});
     EXPECT_DOUBLE_EQ(*session.progressFraction(), 1.0);
+    // The file system's reserve is not used space either: 1000 - 300 - 200 - 100 leaves 400.
+    volume.reserved = 200;
+    ScanSession reserved(ScanTarget{QUrl::fromLocalFile("/data"), "Data", volume}, false);
+    reserved.setProgress({1, 300, "/data/x"});
+    EXPECT_DOUBLE_EQ(*reserved.progressFraction(), 0.75);
+    volume.reserved = 0;
     volume.total = 0; // nothing used: the divisor is 1
     ScanSession empty(ScanTarget{QUrl::fromLocalFile("/data"), "Data", volume}, false);
     EXPECT_EQ(empty.progressFraction(), 0.0);

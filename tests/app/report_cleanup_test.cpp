@@ -263,6 +263,15 @@ TEST_F(ReportCleanup, TheSpaceBreakdownCountsWhatIsStillInTheTrash) {
     EXPECT_EQ(report->spaceBreakdown()->trashed, static_cast<int64_t>(sizeC));
     EXPECT_EQ(report->volume(), volume);
     EXPECT_EQ(volumeChanges.count(), 0);
+
+    // The snapshot tool's figure becomes the purgeable part, once per change.
+    EXPECT_EQ(report->spaceBreakdown()->snapshots, std::nullopt);
+    QSignalSpy snapshotChanges(report.get(), &ReportModel::snapshotBytesChanged);
+    report->setSnapshotBytes(30'000'000);
+    report->setSnapshotBytes(30'000'000);
+    EXPECT_EQ(snapshotChanges.count(), 1);
+    EXPECT_EQ(report->spaceBreakdown()->snapshots, 30'000'000);
+    EXPECT_EQ(report->spaceBreakdown()->purgeableBeyondFiles(), 30'000'000);
 }
 
 TEST(CleanupItem, TravelsAsJsonWithinThisProcessOnly) {

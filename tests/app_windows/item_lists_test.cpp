@@ -119,7 +119,8 @@ FileTree flaggedTree() {
                                     {"mnt2", Kind::folder, 1000, Flags::mountPoint},
                                     {"cloud", Kind::file, 1000, Flags::dataless},
                                     {"App.app", Kind::package, 0},
-                                    {"notes.txt", Kind::file, 1000}});
+                                    {"notes.txt", Kind::file, 1000},
+                                    {"snapshot", Kind::folder, 1000, snapshotFlags}});
     b.add(first + 5, {{"link", Kind::file, 600, Flags::hardLink}, {"inner", Kind::file, 400}});
     return b.build();
 }
@@ -184,6 +185,8 @@ TEST_F(ItemListsTest, RowsExplainThemselvesFlagsFirstThenPackagesVitalFoldersAnd
         {"App.app/inner", false, "Part of “App.app”: it goes to the Trash only as a whole."},
         {"tmp", false, "The system needs this folder: it stays out of the cleanup."},
         {"notes.txt", false, "/notes.txt"},
+        {"snapshot", false,
+         "A snapshot of this disk: it shares its files with the ones counted here, so it isn't scanned."},
     };
     for (const Case& c : cases) {
         show(flaggedTree(), QStringLiteral("Computer"), c.asAdministrator);

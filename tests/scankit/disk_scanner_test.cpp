@@ -5,7 +5,10 @@
 #include "support/temp_dir.h"
 
 #include <ftw.h>
+#include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -71,6 +75,74 @@ void makeGeneratedTree(const TempDir& dir, int topFolders) {
         dir.write(top + "/big", 70000);
     }
 }
+
+// Runs a program with its output discarded; true when it exits with 0.
+bool run(std::vector<std::string> arguments, std::string* output = nullptr) {
+    std::vector<char*> argv;
+    for (std::string& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        if (output) output->append(buffer, static_cast<size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    return spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A fresh btrfs file system on a loop device, mounted at `mountPoint`; unmounted and the loop
+// device released again at the end. Needs root and btrfs-progs; unavailable() says why not.
+class BtrfsLoop {
+public:
+    BtrfsLoop(const std::string& image, const std::string& mountPoint)
+        : mountPoint_(mountPoint) {
+        if (::geteuid() != 0) {
+            unavailable_ = "needs root for a loop device";
+            return;
+        }
+        if (!run({"truncate", "-s", "300M", image}) || !run({"mkfs.btrfs", "-q", image})) {
+            unavailable_ = "cannot make a btrfs file system (btrfs-progs missing?)";
+            return;
+        }
+        if (!run({"losetup", "--find", "--show", image}, &device_)) {
+            unavailable_ = "no free loop device";
+            return;
+        }
+        while (!device_.empty() && device_.back() == '\n')
+            device_.pop_back();
+        ::mkdir(mountPoint.c_str(), 0755);
+        if (::mount(device_.c_str(), mountPoint.c_str(), "btrfs", 0, nullptr) != 0) {
+            unavailable_ = std::string("cannot mount btrfs: ") + std::strerror(errno);
+            return;
+        }
+        mounted_ = true;
+    }
+    ~BtrfsLoop() {
+        if (mounted_) ::umount2(mountPoint_.c_str(), 0);
+        if (!device_.empty()) run({"losetup", "-d", device_});
+    }
+    BtrfsLoop(const BtrfsLoop&) = delete;
+    BtrfsLoop& operator=(const BtrfsLoop&) = delete;
+
+    const std::string& unavailable() const { return unavailable_; }
+
+private:
+    std::string mountPoint_;
+    std::string device_;
+    std::string unavailable_;
+    bool mounted_ = false;
+};
 
 } // namespace
 
@@ -491,4 +563,42 @@ TEST(DiskScanner, CancelDoesNotWaitForAListingInTheKernel) {
     const double seconds = secondsSince(cancelledAt);
     std::printf("cancel to the end of scan() with a listing held in the kernel: %.3f s\n", seconds);
     EXPECT_LT(seconds, 1.0);
+TEST(DiskScanner, BtrfsSnapshotsAreClosedAndNotCountedButPlainSubvolumesAre) {
+    TempDir dir;
+    const std::string mnt = dir / "mnt";
+    BtrfsLoop volume(dir / "image", mnt);
+    if (!volume.unavailable().empty()) GTEST_SKIP() << volume.unavailable();
+
+    dir.write("mnt/data", 8 << 20);
+    ASSERT_TRUE(run({"btrfs", "-q", "subvolume", "create", mnt + "/home"}));
+    dir.write("mnt/home/notes", 2 << 20);
+    ::sync();
+    const uint64_t before = DiskScanner(mnt, std::nullopt, 2, false).scan().size(FileTree::root());
+    EXPECT_GE(before, uint64_t{10} << 20);
+
+    // A read-only snapshot of the whole volume where snapper keeps them, and a writable one of
+    // the plain subvolume made by hand.
+    dir.mkdir("mnt/.snapshots");
+    dir.mkdir("mnt/.snapshots/1");
+    ASSERT_TRUE(run({"btrfs", "-q", "subvolume", "snapshot", "-r", mnt, mnt + "/.snapshots/1/snapshot"}));
+    ASSERT_TRUE(run({"btrfs", "-q", "subvolume", "snapshot", mnt + "/home", mnt + "/home-copy"}));
+    ::sync();
+
+    const FileTree tree = DiskScanner(mnt, std::nullopt, 2, false).scan();
+    EXPECT_EQ(tree.size(FileTree::root()), before);
+    EXPECT_EQ(tree.verify(), std::nullopt);
+    for (const char* snapshot : {"/.snapshots/1/snapshot", "/home-copy"}) {
+        SCOPED_TRACE(snapshot);
+        const std::optional<NodeID> node = find(tree, mnt + snapshot);
+        ASSERT_TRUE(node);
+        EXPECT_TRUE(isSnapshot(tree.flags(*node)));
+        EXPECT_EQ(tree.kind(*node), Kind::folder);
+        EXPECT_EQ(tree.childCount(*node), 0);
+        EXPECT_EQ(tree.size(*node), 0u);
+    }
+    const std::optional<NodeID> home = find(tree, mnt + "/home");
+    ASSERT_TRUE(home);
+    EXPECT_EQ(tree.flags(*home), Flags::none);
+    EXPECT_EQ(tree.childCount(*home), 1);
+    EXPECT_GE(tree.size(*home), uint64_t{2} << 20);
 }

@@ -1,7 +1,12 @@
+#include "scankit/volume/space_breakdown.h"
 #include "scankit/volume/volume.h"
+
+#include <sys/statvfs.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iostream>
 #include <map>
 #include <unordered_set>
 
@@ -238,7 +243,7 @@ TEST(Volume, EqualityAndHashCoverEveryField) {
     base.url = "/mnt/a";
     base.name = "a";
     base.total = 10;
-    std::vector<Volume> variants(8, base);
+    std::vector<Volume> variants(9, base);
     variants[1].url = "/mnt/b";
     variants[2].available = 1;
     variants[3].availableForImportantUsage = 2;
@@ -246,8 +251,9 @@ TEST(Volume, EqualityAndHashCoverEveryField) {
     variants[5].isLocal = false;
     variants[6].format = "ext4";
     variants[7].format = "";
+    variants[8].reserved = 3;
     const std::unordered_set<Volume> set(variants.begin(), variants.end());
-    EXPECT_EQ(set.size(), 8u);
+    EXPECT_EQ(set.size(), 9u);
     EXPECT_EQ(set.count(base), 1u);
 }
 
@@ -272,4 +278,86 @@ TEST(Volume, MountedListsThisMachinesRootFirst) {
     ASSERT_TRUE(root);
     EXPECT_EQ(root->url, "/");
     EXPECT_EQ(root->total, volumes[0].total);
+}
+
+// Figures as statvfs gives them, through the volume reading, into the capacity bar's parts:
+// files, trashed, not scanned, purgeable, reserved, available.
+TEST(Volume, StatvfsFiguresSplitIntoPartsThatAddUpToTheTotal) {
+    constexpr uint64_t KiB4 = 4096;
+    constexpr int64_t MB = 1'000'000;
+    struct Case {
+        const char* name;
+        const char* mount; // one line of the mount table
+        uint64_t blocks, freeBlocks, availableBlocks;
+        uint64_t files;
+        std::optional<uint64_t> snapshotBytes;
+        int64_t reserved, unscanned, purgeable;
+    };
+    const Case cases[] = {
+        // 5% of 25 million blocks kept for root: 5.12 GB that no folder holds.
+        {"ext4 with its reserve", "1 0 8:1 / / rw - ext4 /dev/sda1 rw", 25'000'000, 15'000'000, 13'750'000, 38 * GB,
+         std::nullopt, 1'250'000 * KiB4, 40'960'000'000 - 38 * GB, 0},
+        {"xfs keeps none", "1 0 8:1 / / rw - xfs /dev/sda1 rw", 25'000'000, 15'000'000, 15'000'000, 40 * GB,
+         std::nullopt, 0, 960 * MB, 0},
+        // btrfs: the snapshots hold 700 MB that the scan leaves out; known, it is purgeable.
+        {"btrfs, snapshot space known", "1 0 0:30 / / rw - btrfs /dev/sda1 rw", 25'000'000, 15'000'000, 15'000'000,
+         40 * GB, uint64_t(700 * MB), 0, 260 * MB, 700 * MB},
+        {"btrfs, snapshot space unknown", "1 0 0:30 / / rw - btrfs /dev/sda1 rw", 25'000'000, 15'000'000, 15'000'000,
+         40 * GB, std::nullopt, 0, 960 * MB, 0},
+        // A stale quota figure above the used space is cut to what is left of it.
+        {"btrfs, snapshot figure above used", "1 0 0:30 / / rw - btrfs /dev/sda1 rw", 25'000'000, 15'000'000,
+         15'000'000, 40 * GB, uint64_t(90 * GB), 0, 0, 960 * MB},
+        // A nearly empty ext4: the reserve is far larger than the used space.
+        {"reserve above used", "1 0 8:1 / / rw - ext4 /dev/sda1 rw", 25'000'000, 24'900'000, 23'650'000, 400 * MB,
+         std::nullopt, 1'250'000 * KiB4, 409'600'000 - 400 * MB, 0},
+        // More free blocks available than free: no reserve rather than a negative one.
+        {"available above free", "1 0 8:1 / / rw - ext4 /dev/sda1 rw", 25'000'000, 15'000'000, 15'000'100, 40 * GB,
+         std::nullopt, 0, 960 * MB - 100 * int64_t(KiB4), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeProbe probe;
+        probe.capacities["/"] = VolumeProbe::Capacity::fromBlocks(c.blocks, c.freeBlocks, c.availableBlocks, KiB4);
+        const std::optional<Volume> volume = Volume::read(MountTable::parse(c.mount), "/", probe);
+        ASSERT_TRUE(volume);
+        EXPECT_EQ(volume->reserved, c.reserved);
+        EXPECT_EQ(volume->used(), int64_t((c.blocks - std::max(c.freeBlocks, c.availableBlocks)) * KiB4));
+
+        const SpaceBreakdown space(*volume, c.files, 0, c.snapshotBytes);
+        EXPECT_EQ(space.reserved, c.reserved);
+        EXPECT_EQ(space.unscanned(), c.unscanned);
+        EXPECT_EQ(space.purgeableBeyondFiles(), c.purgeable);
+        EXPECT_EQ(space.snapshots.has_value(), c.snapshotBytes.has_value());
+        EXPECT_EQ(space.files + space.trashed + space.unscanned() + space.purgeableBeyondFiles() + space.reserved +
+                      space.available,
+                  space.total);
+    }
+}
+
+// This machine's root file system, read twice by statvfs around the volume reading: the
+// reserve is the file system's and the space not scanned is what the files leave of the used
+// space, never the reserve.
+TEST(Volume, ThisMachinesRootKeepsItsReserveOutOfTheUnscannedSpace) {
+    struct statvfs before {
+    }, after{};
+    ASSERT_EQ(::statvfs("/", &before), 0);
+    const std::optional<Volume> root = Volume::read("/");
+    ASSERT_EQ(::statvfs("/", &after), 0);
+    ASSERT_TRUE(root);
+    const auto reserve = [](const struct statvfs& fs) {
+        return fs.f_bfree > fs.f_bavail ? int64_t((fs.f_bfree - fs.f_bavail) * fs.f_frsize) : 0;
+    };
+    const auto used = [](const struct statvfs& fs) { return int64_t((fs.f_blocks - fs.f_bfree) * fs.f_frsize); };
+    EXPECT_TRUE(root->reserved == reserve(before) || root->reserved == reserve(after)) << root->reserved;
+    EXPECT_GE(root->used(), std::min(used(before), used(after)) - 256 * 1'000'000);
+    EXPECT_LE(root->used(), std::max(used(before), used(after)) + 256 * 1'000'000);
+
+    // Half the used space found: the other half is not scanned, the reserve stays its own part.
+    const auto files = static_cast<uint64_t>(root->used() / 2);
+    const SpaceBreakdown space(*root, files, 0);
+    EXPECT_EQ(space.unscanned(), root->used() - int64_t(files));
+    EXPECT_EQ(space.reserved, root->reserved);
+    EXPECT_EQ(space.files + space.unscanned() + space.reserved + space.available, space.total);
+    std::cout << "root: total " << space.total << ", used " << root->used() << ", reserved " << space.reserved
+              << ", available " << space.available << '\n';
 }

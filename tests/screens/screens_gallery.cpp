@@ -7,6 +7,7 @@
 #include "corekit/ring_palette.h"
 #include "model/app_translation.h"
 #include "scankit/volume/space_breakdown.h"
+#include "scankit/volume/volume.h"
 #include "screens/capacity_bar.h"
 #include "screens/explanation.h"
 #include "screens/path_bar.h"
@@ -244,6 +245,84 @@ QWidget* partsWindow(const test::ListSource& home) {
     return window;
 }
 
+// One column of the capacity picture: a disk's card, its space summary and explanations.
+QVBoxLayout* capacityColumn(QWidget* window, const QString& heading, const QString& kind, const Volume& volume,
+                            const SpaceBreakdown& space, const SpaceContext& context,
+                            const std::vector<std::pair<CapacityBar::Part::Role, SpaceBreakdown>>& explained) {
+    auto* column = new QVBoxLayout;
+    column->setSpacing(18);
+    column->addWidget(text(heading, Typography::Style::headline, window));
+    column->addWidget(
+        volumeCard(window, QString::fromStdString(volume.name), kind, VolumeCapacity::of(volume), "internaldrive"));
+    auto* summary = new SpaceSummary(window);
+    summary->setFixedWidth(320);
+    summary->setSpace(space, context, decimal);
+    column->addWidget(summary);
+    for (const auto& [role, shown] : explained) {
+        auto* card = new VellicorCard(new Explanation(role, shown, context, decimal, window), window);
+        card->layout()->setContentsMargins(0, 0, 0, 0);
+        card->setFixedWidth(Explanation::popoverWidth);
+        column->addWidget(card);
+    }
+    column->addStretch();
+    return column;
+}
+
+// The capacity bar of a whole disk on ext4 with its root reserve (the figures of a development
+// machine's disk) and on btrfs with snapshots, the snapshots' space known and not.
+QWidget* capacityWindow() {
+    using Role = CapacityBar::Part::Role;
+    auto* window = new QWidget;
+    window->setPalette(Theme::canvasPalette(QApplication::palette()));
+    window->setAutoFillBackground(true);
+    auto* row = new QHBoxLayout(window);
+    row->setContentsMargins(32, 32, 32, 32);
+    row->setSpacing(32);
+    // Wrapped texts make the columns taller than the size hint says.
+    window->setMinimumHeight(700);
+
+    constexpr int64_t block = 4096;
+    Volume ext4;
+    ext4.name = "Debian";
+    ext4.total = 66'053'021 * block;
+    ext4.available = 20'552'925 * block;
+    ext4.availableForImportantUsage = ext4.available;
+    ext4.reserved = (61'521'649 - 20'552'925) * block;
+    ext4.format = "ext4";
+    SpaceContext user;
+    user.offersAdministratorScan = true;
+    user.administratorScanTitle = QStringLiteral("Scan as Administrator…");
+    user.closedFolderPaths = {QStringLiteral("/root"), QStringLiteral("/var/lib/private/systemd/journal-upload"),
+                              QStringLiteral("/home/bob")};
+    const SpaceBreakdown ext4Space(ext4, 16'200'000'000, 0);
+    row->addLayout(capacityColumn(window, QStringLiteral("ext4 with its reserve"),
+                                  QStringLiteral("Startup disk · ext4"), ext4, ext4Space, user,
+                                  {{Role::reserved, ext4Space}}));
+
+    Volume btrfs;
+    btrfs.name = "Fedora";
+    btrfs.total = 500 * gb;
+    btrfs.available = 180 * gb;
+    btrfs.availableForImportantUsage = btrfs.available;
+    btrfs.format = "Btrfs";
+    SpaceContext withSnapshots = user;
+    withSnapshots.keepsSnapshots = true;
+    withSnapshots.hasSnapshotList = true;
+    withSnapshots.timeMachineSnapshots = 2;
+    withSnapshots.canDeleteSnapshots = true;
+    const SpaceBreakdown known(btrfs, 290 * gb, 0, 12 * gb);
+    const SpaceBreakdown unknown(btrfs, 290 * gb, 0);
+    row->addLayout(capacityColumn(window, QStringLiteral("btrfs, the snapshots' space known"),
+                                  QStringLiteral("Startup disk · Btrfs"), btrfs, known, withSnapshots,
+                                  {{Role::purgeable, known}}));
+    SpaceContext withoutList = user;
+    withoutList.keepsSnapshots = true;
+    row->addLayout(capacityColumn(window, QStringLiteral("btrfs, the snapshots' space unknown"),
+                                  QStringLiteral("Startup disk · Btrfs"), btrfs, unknown, withoutList,
+                                  {{Role::unscanned, unknown}}));
+    return window;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -268,6 +347,13 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         if (!gallery::save(*window, out, QStringLiteral("parts"), dark)) ++failures;
         delete window;
+        QWidget* capacity = capacityWindow();
+        capacity->show();
+        QApplication::processEvents();
+        capacity->resize(capacity->sizeHint());
+        QApplication::processEvents();
+        if (!gallery::save(*capacity, out, QStringLiteral("capacity"), dark)) ++failures;
+        delete capacity;
     }
     return failures == 0 ? 0 : 1;
 }

@@ -22,6 +22,7 @@
 #include <QSvgRenderer>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -57,6 +58,7 @@ TEST(VolumeCapacity, LineNamesPurgeableSpaceOnlyWhenThereIsSome) {
         int64_t total, available, important;
         const char* line;
         std::vector<CapacityBar::Part> parts;
+        int64_t reserved = 0;
     };
     const std::vector<Case> cases = {
         {"none",
@@ -64,30 +66,38 @@ TEST(VolumeCapacity, LineNamesPurgeableSpaceOnlyWhenThereIsSome) {
          100 * gb,
          100 * gb,
          "400 GB used · 100 GB available of 500 GB",
-         {{Role::files, 400 * gb}, {Role::purgeable, 0}, {Role::free, 100 * gb}}},
+         {{Role::files, 400 * gb}, {Role::purgeable, 0}, {Role::reserved, 0}, {Role::free, 100 * gb}}},
         // Reported below the free space: taken as equal.
         {"below free",
          500 * gb,
          100 * gb,
          90 * gb,
          "400 GB used · 100 GB available of 500 GB",
-         {{Role::files, 400 * gb}, {Role::purgeable, 0}, {Role::free, 100 * gb}}},
+         {{Role::files, 400 * gb}, {Role::purgeable, 0}, {Role::reserved, 0}, {Role::free, 100 * gb}}},
         {"one byte",
          500 * gb,
          100 * gb,
          100 * gb + 1,
          "400 GB used · 1 byte purgeable · 100 GB available of 500 GB",
-         {{Role::files, 400 * gb - 1}, {Role::purgeable, 1}, {Role::free, 100 * gb}}},
+         {{Role::files, 400 * gb - 1}, {Role::purgeable, 1}, {Role::reserved, 0}, {Role::free, 100 * gb}}},
         {"30 GB",
          500 * gb,
          100 * gb,
          130 * gb,
          "370 GB used · 30.0 GB purgeable · 100 GB available of 500 GB",
-         {{Role::files, 370 * gb}, {Role::purgeable, 30 * gb}, {Role::free, 100 * gb}}},
+         {{Role::files, 370 * gb}, {Role::purgeable, 30 * gb}, {Role::reserved, 0}, {Role::free, 100 * gb}}},
+        // The file system's reserve is neither used nor available.
+        {"reserve",
+         500 * gb,
+         100 * gb,
+         100 * gb,
+         "375 GB used · 100 GB available of 500 GB",
+         {{Role::files, 375 * gb}, {Role::purgeable, 0}, {Role::reserved, 25 * gb}, {Role::free, 100 * gb}},
+         25 * gb},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const VolumeCapacity capacity{c.total, c.available, c.important};
+        const VolumeCapacity capacity{c.total, c.available, c.important, c.reserved};
         EXPECT_EQ(capacity.line(decimal).toStdString(), c.line);
         EXPECT_EQ(capacity.parts(), c.parts);
     }
@@ -267,7 +277,7 @@ TEST(SpaceSummary, InformationButtonOpensAndClosesItsExplanation) {
     summary.setSpace(SpaceBreakdown(500 * gb, 100 * gb, 130 * gb, 320 * gb, 0), context, decimal);
     summary.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&summary));
-    EXPECT_TRUE(summary.findChild<QLabel*>()->text().contains(QStringLiteral("2 Time Machine snapshots")));
+    EXPECT_EQ(summary.findChild<QLabel*>()->text(), QStringLiteral("2 snapshots"));
 
     // A new palette writes the secondary texts in its own colours.
     QPalette dark = summary.palette();
@@ -336,7 +346,8 @@ TEST(Explanation, NotScannedDependsOnHowTheResultWasRead) {
         EXPECT_TRUE(texts[1].startsWith(c.first)) << texts[1].toStdString();
         EXPECT_EQ(mentions(texts, QStringLiteral("Give Access…")), c.giveAccess);
         EXPECT_EQ(mentions(texts, QStringLiteral("Open Full Disk Access")), c.fullDiskAccessButton);
-        EXPECT_FALSE(mentions(texts, QStringLiteral("macOS")));
+        for (const char* mac : {"macOS", "/private", "Time Machine"})
+            EXPECT_FALSE(mentions(texts, QString::fromLatin1(mac))) << mac;
         if (c.first == QStringLiteral("Space in use in folders")) {
             EXPECT_TRUE(texts.contains(QStringLiteral("/home/bob")));
             EXPECT_FALSE(texts.contains(QStringLiteral("/fourth"))); // three at most
@@ -432,6 +443,7 @@ TEST(ItemIcon, FlagsThatExplainTheItemWinOverItsKind) {
         {Kind::folder, Flags::restricted | Flags::readAsAdministrator | Flags::mountPoint, "lock"},
         {Kind::file, Flags::readAsAdministrator | Flags::dataless, "lock.open"},
         {Kind::folder, Flags::mountPoint | Flags::dataless, "externaldrive"},
+        {Kind::folder, snapshotFlags, "clock"},
         {Kind::file, Flags::dataless | Flags::hardLink, "icloud"},
         {Kind::file, Flags::hardLink, "doc"},
         {Kind::folder, Flags::none, "folder"},
@@ -485,4 +497,68 @@ TEST(Theme, ReduceMotionFollowsTheEnvironmentOnPaletteChange) {
     else
         qputenv("QT_ANIMATIONS", animations);
     Theme::setSettings(saved);
+}
+
+TEST(SpaceSummary, ReserveIsAPartOfItsOwnWithAnExplanation) {
+    // ext4 keeping 25 GB for root: 375 GB in use, of which 300 GB found.
+    const SpaceBreakdown space(500 * gb, 100 * gb, 100 * gb, 300 * gb, 0, 25 * gb);
+    SpaceSummary summary;
+    summary.setSpace(space, SpaceContext{}, decimal);
+    EXPECT_EQ(legendTitles(summary),
+              (std::vector<std::string>{"Files and folders", "Not scanned", "Reserved by the system", "Available"}));
+    EXPECT_EQ(SpaceSummary::parts(space), (std::vector<CapacityBar::Part>{{Role::files, 300 * gb},
+                                                                          {Role::trashed, 0},
+                                                                          {Role::unscanned, 75 * gb},
+                                                                          {Role::purgeable, 0},
+                                                                          {Role::reserved, 25 * gb},
+                                                                          {Role::free, 100 * gb}}));
+    summary.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&summary));
+    auto* info = summary.findChild<QToolButton*>(QStringLiteral("explainReserved"));
+    ASSERT_NE(info, nullptr);
+    info->click();
+    EXPECT_EQ(summary.explained(), Role::reserved);
+    const QStringList texts = summary.explanation()->texts();
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_EQ(texts[0], QStringLiteral("Reserved by the system"));
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("administrator"))) << texts[1].toStdString();
+    EXPECT_TRUE(texts[2].contains(QStringLiteral("full before the used space reaches the total")));
+
+    // Without a reserve there is no row and no part.
+    summary.setSpace(SpaceBreakdown(500 * gb, 100 * gb, 100 * gb, 300 * gb, 0), SpaceContext{}, decimal);
+    EXPECT_EQ(summary.findChild<QToolButton*>(QStringLiteral("explainReserved")), nullptr);
+}
+
+TEST(Explanation, NotScannedMentionsSnapshotsOnlyWhenTheyMayHideInIt) {
+    struct Case {
+        const char* name;
+        bool keepsSnapshots;
+        std::optional<uint64_t> snapshotBytes;
+        uint64_t files;
+        bool mentioned;
+        bool purgeableRow;
+    };
+    const Case cases[] = {
+        {"btrfs, snapshot space unknown", true, std::nullopt, 300 * gb, true, false},
+        {"btrfs, snapshot space known", true, 20 * gb, 300 * gb, false, true},
+        {"btrfs, all read", true, std::nullopt, 400 * gb, false, false},
+        {"ext4", false, std::nullopt, 300 * gb, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SpaceBreakdown space(500 * gb, 100 * gb, 100 * gb, c.files, 0, 0, c.snapshotBytes);
+        for (const bool admin : {false, true}) {
+            SpaceContext context;
+            context.keepsSnapshots = c.keepsSnapshots;
+            context.scannedAsAdministrator = admin;
+            const Explanation explanation(Role::unscanned, space, context, decimal);
+            EXPECT_EQ(mentions(explanation.texts(), QStringLiteral("Snapshots of this disk may hold part of it")),
+                      c.mentioned)
+                << (admin ? "as administrator" : "as user");
+        }
+        SpaceSummary summary;
+        summary.setSpace(space, SpaceContext{}, decimal);
+        const std::vector<std::string> titles = legendTitles(summary);
+        EXPECT_EQ(std::count(titles.begin(), titles.end(), "Purgeable"), c.purgeableRow ? 1 : 0);
+    }
 }

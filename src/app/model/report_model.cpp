@@ -155,6 +155,10 @@ void ReportModel::setVolume(std::optional<Volume> volume) {
     if (assign(volume_, std::move(volume))) Q_EMIT volumeChanged();
 }
 
+void ReportModel::setSnapshotBytes(std::optional<uint64_t> bytes) {
+    if (assign(snapshotBytes_, bytes)) Q_EMIT snapshotBytesChanged();
+}
+
 // ---- Derived values
 
 ReportModel::FolderContents ReportModel::folderContents() const {
@@ -188,7 +192,7 @@ const ReportModel::NodeList& ReportModel::largestList() {
 
 std::optional<SpaceBreakdown> ReportModel::spaceBreakdown() const {
     if (!volume_) return std::nullopt;
-    return SpaceBreakdown(*volume_, storage_.size(FileTree::root()), trashed_.bytes());
+    return SpaceBreakdown(*volume_, storage_.size(FileTree::root()), trashed_.bytes(), snapshotBytes_);
 }
 
 QString ReportModel::displayName(NodeID node) const {

@@ -170,6 +170,10 @@ public:
 
     // ---- Observed state
     const std::optional<Volume>& volume() const { return volume_; }
+    // The bytes only the volume's snapshots hold, when the snapshot tool can tell them;
+    // absent otherwise. The capacity bar shows them as purgeable space.
+    const std::optional<uint64_t>& snapshotBytes() const { return snapshotBytes_; }
+    void setSnapshotBytes(std::optional<uint64_t> bytes);
     bool showsSnapshots() const { return showsSnapshots_; }
     void setShowsSnapshots(bool shows);
     int64_t revision() const { return revision_; }
@@ -295,6 +299,7 @@ public:
 
 Q_SIGNALS:
     void volumeChanged();
+    void snapshotBytesChanged();
     void showsSnapshotsChanged();
     void revisionChanged();
     void focusChanged();
@@ -347,6 +352,7 @@ private:
     TreeChanges changes_;
 
     std::optional<Volume> volume_;
+    std::optional<uint64_t> snapshotBytes_;
     bool showsSnapshots_ = false;
     int64_t revision_ = 0;
     NodeID focus_ = FileTree::root();

@@ -31,9 +31,9 @@ void ScanSession::setClosedFolders(const OptionalClosedFolders& closedFolders) {
 std::optional<double> ScanSession::progressFraction() const {
     if (!target_.volume) return std::nullopt;
     const Volume& volume = *target_.volume;
-    // Purgeable space counts as free: it is not what the scan will find.
-    const int64_t used = std::max<int64_t>(0, volume.total - volume.available) -
-                         std::max<int64_t>(0, volume.availableForImportantUsage - volume.available);
+    // Purgeable space counts as free and the file system's reserve is not in use: neither is
+    // what the scan will find.
+    const int64_t used = volume.used() - volume.purgeable();
     const double fraction = static_cast<double>(progress_.bytes) / static_cast<double>(std::max<int64_t>(used, 1));
     return std::min(1.0, fraction);
 }

@@ -62,6 +62,8 @@ QColor CapacityBar::roleColor(Part::Role role, const QPalette& palette) {
         return Theme::primary(palette, 0.62 * 0.55);
     case Part::Role::purgeable:
         return toQColor(RingPalette::swatch(dark ? 1 : 0, dark));
+    case Part::Role::reserved:
+        return toQColor(RingPalette::swatch(5, dark));
     case Part::Role::free:
         return Theme::primary(palette, 0.62 * 0.18);
     }

@@ -15,7 +15,7 @@ class CapacityBar : public QWidget {
 
 public:
     struct Part {
-        enum class Role { files, trashed, unscanned, purgeable, free };
+        enum class Role { files, trashed, unscanned, purgeable, reserved, free };
         Role role;
         int64_t bytes;
         friend bool operator==(const Part&, const Part&) = default;

@@ -17,7 +17,8 @@ constexpr int textWidth = Explanation::popoverWidth - 2 * Explanation::margin;
 } // namespace
 
 bool Explanation::explains(CapacityBar::Part::Role role) {
-    return role == CapacityBar::Part::Role::unscanned || role == CapacityBar::Part::Role::purgeable;
+    using Role = CapacityBar::Part::Role;
+    return role == Role::unscanned || role == Role::purgeable || role == Role::reserved;
 }
 
 Explanation::Explanation(CapacityBar::Part::Role role, const SpaceBreakdown& space, const SpaceContext& context,
@@ -38,6 +39,11 @@ Explanation::Explanation(CapacityBar::Part::Role role, const SpaceBreakdown& spa
         title->setFont(Typography::font(Typography::Style::headline));
         layout->addWidget(title);
         buildPurgeable(space, context, sizeText);
+    } else if (role == CapacityBar::Part::Role::reserved) {
+        auto* title = new QLabel(tr("Reserved by the system"), this);
+        title->setFont(Typography::font(Typography::Style::headline));
+        layout->addWidget(title);
+        buildReserved();
     }
 }
 
@@ -82,17 +88,28 @@ void Explanation::addButton(const QString& title, void (Explanation::*signal)())
 }
 
 void Explanation::buildUnscanned(const SpaceBreakdown& space, const SpaceContext& context) {
+    // Snapshots hold used space that no scan of the live files finds; when nobody could say how
+    // much, it is part of this.
+    const bool snapshotsMayHoldSome = context.keepsSnapshots && !space.snapshots && space.unscanned() >= 1;
+    const auto mentionSnapshots = [&] {
+        if (snapshotsMayHoldSome)
+            addText(tr("Snapshots of this disk may hold part of it: their files are not counted, as they share "
+                       "them with the ones you use."),
+                    true);
+    };
     if (context.scannedAsAdministrator) {
         if (!context.helperPresent || !context.helperHasFullDiskAccess || *context.helperHasFullDiskAccess) {
-            addText(tr("Space Hollowmere doesn't read even as an administrator: the folders the system always "
-                       "protects, such as /private/var/protected, and the disk's own data."));
+            addText(tr("Space Hollowmere doesn't read even as an administrator: folders that refuse even root, "
+                       "such as other users' FUSE mounts, and the disk's own data."));
+            mentionSnapshots();
             return;
         }
         addText(tr("As an administrator Hollowmere read almost everything, but not the private folders of the other "
                    "users: Desktop, Documents, Downloads and Mail. Hollowmere Helper doesn't have Full Disk Access."));
-        addText(tr("Even for an administrator, the folders the system always protects stay closed, such as "
-                   "/private/var/protected. In the list they have a lock and no size."),
+        addText(tr("Even for an administrator, folders that refuse root stay closed, such as other users' FUSE "
+                   "mounts and network folders. In the list they have a lock and no size."),
                 true);
+        mentionSnapshots();
         if (context.offersGiveHelperAccess) addButton(tr("Give Access…"), &Explanation::giveHelperAccessRequested);
         return;
     }
@@ -105,6 +122,7 @@ void Explanation::buildUnscanned(const SpaceBreakdown& space, const SpaceContext
             addPath(context.closedFolderPaths[i]);
         addText(tr("As an administrator Hollowmere reads almost all of them."), true);
     }
+    mentionSnapshots();
     if (!context.hasFullDiskAccess) {
         addText(tr("Some of them need Full Disk Access for Hollowmere."));
         addButton(tr("Open Full Disk Access"), &Explanation::openFullDiskAccessRequested);
@@ -112,20 +130,28 @@ void Explanation::buildUnscanned(const SpaceBreakdown& space, const SpaceContext
 }
 
 void Explanation::buildPurgeable(const SpaceBreakdown& space, const SpaceContext& context, const SizeText& sizeText) {
-    addText(tr("Space the system frees by itself when it needs it: local Time Machine snapshots and caches the "
-               "system can delete."));
+    addText(tr("Space only snapshots of this disk hold: files changed or deleted since a snapshot was taken. "
+               "Old snapshots are deleted on a schedule."));
     if (space.purgeableAmongFiles() >= 1)
-        addText(tr("About %1 of it are files Hollowmere already counted in Files and folders, such as caches. So as "
-                   "not to count them twice, the bar shows only the rest: %2.")
+        addText(tr("About %1 of it are files Hollowmere already counted in Files and folders. So as not to count "
+                   "them twice, the bar shows only the rest: %2.")
                     .arg(sizeText(space.purgeableAmongFiles()), sizeText(space.purgeableBeyondFiles())));
     else
-        addText(tr("The system doesn't say how much each part takes."));
+        addText(tr("Deleting a snapshot frees only what no other snapshot still holds."));
     if (context.hasSnapshotList && context.timeMachineSnapshots > 0) {
         if (context.canDeleteSnapshots)
-            addText(tr("You can delete Time Machine's snapshots yourself, one at a time: you can no longer go back "
-                       "to that moment."));
+            addText(tr("You can delete snapshots yourself, one at a time: you can no longer go back to that "
+                       "moment."));
         addButton(tr("Show Snapshots…"), &Explanation::showSnapshotsRequested);
     }
+}
+
+void Explanation::buildReserved() {
+    addText(tr("Space the file system keeps for the administrator and for its own use, so that the system still "
+               "works when the disk fills up. No folder holds it."));
+    addText(tr("This is why the disk is full before the used space reaches the total: ordinary programs can write "
+               "only into the available space."),
+            true);
 }
 
 } // namespace hollowmere

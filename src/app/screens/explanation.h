@@ -28,10 +28,12 @@ struct SpaceContext {
     bool hasFullDiskAccess = true;
     // Up to three folders the scan could not read.
     QStringList closedFolderPaths;
+    // The volume's file system can keep snapshots inside itself.
+    bool keepsSnapshots = false;
 };
 
-// The text of a "What is this?" popover, for the not-scanned and purgeable parts; its buttons
-// are reported as signals. Other roles have no explanation.
+// The text of a "What is this?" popover, for the not-scanned, purgeable and reserved parts; its
+// buttons are reported as signals. Other roles have no explanation.
 class Explanation : public QWidget {
     Q_OBJECT
 
@@ -60,6 +62,7 @@ private:
     void addButton(const QString& title, void (Explanation::*signal)());
     void buildUnscanned(const SpaceBreakdown& space, const SpaceContext& context);
     void buildPurgeable(const SpaceBreakdown& space, const SpaceContext& context, const SizeText& sizeText);
+    void buildReserved();
 
     CapacityBar::Part::Role role_;
 };

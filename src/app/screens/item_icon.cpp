@@ -8,6 +8,7 @@ std::string_view symbol(FileTree::Kind kind, FileTree::Flags flags) {
     using Flags = FileTree::Flags;
     if (contains(flags, Flags::restricted)) return "lock";
     if (contains(flags, Flags::readAsAdministrator)) return "lock.open";
+    if (isSnapshot(flags)) return "clock";
     if (contains(flags, Flags::mountPoint)) return "externaldrive";
     if (contains(flags, Flags::dataless)) return "icloud";
     switch (kind) {

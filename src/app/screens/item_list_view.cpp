@@ -127,7 +127,7 @@ ItemListView::ItemListView(ReportModel& report, SizeFormat size, ItemMenu::Servi
     connect(model_, &QAbstractItemModel::layoutChanged, this, contentsChanged);
     connect(model_, &QAbstractItemModel::dataChanged, this, [this] { placeSmallItemsRow(); });
     for (auto signal : {&ReportModel::focusChanged, &ReportModel::revisionChanged, &ReportModel::volumeChanged,
-                        &ReportModel::trashedChanged})
+                        &ReportModel::trashedChanged, &ReportModel::snapshotBytesChanged})
         connect(&report, signal, this, &ItemListView::refresh);
     connect(&report, &ReportModel::revealedChanged, this, &ItemListView::scrollToRevealed);
     refresh();
@@ -191,6 +191,7 @@ void ItemListView::showSpace() {
     context.offersAdministratorScan = bool(report_.scanAsAdministrator);
     context.administratorScanTitle = report_.administratorScanTitle ? report_.administratorScanTitle() : QString();
     context.onNonLocalVolume = report_.volume() && !report_.volume()->isLocal;
+    context.keepsSnapshots = report_.volume() && report_.volume()->keepsSnapshots();
     if (HelperClient* helper = report_.helper()) {
         context.helperPresent = helper->state() != HelperClient::State::unavailable;
         context.helperHasFullDiskAccess = helper->helperHasFullDiskAccess();

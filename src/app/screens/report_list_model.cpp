@@ -84,6 +84,8 @@ QString ReportListModel::explanation(const ReportModel& report, NodeID node) {
         return tr("The system protects this folder even from administrators.");
     }
     if (contains(flags, Flags::readAsAdministrator)) return tr("Read as an administrator: ") + path();
+    if (isSnapshot(flags))
+        return tr("A snapshot of this disk: it shares its files with the ones counted here, so it isn't scanned.");
     if (contains(flags, Flags::mountPoint)) return tr("Another disk is mounted here. Scan it from the start page.");
     if (contains(flags, Flags::dataless)) return tr("Stored in the cloud, not on this computer.");
     if (contains(flags, Flags::hardLink)) return tr("Another name for a file counted elsewhere.");

@@ -21,6 +21,19 @@ using Role = CapacityBar::Part::Role;
 
 constexpr int indent = 18;
 
+QString explainButtonName(Role role) {
+    switch (role) {
+    case Role::unscanned:
+        return QStringLiteral("explainUnscanned");
+    case Role::purgeable:
+        return QStringLiteral("explainPurgeable");
+    case Role::reserved:
+        return QStringLiteral("explainReserved");
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 SpaceSummary::SpaceSummary(QWidget* parent)
@@ -31,11 +44,9 @@ SpaceSummary::SpaceSummary(QWidget* parent)
 }
 
 std::vector<CapacityBar::Part> SpaceSummary::parts(const SpaceBreakdown& space) {
-    return {{Role::files, space.files},
-            {Role::trashed, space.trashed},
-            {Role::unscanned, space.unscanned()},
-            {Role::purgeable, space.purgeableBeyondFiles()},
-            {Role::free, space.available}};
+    return {{Role::files, space.files},           {Role::trashed, space.trashed},
+            {Role::unscanned, space.unscanned()}, {Role::purgeable, space.purgeableBeyondFiles()},
+            {Role::reserved, space.reserved},     {Role::free, space.available}};
 }
 
 void SpaceSummary::setSpace(const SpaceBreakdown& space, const SpaceContext& context, const SizeText& sizeText) {
@@ -73,8 +84,7 @@ void SpaceSummary::toggleExplanation(Role role) {
     });
     popover_ = popover;
     popover->adjustSize();
-    const QWidget* anchor = findChild<QToolButton*>(role == Role::unscanned ? QStringLiteral("explainUnscanned")
-                                                                            : QStringLiteral("explainPurgeable"));
+    const QWidget* anchor = findChild<QToolButton*>(explainButtonName(role));
     const QPoint at = anchor ? anchor->mapToGlobal(QPoint(anchor->width() / 2 - popover->width() / 2, anchor->height()))
                              : mapToGlobal(QPoint(0, height()));
     popover->move(at);
@@ -97,8 +107,7 @@ void SpaceSummary::addLegend(Role role, const QString& title, int64_t bytes) {
     line->setSpacing(4);
     line->addWidget(legend, 1);
     auto* info = new QToolButton(this);
-    info->setObjectName(role == Role::unscanned ? QStringLiteral("explainUnscanned")
-                                                : QStringLiteral("explainPurgeable"));
+    info->setObjectName(explainButtonName(role));
     info->setAutoRaise(true);
     info->setIcon(Symbols::icon("info.circle"));
     info->setIconSize(QSize(14, 14));
@@ -147,7 +156,7 @@ void SpaceSummary::rebuild() {
         const int n = context_.timeMachineSnapshots;
         auto* text =
             new QLabel(countedText("hollowmere::SpaceSummary",
-                                   QT_TRANSLATE_N_NOOP("hollowmere::SpaceSummary", "%1 Time Machine snapshots"), n),
+                                   QT_TRANSLATE_N_NOOP("hollowmere::SpaceSummary", "%1 snapshots"), n),
                        this);
         text->setFont(Typography::font(Typography::Style::callout));
         QPalette p = text->palette();
@@ -164,6 +173,7 @@ void SpaceSummary::rebuild() {
         line->addStretch();
         rows_->addLayout(line);
     }
+    if (space_.reserved >= 1) addLegend(Role::reserved, tr("Reserved by the system"), space_.reserved);
     addLegend(Role::free, tr("Available"), space_.available);
 }
 

@@ -15,8 +15,8 @@ class QVBoxLayout;
 namespace hollowmere {
 
 // How a whole volume's space splits: the capacity bar, a legend row per part, "What is this?"
-// buttons that open an explanation popover for the not-scanned and purgeable parts, and the
-// buttons to scan as administrator and to show the snapshots. Its actions are signals.
+// buttons that open an explanation popover for the not-scanned, purgeable and reserved parts,
+// and the buttons to scan as administrator and to show the snapshots. Its actions are signals.
 class SpaceSummary : public QWidget {
     Q_OBJECT
 
@@ -26,7 +26,7 @@ public:
     void setSpace(const SpaceBreakdown& space, const SpaceContext& context, const SizeText& sizeText);
 
     // The bar's parts for a breakdown: files, trashed, not scanned, purgeable beyond the files,
-    // available.
+    // reserved by the file system, available.
     static std::vector<CapacityBar::Part> parts(const SpaceBreakdown& space);
 
     // The role whose explanation is open.

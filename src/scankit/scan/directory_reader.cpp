@@ -5,8 +5,12 @@
 #include "scankit/scan/hard_link_set.h"
 
 #include <fcntl.h>
+#include <linux/btrfs.h>
+#include <linux/magic.h>
 #include <linux/openat2.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -113,6 +117,25 @@ uint32_t objectType(uint16_t mode) {
     }
 }
 
+// The inode number of every btrfs subvolume's root folder.
+constexpr uint64_t btrfsSubvolumeRootInode = 256;
+
+// Whether the folder `name` in `folder` is the root of a btrfs subvolume made as a snapshot of
+// another (it has a parent UUID). Any user who can open the folder may ask. A folder that
+// cannot be opened is no snapshot: reading it fails later as for any closed folder.
+bool isBtrfsSnapshot(int folder, const char* name) {
+    UniqueFd subvolume(::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!subvolume) return false;
+    struct statfs fs {};
+    if (::fstatfs(subvolume.get(), &fs) != 0 || fs.f_type != BTRFS_SUPER_MAGIC) return false;
+    btrfs_ioctl_get_subvol_info_args info{};
+    // Some kernels answer a success with 1 rather than 0.
+    if (::ioctl(subvolume.get(), BTRFS_IOC_GET_SUBVOL_INFO, &info) < 0) return false;
+    for (const __u8 byte : info.parent_uuid)
+        if (byte != 0) return true;
+    return false;
+}
+
 } // namespace
 
 DirectoryReader::DirectoryReader()
@@ -190,9 +213,7 @@ int DirectoryReader::read(const std::string& path, Listing& listing, HardLinkSet
             entry.device = (uint64_t{stx.stx_dev_major} << 32) | stx.stx_dev_minor;
             entry.fileId = stx.stx_ino;
             if (entry.objectType == ListedEntry::directory) {
-                if (stx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) {
-                    entry.onMount = stx.stx_attributes & STATX_ATTR_MOUNT_ROOT;
-                } else {
+                const auto onOtherDevice = [&] {
                     if (!haveFolderDevice) {
                         struct statx own {};
                         const int ownStatus =
@@ -207,12 +228,19 @@ int DirectoryReader::read(const std::string& path, Listing& listing, HardLinkSet
                             haveFolderDevice = true;
                         }
                     }
-                    entry.onMount =
-                        haveFolderDevice && (stx.stx_dev_major != folderMajor || stx.stx_dev_minor != folderMinor);
+                    return haveFolderDevice && (stx.stx_dev_major != folderMajor || stx.stx_dev_minor != folderMinor);
+                };
+                if (stx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) {
+                    entry.onMount = stx.stx_attributes & STATX_ATTR_MOUNT_ROOT;
+                } else {
+                    entry.onMount = onOtherDevice();
                 }
                 if (stx.stx_attributes_mask & STATX_ATTR_AUTOMOUNT) {
                     entry.onMount = entry.onMount || (stx.stx_attributes & STATX_ATTR_AUTOMOUNT);
                 }
+                // A btrfs subvolume that is not mounted: the root folder of a device of its own.
+                if (!entry.onMount && stx.stx_ino == btrfsSubvolumeRootInode && onOtherDevice())
+                    entry.isSnapshot = isBtrfsSnapshot(folder.get(), name);
             }
             listing.append(entry, hardLinks);
         }

@@ -14,7 +14,8 @@ class HardLinkSet;
 // Lists one folder: opens it by path without following a link anywhere in the path, reads
 // its entries with getdents64 into a 256 KiB buffer and asks statx for each entry's type,
 // link count, mount status and allocated blocks, relative to the folder's descriptor. Never
-// follows a link, never enters anything, never reads contents. One reader per worker thread.
+// follows a link, never enters anything, never reads contents. A folder that is a btrfs
+// snapshot is marked so. One reader per worker thread.
 class DirectoryReader {
 public:
     static constexpr size_t bufferSize = 262144;
@@ -35,6 +36,9 @@ public:
     // depth (paths longer than PATH_MAX are opened piece by piece). Returns the descriptor, or
     // -1 with errno set.
     static int openFolder(const char* path);
+
+    // Whether the folder at `path` is a btrfs subvolume made as a snapshot of another.
+    static bool isSnapshot(const char* path);
 
 private:
     std::unique_ptr<std::byte[]> buffer_;

@@ -34,6 +34,7 @@ void Listing::append(const ListedEntry& entry, HardLinkSet& hardLinks) {
         case ListedEntry::directory:
             kind = PackageRule::matches(name) ? Kind::package : Kind::folder;
             size = 0; // a container's size is what is found inside it
+            if (entry.isSnapshot) flags |= snapshotFlags;
             break;
         case ListedEntry::symlink:
             kind = Kind::symlink;

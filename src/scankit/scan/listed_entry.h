@@ -23,7 +23,8 @@ struct ListedEntry {
     uint32_t fileFlags = 0;
     uint64_t device = 0; // with `fileId`, keys the hard-link set
     uint64_t fileId = 0;
-    bool onMount = false; // a directory on which a file system is mounted
+    bool onMount = false;    // a directory on which a file system is mounted
+    bool isSnapshot = false; // a directory that is a btrfs snapshot of another subvolume
     uint32_t linkCount = 1;
     uint64_t allocatedSize = 0;
 };

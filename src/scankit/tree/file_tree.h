@@ -277,6 +277,13 @@ constexpr bool intersects(FileTree::Flags set, FileTree::Flags wanted) {
     return (set & wanted) != FileTree::Flags::none;
 }
 
+// A btrfs snapshot inside the scanned folder carries both bits: like a mount point it is not
+// entered, and like a second name its data is the live files', counted where they are.
+constexpr FileTree::Flags snapshotFlags = FileTree::Flags::mountPoint | FileTree::Flags::hardLink;
+constexpr bool isSnapshot(FileTree::Flags flags) {
+    return contains(flags, snapshotFlags);
+}
+
 } // namespace hollowmere
 
 template <> struct std::hash<hollowmere::NodeID> {

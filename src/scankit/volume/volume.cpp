@@ -49,6 +49,7 @@ std::optional<Volume> makeVolume(const MountEntry& mount, const VolumeProbe& pro
     volume.total = capacity->total;
     volume.available = std::max<int64_t>(0, capacity->available);
     volume.availableForImportantUsage = volume.available;
+    volume.reserved = std::max<int64_t>(0, capacity->reserved);
     if (std::optional<std::string> label = probe.label(mount); label && !label->empty()) {
         volume.name = std::move(*label);
     } else if (const std::string_view last = lastComponent(mount.mountPoint); !last.empty() && last != "/") {
@@ -86,11 +87,15 @@ bool isDigit(char c) {
 } // namespace
 
 int64_t Volume::used() const {
-    return std::max<int64_t>(0, Saturating::subtract(total, available));
+    return std::max<int64_t>(0, Saturating::subtract(Saturating::subtract(total, available), reserved));
 }
 
 int64_t Volume::purgeable() const {
     return std::max<int64_t>(0, Saturating::subtract(availableForImportantUsage, available));
+}
+
+bool Volume::keepsSnapshots() const {
+    return format == "Btrfs" || format == "ZFS" || format == "bcachefs";
 }
 
 bool Volume::isVolumeMount(const MountEntry& mount) {
@@ -246,6 +251,7 @@ size_t std::hash<hollowmere::Volume>::operator()(const hollowmere::Volume& volum
     mix(std::hash<int64_t>()(volume.total));
     mix(std::hash<int64_t>()(volume.available));
     mix(std::hash<int64_t>()(volume.availableForImportantUsage));
+    mix(std::hash<int64_t>()(volume.reserved));
     const unsigned flags = (volume.isStartupDisk ? 1u : 0u) | (volume.isInternal ? 2u : 0u) |
                            (volume.isEjectable ? 4u : 0u) | (volume.isReadOnly ? 8u : 0u) | (volume.isLocal ? 16u : 0u);
     mix(flags);

@@ -22,6 +22,9 @@ struct Volume {
     // Free space plus what the system could purge on demand; never below `available`. Linux
     // has no purgeable space, so it equals `available` here.
     int64_t availableForImportantUsage = 0;
+    // Free space the file system keeps for the administrator and its own use: neither
+    // available nor used by any file.
+    int64_t reserved = 0;
     bool isStartupDisk = false;
     bool isInternal = false;
     bool isEjectable = false;
@@ -30,8 +33,12 @@ struct Volume {
     std::optional<std::string> format;
 
     const std::string& id() const { return url; }
+    // Space in use: the total without the available space and the reserve.
     int64_t used() const;
     int64_t purgeable() const;
+    // Whether the file system can keep snapshots inside itself (btrfs, ZFS, bcachefs), whose
+    // space no scan of the live files finds.
+    bool keepsSnapshots() const;
 
     // The volume mounted at `mountPoint` (trailing slashes ignored); absent when nothing that
     // counts as a volume is mounted there or its capacity cannot be read or is 0.

@@ -96,7 +96,7 @@ public:
         if (::lstat(mount.mountPoint.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
         struct statvfs fs {};
         if (::statvfs(mount.mountPoint.c_str(), &fs) != 0) return std::nullopt;
-        return Capacity{Saturating::multiply(fs.f_blocks, fs.f_frsize), Saturating::multiply(fs.f_bavail, fs.f_frsize)};
+        return Capacity::fromBlocks(fs.f_blocks, fs.f_bfree, fs.f_bavail, fs.f_frsize);
     }
 
     Device device(const MountEntry& mount) const override {
@@ -138,6 +138,13 @@ int hexValue(char c) {
 }
 
 } // namespace
+
+VolumeProbe::Capacity VolumeProbe::Capacity::fromBlocks(uint64_t blocks, uint64_t freeBlocks, uint64_t availableBlocks,
+                                                        uint64_t blockSize) {
+    const uint64_t reservedBlocks = freeBlocks > availableBlocks ? freeBlocks - availableBlocks : 0;
+    return Capacity{Saturating::multiply(blocks, blockSize), Saturating::multiply(availableBlocks, blockSize),
+                    Saturating::multiply(reservedBlocks, blockSize)};
+}
 
 const VolumeProbe& VolumeProbe::system() {
     static const SystemVolumeProbe probe;

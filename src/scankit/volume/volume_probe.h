@@ -16,6 +16,12 @@ public:
     struct Capacity {
         int64_t total = 0;     // f_blocks x f_frsize
         int64_t available = 0; // f_bavail x f_frsize
+        // What the file system keeps back from ordinary users, (f_bfree - f_bavail) x f_frsize:
+        // the root reserve of ext2/3/4 and the like. Never negative.
+        int64_t reserved = 0;
+
+        // The capacity from statvfs's block counts, saturating rather than wrapping.
+        static Capacity fromBlocks(uint64_t blocks, uint64_t freeBlocks, uint64_t availableBlocks, uint64_t blockSize);
     };
     struct Device {
         bool isInternal = false;
