@@ -20,7 +20,9 @@ LocalSnapshot LocalSnapshot::from(const SnapperSnapshot& s) {
     // Snapper's cleanup never deletes the snapshot the system boots from.
     snapshot.purgeable = !s.cleanup.empty() && !s.isDefault;
     QStringList parts{snapshot.uuid};
-    if (snapshot.date) parts << QDateTime::fromSecsSinceEpoch(*snapshot.date, QTimeZone::utc()).toString(Qt::ISODate);
+    if (snapshot.date)
+        parts << QDateTime::fromSecsSinceEpoch(*snapshot.date, QTimeZone::utc())
+                     .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
     if (!snapshot.description.isEmpty()) parts << snapshot.description;
     snapshot.name = parts.join(QStringLiteral(" · "));
     return snapshot;

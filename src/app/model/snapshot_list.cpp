@@ -246,8 +246,10 @@ QCoro::Task<> SnapshotList::remove(LocalSnapshot snapshot) {
         co_await fail(label, *deleted.error);
         co_return;
     }
-    const int64_t after =
-        co_await settledAvailable([available, mountPoint] { return available(mountPoint); }, environment_.sleep);
+    // Named, not temporaries of the co_await expression: GCC 12 destroys those twice.
+    std::function<int64_t()> read = [available, mountPoint] { return available(mountPoint); };
+    QCoro::Task<int64_t> settling = settledAvailable(std::move(read), environment_.sleep);
+    const int64_t after = co_await settling;
     if (!self) co_return;
     setOutcome(Outcome{Outcome::Kind::deleted, label, std::max<int64_t>(0, after - before), before, after, {}});
 
