@@ -3,6 +3,9 @@
 #include "model/size_format.h"
 #include "screens/item_menu.h"
 #include "screens/screen_page.h"
+#include "screens/snapshots_sheet.h"
+
+#include <QPointer>
 
 class QLabel;
 class QMenu;
@@ -33,6 +36,8 @@ public:
     ListPane& listPane() const { return *pane_; }
     CleanupBar& cleanupBar() const { return *cleanupBar_; }
     QAction* toolbarAction(const QString& objectName) const;
+    // The snapshots sheet while it is shown, else null.
+    SnapshotsSheet* snapshotsSheet() const { return snapshotsSheet_; }
 
     QString title() const override;
     QString subtitle() const override;
@@ -45,6 +50,7 @@ private:
     void refresh();
     void buildRescanMenu();
     void placeIndicator();
+    void showSnapshotsSheet();
 
     AppDelegate& delegate_;
     ReportModel& report_;
@@ -55,6 +61,7 @@ private:
     CleanupBar* cleanupBar_ = nullptr;
     QMenu* rescanMenu_ = nullptr;
     QList<QAction*> toolbar_;
+    QPointer<SnapshotsSheet> snapshotsSheet_;
 };
 
 } // namespace hollowmere
