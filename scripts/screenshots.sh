@@ -23,7 +23,7 @@ mkdir -p docs/screenshots
 QT_QPA_PLATFORM=xcb QT_STYLE_OVERRIDE=Fusion QT_FONT_DPI=96 \
   xvfb-run -a -s "-screen 0 1920x1200x24" "$build/tests/screens/screens_gallery" docs/screenshots
 # The main window's screens, the cleanup tray, the confirmation, a notice, the About window, the
-# tip prompt and the administrator steps sheet.
+# tip prompt, the administrator steps sheet and the snapshots sheet.
 QT_QPA_PLATFORM=xcb QT_STYLE_OVERRIDE=Fusion QT_FONT_DPI=96 \
   xvfb-run -a -s "-screen 0 1920x1200x24" "$build/tests/app_windows/app_gallery" docs/screenshots
 ls docs/screenshots/*.png

@@ -88,7 +88,6 @@ SnapshotsSheet::SnapshotsSheet(SnapshotList& snapshots, SizeFormat size, std::fu
     setFixedWidth(sheetWidth);
     auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
-    frame->setSizeConstraint(QLayout::SetFixedSize);
     refresher_.setInterval(refreshInterval);
     connect(&refresher_, &QTimer::timeout, this, &SnapshotsSheet::tick);
     connect(&snapshots, &SnapshotList::changed, this, &SnapshotsSheet::build);
@@ -218,8 +217,9 @@ void SnapshotsSheet::build() {
     }
     scroll->setWidget(box);
     scroll->viewport()->setAutoFillBackground(false);
-    box->adjustSize();
-    scroll->setFixedHeight(std::min(listMaximumHeight, box->sizeHint().height()));
+    const int inner = sheetWidth - 48;
+    const int wanted = rows->hasHeightForWidth() ? rows->heightForWidth(inner) : box->sizeHint().height();
+    scroll->setFixedHeight(std::min(listMaximumHeight, wanted));
     column->addWidget(scroll);
 
     if (list.system()) {
@@ -238,6 +238,9 @@ void SnapshotsSheet::build() {
     });
     buttons->addWidget(done);
     column->addLayout(buttons);
+    // As tall as the wrapped texts need at the sheet's width.
+    const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(sheetWidth) : sizeHint().height();
+    setFixedHeight(height);
 }
 
 QWidget* SnapshotsSheet::outcomeBox() {
@@ -327,7 +330,7 @@ QWidget* SnapshotsSheet::row(const LocalSnapshot& snapshot) {
             if (snapshots_) snapshots_->setOutcome(std::nullopt);
             ask(snapshot);
         });
-        line->addWidget(remove);
+        line->addWidget(remove, 0, Qt::AlignVCenter);
     }
     return row;
 }
