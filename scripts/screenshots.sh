@@ -4,7 +4,7 @@
 # bars, space summary and its explanations, path bars, map, scan spinner), and the main window's
 # start screen, scanning screen, a report (its folder list and its largest files), its cleanup
 # tray filled, the move confirmation, the notice after a move, the About window, the tip prompt
-# and the administrator steps sheet.
+# the administrator steps sheet and the snapshots sheet.
 # HOLLOWMERE_SCREENSHOTS_BUILD chooses the build folder (default: build-screenshots).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -165,6 +165,9 @@ DeleteSnapshotReply remove(const std::string& config, uint32_t number) {
         return r;
     });
     if (auto* f = std::get_if<SnapperFailure>(&deleted)) return {*f};
+    // btrfs frees a deleted subvolume's space in the background; Sync waits until it has, so
+    // the caller measures what came back. A failed wait does not undo the delete.
+    call(bus, "Sync", deleteTimeout, [&](sd_bus_message* m) { return sd_bus_message_append(m, "s", config.c_str()); });
     return {};
 }
 

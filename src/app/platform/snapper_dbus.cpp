@@ -160,7 +160,12 @@ QCoro::Task<DeleteSnapshotReply> SnapperDBus::deleteSnapshot(std::string config,
     const QDBusMessage request = call(QStringLiteral("DeleteSnapshots"),
                                       {QString::fromStdString(config), QVariant::fromValue(QList<uint>{number})});
     const QDBusMessage reply = co_await bus.asyncCall(request, deleteTimeout);
-    co_return DeleteSnapshotReply{failureOf(reply, noSignature)};
+    std::optional<SnapperFailure> failure = failureOf(reply, noSignature);
+    if (failure) co_return DeleteSnapshotReply{std::move(failure)};
+    // btrfs frees a deleted subvolume's space in the background; Sync waits until it has.
+    const QDBusMessage sync = call(QStringLiteral("Sync"), {QString::fromStdString(config)});
+    co_await bus.asyncCall(sync, deleteTimeout);
+    co_return DeleteSnapshotReply{};
 }
 
 } // namespace hollowmere
