@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
         TrashOwnerRequest{"/home/ann/a"},
         MoveToTrashRequest{"/home/ann/a", 1700000000.25},
         PutBackRequest{"/home/ann/.local/share/Trash/files/a", "/home/ann/a", 2049, 1234},
+        ListSnapshotsRequest{"root"},
+        DeleteSnapshotRequest{"root", 42},
     };
     for (const HelperRequest& request : requests)
         frames.push_back(encodeRequest(1, request));
@@ -35,6 +37,12 @@ int main(int argc, char** argv) {
         TrashOwnerReply{1000, "ann", false, std::nullopt},
         MoveToTrashReply{"/t/files/a", 1000, 2049, 1234, std::nullopt},
         PutBackReply{"taken"},
+        ListSnapshotsReply{{SnapperSnapshot{0, 0, "current", "", -1, false},
+                            SnapperSnapshot{42, 1700000000, "before update", "number", 209715200, false}},
+                           std::nullopt},
+        ListSnapshotsReply{{}, SnapperFailure{"error.no_permissions", "org.freedesktop.DBus.Error.Failed"}},
+        DeleteSnapshotReply{std::nullopt},
+        DeleteSnapshotReply{SnapperFailure{"error.snapshot_in_use", ""}},
     };
     for (const HelperReply& reply : replies)
         frames.push_back(encodeReply(2, reply));

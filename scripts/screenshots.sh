@@ -5,8 +5,9 @@
 # with its reserve and on btrfs with snapshots), and the main window's
 # start screen, scanning screen, a report (its folder list and its largest files), its cleanup
 # tray filled, the move confirmation, the notice after a move, the About window, the tip prompt,
-# the administrator steps sheet, the terms of use, the problem report and both settings panes;
-# then the report, its confirmation and those new screens in Italian (the names end in -it).
+# the administrator steps sheet, the snapshots sheet, the terms of use, the problem report and
+# both settings panes; then the report, its confirmation and those new screens in Italian (the
+# names end in -it).
 # HOLLOWMERE_SCREENSHOTS_BUILD chooses the build folder (default: build-screenshots).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,7 +26,7 @@ mkdir -p docs/screenshots
 QT_QPA_PLATFORM=xcb QT_STYLE_OVERRIDE=Fusion QT_FONT_DPI=96 \
   xvfb-run -a -s "-screen 0 1920x1200x24" "$build/tests/screens/screens_gallery" docs/screenshots
 # The main window's screens, the cleanup tray, the confirmation, a notice, the About window, the
-# tip prompt and the administrator steps sheet.
+# tip prompt, the administrator steps sheet and the snapshots sheet.
 QT_QPA_PLATFORM=xcb QT_STYLE_OVERRIDE=Fusion QT_FONT_DPI=96 \
   xvfb-run -a -s "-screen 0 1920x1200x24" "$build/tests/app_windows/app_gallery" docs/screenshots
 ls docs/screenshots/*.png

@@ -2,6 +2,7 @@
 
 #include "moved_mark.h"
 #include "scan_time.h"
+#include "snapper_bus.h"
 
 #include "helperlink/failure_words.h"
 #include "scankit/base/cancellation.h"
@@ -60,13 +61,15 @@ std::string scanFailureText(const std::exception_ptr& error) {
 } // namespace
 
 HelperService::HelperService(uint32_t callerUID, Authorise authorise, std::string build, Send send, HelperLog& log,
-                             Quit quit)
+                             Quit quit, Snapper snapper)
     : callerUID_(callerUID)
     , authorise_(std::move(authorise))
     , build_(std::move(build))
     , send_(std::move(send))
     , log_(log)
-    , quit_(std::move(quit)) {}
+    , quit_(std::move(quit))
+    , snapper_{snapper.list ? std::move(snapper.list) : SnapperBus::list,
+               snapper.remove ? std::move(snapper.remove) : SnapperBus::remove} {}
 
 HelperService::~HelperService() {
     cancelScan();
@@ -93,6 +96,10 @@ void HelperService::handle(uint32_t requestId, const HelperRequest& request) {
                 moveToTrash(requestId, r);
             else if constexpr (std::is_same_v<R, PutBackRequest>)
                 putBack(requestId, r);
+            else if constexpr (std::is_same_v<R, ListSnapshotsRequest>)
+                listSnapshots(requestId, r);
+            else if constexpr (std::is_same_v<R, DeleteSnapshotRequest>)
+                deleteSnapshot(requestId, r);
             else
                 static_assert(!sizeof(R), "every request is handled");
         },
@@ -266,6 +273,32 @@ void HelperService::putBack(uint32_t id, const PutBackRequest& request) {
     }
     log_.notice({"refused to put back ", HelperLog::privately(request.original), ": ", failure});
     reply.error = failure;
+    send_(id, reply);
+}
+
+namespace {
+SnapperFailure notAnAdministrator() {
+    return SnapperFailure{std::string(FailureWords::notAnAdministrator), {}};
+}
+} // namespace
+
+// Snapper is asked on the handling thread: a list is quick, and a delete is what the caller
+// waits for.
+void HelperService::listSnapshots(uint32_t id, const ListSnapshotsRequest& request) {
+    if (!authorised()) return send_(id, ListSnapshotsReply{{}, notAnAdministrator()});
+    send_(id, snapper_.list(request.config));
+}
+
+void HelperService::deleteSnapshot(uint32_t id, const DeleteSnapshotRequest& request) {
+    if (!authorised()) return send_(id, DeleteSnapshotReply{notAnAdministrator()});
+    const std::string what =
+        "snapshot " + std::to_string(request.number) + " of snapper configuration " + request.config;
+    DeleteSnapshotReply reply = snapper_.remove(request.config, request.number);
+    if (reply.error) {
+        log_.notice({"refused to delete ", what, " for uid ", std::to_string(callerUID_), ": ", reply.error->name});
+    } else {
+        log_.notice({"deleted ", what, " for uid ", std::to_string(callerUID_)});
+    }
     send_(id, reply);
 }
 

@@ -13,6 +13,57 @@ template <class... F> Overloaded(F...) -> Overloaded<F...>;
     throw FrameError("no " + std::string(direction) + " numbered " + std::to_string(number));
 }
 
+void writeFailure(FieldWriter& out, const std::optional<SnapperFailure>& failure) {
+    out.boolean(failure.has_value());
+    if (!failure) return;
+    out.string(failure->name);
+    out.string(failure->message);
+}
+
+std::optional<SnapperFailure> readFailure(FieldReader& in) {
+    if (!in.boolean()) return std::nullopt;
+    SnapperFailure failure;
+    failure.name = in.string();
+    failure.message = in.string();
+    return failure;
+}
+
+uint32_t readNumber(FieldReader& in) {
+    const int64_t number = in.int64();
+    if (number < 0 || number > int64_t(UINT32_MAX)) throw FrameError("snapshot number out of range");
+    return static_cast<uint32_t>(number);
+}
+
+void writeSnapshots(FieldWriter& out, const std::vector<SnapperSnapshot>& snapshots) {
+    out.int64(static_cast<int64_t>(snapshots.size()));
+    for (const SnapperSnapshot& s : snapshots) {
+        out.int64(s.number);
+        out.int64(s.date);
+        out.string(s.description);
+        out.string(s.cleanup);
+        out.int64(s.usedSpace);
+        out.boolean(s.isDefault);
+    }
+}
+
+// No reservation from the count: a hostile count runs out of fields long before memory.
+std::vector<SnapperSnapshot> readSnapshots(FieldReader& in) {
+    const int64_t count = in.int64();
+    if (count < 0) throw FrameError("negative snapshot count");
+    std::vector<SnapperSnapshot> snapshots;
+    for (int64_t i = 0; i < count; ++i) {
+        SnapperSnapshot s;
+        s.number = readNumber(in);
+        s.date = in.int64();
+        s.description = in.string();
+        s.cleanup = in.string();
+        s.usedSpace = in.int64();
+        s.isDefault = in.boolean();
+        snapshots.push_back(std::move(s));
+    }
+    return snapshots;
+}
+
 } // namespace
 
 bool expectsReply(HelperMessage message) {
@@ -32,6 +83,8 @@ HelperMessage messageOf(const HelperReply& reply) {
                           [](const TrashOwnerReply&) { return HelperMessage::trashOwner; },
                           [](const MoveToTrashReply&) { return HelperMessage::moveToTrash; },
                           [](const PutBackReply&) { return HelperMessage::putBack; },
+                          [](const ListSnapshotsReply&) { return HelperMessage::listSnapshots; },
+                          [](const DeleteSnapshotReply&) { return HelperMessage::deleteSnapshot; },
                       },
                       reply);
 }
@@ -55,6 +108,11 @@ HelperFrame encodeRequest(uint32_t requestId, const HelperRequest& request) {
                        out.string(r.original);
                        out.int32(r.device);
                        out.uint64(r.inode);
+                   },
+                   [&](const ListSnapshotsRequest& r) { out.string(r.config); },
+                   [&](const DeleteSnapshotRequest& r) {
+                       out.string(r.config);
+                       out.int64(r.number);
                    },
                },
                request);
@@ -94,6 +152,11 @@ HelperFrame encodeReply(uint32_t requestId, const HelperReply& reply) {
                        out.optionalString(r.error);
                    },
                    [&](const PutBackReply& r) { out.optionalString(r.error); },
+                   [&](const ListSnapshotsReply& r) {
+                       writeSnapshots(out, r.snapshots);
+                       writeFailure(out, r.error);
+                   },
+                   [&](const DeleteSnapshotReply& r) { writeFailure(out, r.error); },
                },
                reply);
     return frame;
@@ -134,6 +197,16 @@ HelperRequest decodeRequest(const HelperFrame& frame) {
         r.original = in.string();
         r.device = in.int32();
         r.inode = in.uint64();
+        request = std::move(r);
+        break;
+    }
+    case HelperMessage::listSnapshots:
+        request = ListSnapshotsRequest{in.string()};
+        break;
+    case HelperMessage::deleteSnapshot: {
+        DeleteSnapshotRequest r;
+        r.config = in.string();
+        r.number = readNumber(in);
         request = std::move(r);
         break;
     }
@@ -195,6 +268,16 @@ HelperReply decodeReply(const HelperFrame& frame) {
     }
     case HelperMessage::putBack:
         reply = PutBackReply{in.optionalString()};
+        break;
+    case HelperMessage::listSnapshots: {
+        ListSnapshotsReply r;
+        r.snapshots = readSnapshots(in);
+        r.error = readFailure(in);
+        reply = std::move(r);
+        break;
+    }
+    case HelperMessage::deleteSnapshot:
+        reply = DeleteSnapshotReply{readFailure(in)};
         break;
     default: // cancelScan has no reply
         unknown(frame.message, "reply");

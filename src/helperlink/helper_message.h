@@ -1,6 +1,7 @@
 #pragma once
 
 #include "helper_frame.h"
+#include "snapper_snapshot.h"
 
 #include <cstdint>
 #include <optional>
@@ -10,17 +11,19 @@
 
 namespace hollowmere {
 
-// The eight messages the app sends to the helper, by their number on the wire. The helper
+// The ten messages the app sends to the helper, by their number on the wire. The helper
 // answers every message but cancelScan exactly once, with a reply of the same number.
 enum class HelperMessage : uint8_t {
-    hello = 1,        // open to all
-    quit = 2,         // open to all; the helper ends 0.2 s after replying
-    scan = 3,         // administrators
-    scanProgress = 4, // open to all
-    cancelScan = 5,   // open to all; no reply
-    trashOwner = 6,   // administrators
-    moveToTrash = 7,  // administrators
-    putBack = 8,      // administrators
+    hello = 1,           // open to all
+    quit = 2,            // open to all; the helper ends 0.2 s after replying
+    scan = 3,            // administrators
+    scanProgress = 4,    // open to all
+    cancelScan = 5,      // open to all; no reply
+    trashOwner = 6,      // administrators
+    moveToTrash = 7,     // administrators
+    putBack = 8,         // administrators
+    listSnapshots = 9,   // administrators
+    deleteSnapshot = 10, // administrators
 };
 
 bool expectsReply(HelperMessage message);
@@ -57,6 +60,18 @@ struct PutBackRequest {
     int32_t device = 0;
     uint64_t inode = 0;
     friend bool operator==(const PutBackRequest&, const PutBackRequest&) = default;
+};
+
+// The snapshots of one snapper configuration, as root lists them.
+struct ListSnapshotsRequest {
+    std::string config;
+    friend bool operator==(const ListSnapshotsRequest&, const ListSnapshotsRequest&) = default;
+};
+// Deletes one snapshot of a configuration and replies once snapper has done so.
+struct DeleteSnapshotRequest {
+    std::string config;
+    uint32_t number = 0;
+    friend bool operator==(const DeleteSnapshotRequest&, const DeleteSnapshotRequest&) = default;
 };
 
 // Replies, helper -> app. An error is one of the FailureWords or another short text.
@@ -100,11 +115,22 @@ struct PutBackReply {
     friend bool operator==(const PutBackReply&, const PutBackReply&) = default;
 };
 
+struct ListSnapshotsReply {
+    std::vector<SnapperSnapshot> snapshots;
+    std::optional<SnapperFailure> error;
+    friend bool operator==(const ListSnapshotsReply&, const ListSnapshotsReply&) = default;
+};
+struct DeleteSnapshotReply {
+    std::optional<SnapperFailure> error;
+    friend bool operator==(const DeleteSnapshotReply&, const DeleteSnapshotReply&) = default;
+};
+
 // The alternatives stand in message-number order.
-using HelperRequest = std::variant<HelloRequest, QuitRequest, ScanRequest, ScanProgressRequest, CancelScanRequest,
-                                   TrashOwnerRequest, MoveToTrashRequest, PutBackRequest>;
-using HelperReply =
-    std::variant<HelloReply, QuitReply, ScanReply, ScanProgressReply, TrashOwnerReply, MoveToTrashReply, PutBackReply>;
+using HelperRequest =
+    std::variant<HelloRequest, QuitRequest, ScanRequest, ScanProgressRequest, CancelScanRequest, TrashOwnerRequest,
+                 MoveToTrashRequest, PutBackRequest, ListSnapshotsRequest, DeleteSnapshotRequest>;
+using HelperReply = std::variant<HelloReply, QuitReply, ScanReply, ScanProgressReply, TrashOwnerReply, MoveToTrashReply,
+                                 PutBackReply, ListSnapshotsReply, DeleteSnapshotReply>;
 
 HelperMessage messageOf(const HelperRequest& request);
 HelperMessage messageOf(const HelperReply& reply);

@@ -23,6 +23,7 @@
 #include "screens/scanning_view.h"
 #include "screens/settings_window.h"
 #include "screens/terms_view.h"
+#include "screens/snapshots_sheet.h"
 #include "screens/theme.h"
 #include "screens/tip_prompt_view.h"
 #include "support/tree_builder.h"
@@ -106,6 +107,19 @@ FileTree oddTree() {
     b.add(deep + 1, {{"clip-0001.mov", Kind::file, 2'400'000'000}, {"clip-0002.mov", Kind::file, 1'300'000'000}});
     return b.build();
 }
+
+// Snapper with two snapshots its cleanup deletes and the one the system boots from, sizes known.
+class FixedSnapper : public SnapshotTool {
+public:
+    QCoro::Task<Configs> listConfigs() override { co_return Configs{{{"root", "/"}}, std::nullopt}; }
+    QCoro::Task<ListSnapshotsReply> listSnapshots(std::string) override {
+        co_return ListSnapshotsReply{{{1, 1'765'000'000, "first root filesystem", "", 16'384, true},
+                                      {41, 1'765'500'000, "zypp(zypper) before update", "number", 1'450'000'000, false},
+                                      {47, 1'765'620'000, "timeline", "timeline", 312'000'000, false}},
+                                     std::nullopt};
+    }
+    QCoro::Task<DeleteSnapshotReply> deleteSnapshot(std::string, uint32_t) override { co_return {}; }
+};
 
 // `sheet`, a window-modal dialog, is drawn over the window where a desktop shows it: centred,
 // below the title.
@@ -344,6 +358,31 @@ int main(int argc, char** argv) {
         QTest::qWait(50);
         if (!save(*settingsWindow, QStringLiteral("settings-permissions"))) ++failures;
         settingsWindow->close();
+
+        
+        FixedSnapper snapper;
+        Volume root{"/",   "System", 512'000'000'000, 203'000'000'000, 203'000'000'000, true, true, false,
+                    false, true,     "Btrfs"};
+        MountEntry mount;
+        mount.mountPoint = "/";
+        mount.fsType = "btrfs";
+        SnapshotList::Environment environment;
+        environment.isAdministrator = [] { return true; };
+        environment.mounts = [] { return std::optional<MountTable>(MountTable()); };
+        SnapshotList snapshots(root, mount, snapper, nullptr, environment);
+        QCoro::waitFor(snapshots.refresh());
+        snapshots.setOutcome(SnapshotList::Outcome{SnapshotList::Outcome::Kind::deleted,
+                                                   QStringLiteral("Thursday 4 December, 09:20"),
+                                                   2'140'000'000,
+                                                   200'860'000'000,
+                                                   203'000'000'000,
+                                                   {}});
+        SnapshotsSheet snapshotsSheet(
+            snapshots, SizeFormat{}, [] {}, &window);
+        snapshotsSheet.show();
+        QTest::qWait(100);
+        if (!save(window, QStringLiteral("snapshots"), &snapshotsSheet)) ++failures;
+        snapshotsSheet.close();
     }
     return failures == 0 ? 0 : 1;
 }

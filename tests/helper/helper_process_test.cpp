@@ -572,7 +572,7 @@ TEST(HelperProcess, DropsHostileConnectionsAndServesTheOthers) {
     const Case cases[] = {
         {"a truncated frame", frame(30, 3, {1, 20, 0, 0, 0, '/'}), true, "the connection ended inside a frame"},
         {"an oversized length", frame(0xffffffffu, 3, {}), false, "over the limit of 65536"},
-        {"an unknown message", frame(5, 9, {}), false, "no message numbered 9"},
+        {"an unknown message", frame(5, 11, {}), false, "no message numbered 11"},
         {"a number where a path belongs", frame(10, 3, {4, 1, 0, 0, 0}), false, "field 1 is int32, not string"},
         {"a boolean where a path belongs", frame(7, 6, {3, 1}), false, "field 1 is boolean, not string"},
         {"a length below the header", frame(2, 1, {}), false, "a frame of 2 bytes"},

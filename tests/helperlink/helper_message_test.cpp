@@ -51,6 +51,8 @@ const std::vector<HelperRequest> everyRequest = {
     TrashOwnerRequest{""},
     MoveToTrashRequest{"/srv/a b", 1700000000.25},
     PutBackRequest{"/home/bob/.local/share/Trash/files/x 2", "/home/bob/x", -5, 0xfedcba9876543210ull},
+    ListSnapshotsRequest{"home"},
+    DeleteSnapshotRequest{"root", 0xffffffffu},
 };
 
 const std::vector<HelperReply> everyReply = {
@@ -67,6 +69,12 @@ const std::vector<HelperReply> everyReply = {
     MoveToTrashReply{std::nullopt, -1, 0, 0, "made after the scan began"},
     PutBackReply{std::nullopt},
     PutBackReply{"taken"},
+    ListSnapshotsReply{{SnapperSnapshot{0, -1, "current", "", -1, false},
+                        SnapperSnapshot{7, 1700000000, "é \x01", "timeline", 209715200, true}},
+                       std::nullopt},
+    ListSnapshotsReply{{}, SnapperFailure{"error.no_permissions", ""}},
+    DeleteSnapshotReply{std::nullopt},
+    DeleteSnapshotReply{SnapperFailure{"error.snapshot_in_use", "busy"}},
 };
 
 } // namespace
@@ -123,7 +131,12 @@ TEST(HelperMessage, RejectsWhatIsNotAFrameOfTheMessage) {
         {"length below the header", frame(4, 1, {}), false, "a frame of 4 bytes"},
         {"length over the cap, seen before the body", frame(65537, 3, {}), false, "over the limit of 65536"},
         {"message 0", frame(5, 0, {}), false, "no message numbered 0"},
-        {"message 9", frame(5, 9, {}), false, "no message numbered 9"},
+        {"message 11", frame(5, 11, {}), false, "no message numbered 11"},
+        {"a negative snapshot count", frame(14, 9, {6, 255, 255, 255, 255, 255, 255, 255, 255}), true,
+         "negative snapshot count"},
+        {"fewer snapshots than counted", frame(16, 9, {6, 2, 0, 0, 0, 0, 0, 0, 0, 3, 0}), true, "field 2 is boolean"},
+        {"a snapshot number beyond 32 bits", frame(20, 10, {1, 1, 0, 0, 0, 'r', 6, 0, 0, 0, 0, 1, 0, 0, 0}), false,
+         "snapshot number out of range"},
         {"cancelScan has no reply", frame(5, 5, {}), true, "no reply numbered 5"},
         {"a number for a path", frame(10, 3, {4, 1, 0, 0, 0}), false, "field 1 is int32, not string"},
         {"an absent path", frame(6, 6, {0}), false, "field 1 is absent, not string"},

@@ -73,6 +73,7 @@ AppModel::AppModel(Services services, QObject* parent)
     : QObject(parent)
     , settings_(services.settings)
     , notifications_(services.notifications)
+    , snapshotTool_(services.snapshotTool)
     , helper_(std::move(services.helper))
     , updates_(services.updates ? std::move(services.updates) : std::make_unique<UpdateController>())
     , fullDiskAccessProbe_(std::move(services.fullDiskAccessProbe))
@@ -299,6 +300,7 @@ QCoro::Task<> AppModel::runScan(QPointer<ScanSession> session, std::stop_token s
     report->giveHelperAccess = [self] {
         if (self) self->giveHelperAccess();
     };
+    if (snapshotTool_) report->attachSnapshots(*snapshotTool_);
     showReport(report);
     session->deleteLater();
     postCompletionNotice(target.name, size, elapsed);

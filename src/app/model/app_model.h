@@ -72,6 +72,7 @@ public:
         Settings* settings = nullptr;              // required
         Notifications* notifications = nullptr;    // none: no completion notice
         MountWatcher* mountWatcher = nullptr;      // none: volumes are listed on request only
+        SnapshotTool* snapshotTool = nullptr;      // none: no report lists snapshots
         std::unique_ptr<HelperClient> helper;      // required
         std::unique_ptr<UpdateController> updates; // default: this build's (unconfigured)
         // Whether the app may read every folder of the user; default: granted (Linux has no
@@ -196,6 +197,7 @@ private:
 
     Settings* settings_;
     Notifications* notifications_;
+    QPointer<SnapshotTool> snapshotTool_;
     std::unique_ptr<HelperClient> helper_;
     std::unique_ptr<UpdateController> updates_;
     std::function<bool()> fullDiskAccessProbe_;

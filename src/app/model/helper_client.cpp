@@ -457,6 +457,22 @@ QCoro::Task<> HelperClient::putBack(std::string inTrash, std::string original, F
     if (reply.error) throw Failure::refused(std::move(*reply.error));
 }
 
+QCoro::Task<ListSnapshotsReply> HelperClient::listSnapshots(std::string config) {
+    QCoro::Task<> settled = stateSettled();
+    co_await settled;
+    HelperChannel::Reply pending = send(ListSnapshotsRequest{std::move(config)});
+    HelperChannel::Outcome outcome = co_await pending;
+    co_return replyAs<ListSnapshotsReply>(std::move(outcome));
+}
+
+QCoro::Task<DeleteSnapshotReply> HelperClient::deleteSnapshot(std::string config, uint32_t number) {
+    QCoro::Task<> settled = stateSettled();
+    co_await settled;
+    HelperChannel::Reply pending = send(DeleteSnapshotRequest{std::move(config), number});
+    HelperChannel::Outcome outcome = co_await pending;
+    co_return replyAs<DeleteSnapshotReply>(std::move(outcome));
+}
+
 void HelperClient::setHelperHasFullDiskAccess(std::optional<bool> value) {
     if (value == helperHasFullDiskAccess_) return;
     helperHasFullDiskAccess_ = value;

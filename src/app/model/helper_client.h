@@ -155,6 +155,9 @@ public:
     QCoro::Task<TrashOwner> trashOwner(std::string path);
     QCoro::Task<Moved> moveToTrash(std::string path, Date scanDate);
     QCoro::Task<> putBack(std::string inTrash, std::string original, FileIdentity identity);
+    // Snapper's snapshots, listed and deleted as root; snapper's refusals come in the reply.
+    QCoro::Task<ListSnapshotsReply> listSnapshots(std::string config);
+    QCoro::Task<DeleteSnapshotReply> deleteSnapshot(std::string config, uint32_t number);
 
 Q_SIGNALS:
     void stateChanged(HelperClient::State state);

@@ -3,6 +3,9 @@
 #include "model/display_text.h"
 #include "model/local_path.h"
 
+#include "model/helper_snapshot_tool.h"
+#include "model/task_launcher.h"
+#include "scankit/base/saturating.h"
 #include "scankit/base/utf8.h"
 #include "scankit/volume/mount_table.h"
 #include "sunburstkit/tree_source.h"
@@ -192,7 +195,36 @@ const ReportModel::NodeList& ReportModel::largestList() {
 
 std::optional<SpaceBreakdown> ReportModel::spaceBreakdown() const {
     if (!volume_) return std::nullopt;
-    return SpaceBreakdown(*volume_, storage_.size(FileTree::root()), trashed_.bytes(), snapshotBytes_);
+    // The space only the snapshots hold is what snapper's cleanup could free: purgeable.
+    const SnapshotList* list = snapshots();
+    const std::optional<uint64_t> held = list && list->exclusiveBytes() ? list->exclusiveBytes() : snapshotBytes_;
+    return SpaceBreakdown(*volume_, storage_.size(FileTree::root()), trashed_.bytes(), held);
+}
+
+namespace {
+// A coroutine of its own, not a lambda's: the parameter lives in the coroutine's frame.
+QCoro::Task<> refreshSpaceOf(QPointer<ReportModel> report) {
+    if (!report) co_return;
+    QCoro::Task<> refreshed = report->refreshSpace();
+    co_await refreshed;
+}
+} // namespace
+
+void ReportModel::attachSnapshots(SnapshotTool& tool, SnapshotList::Environment environment,
+                                  std::optional<MountTable> mounts) {
+    if (snapshots_ || !volume_) return;
+    if (!mounts) mounts = MountTable::read();
+    if (!mounts) return;
+    SnapshotTool* privileged = helper_ ? new HelperSnapshotTool(helper_, this) : nullptr;
+    snapshots_ = SnapshotList::create(*volume_, *mounts, tool, privileged, std::move(environment), this);
+    if (!snapshots_) {
+        delete privileged;
+        return;
+    }
+    const QPointer<ReportModel> self(this);
+    snapshots_->onDeleted = [self] { return refreshSpaceOf(self); };
+    connect(snapshots_, &SnapshotList::changed, this, &ReportModel::snapshotsChanged);
+    launchTask(snapshots_->refresh(), "first snapshot listing");
 }
 
 QString ReportModel::displayName(NodeID node) const {

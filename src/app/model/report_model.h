@@ -6,6 +6,7 @@
 #include "model/scan_target.h"
 #include "model/settings.h"
 #include "model/size_format.h"
+#include "model/snapshot_list.h"
 #include "model/tree_changes.h"
 #include "scankit/exchange/scan_export.h"
 #include "scankit/trash/file_identity.h"
@@ -37,8 +38,6 @@
 #include <vector>
 
 namespace hollowmere {
-
-class SnapshotList; // the volume's snapshots; none are listed yet
 
 // The arc under the pointer: one item, or the merged small children of a folder.
 using Pointed = SunburstSegment::Content;
@@ -129,7 +128,7 @@ public:
     static constexpr const char* movedToTrashKey = "movedToTrashBytes";
 
     // `helper` may be absent; `settings` (size units, the freed-space total) must outlive the
-    // report. The volume's snapshots are not listed yet: snapshots() stays null.
+    // report.
     ReportModel(FileTree tree, ScanTarget target, std::optional<Volume> volume, HelperClient* helper,
                 bool scannedAsAdministrator, Settings& settings, QObject* parent = nullptr);
     ~ReportModel() override;
@@ -159,7 +158,14 @@ public:
     QString importedSummary() const;
     bool scannedAsAdministrator() const { return scannedAsAdministrator_; }
     HelperClient* helper() const { return helper_; }
-    SnapshotList* snapshots() const { return nullptr; }
+    // The volume's snapshots, once snapper is known to keep some of it; null before and for
+    // volumes it does not.
+    SnapshotList* snapshots() const { return snapshots_ && snapshots_->config() ? snapshots_.data() : nullptr; }
+    // Starts listing the volume's snapshots with `tool` (snapper as the user) and the helper,
+    // when the report is of a whole local btrfs volume. `mounts`: the mount table to judge by,
+    // this process's by default.
+    void attachSnapshots(SnapshotTool& tool, SnapshotList::Environment environment = {},
+                         std::optional<MountTable> mounts = std::nullopt);
     TreeChanges& changes() { return changes_; }
     const FileTree& storage() const { return storage_; }
 
@@ -301,6 +307,8 @@ Q_SIGNALS:
     void volumeChanged();
     void snapshotBytesChanged();
     void showsSnapshotsChanged();
+    // The snapshot list appeared or changed (its space is part of the breakdown).
+    void snapshotsChanged();
     void revisionChanged();
     void focusChanged();
     void backStackChanged();
@@ -354,6 +362,7 @@ private:
     std::optional<Volume> volume_;
     std::optional<uint64_t> snapshotBytes_;
     bool showsSnapshots_ = false;
+    QPointer<SnapshotList> snapshots_;
     int64_t revision_ = 0;
     NodeID focus_ = FileTree::root();
     NodeList backStack_;

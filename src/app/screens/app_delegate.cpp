@@ -13,6 +13,7 @@
 #include "platform/desktop_url_opener.h"
 #include "platform/proc_mount_watcher.h"
 #include "platform/settings_store.h"
+#include "platform/snapper_dbus.h"
 #include "platform/systemd_registration.h"
 #include "platform/udisks_ejector.h"
 #include "screens/preview_window.h"
@@ -32,6 +33,7 @@ struct PlatformServices {
     SettingsStore settings;
     DBusNotifications notifications;
     ProcMountWatcher mounts;
+    SnapperDBus snapper;
 };
 
 bool askQuitDuringFileWorkDialog(QWidget* parent) {
@@ -55,6 +57,7 @@ std::unique_ptr<AppDelegate> AppDelegate::withPlatformServices() {
     services.settings = &platform->settings;
     services.notifications = &platform->notifications;
     services.mountWatcher = &platform->mounts;
+    services.snapshotTool = &platform->snapper;
     services.helper = std::make_unique<HelperClient>(std::make_unique<SystemdRegistration>(), platform->settings);
     services.isApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     Desktop desktop;

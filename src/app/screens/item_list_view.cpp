@@ -129,6 +129,7 @@ ItemListView::ItemListView(ReportModel& report, SizeFormat size, ItemMenu::Servi
     for (auto signal : {&ReportModel::focusChanged, &ReportModel::revisionChanged, &ReportModel::volumeChanged,
                         &ReportModel::trashedChanged, &ReportModel::snapshotBytesChanged})
         connect(&report, signal, this, &ItemListView::refresh);
+    connect(&report, &ReportModel::snapshotsChanged, this, &ItemListView::showSpace);
     connect(&report, &ReportModel::revealedChanged, this, &ItemListView::scrollToRevealed);
     refresh();
     showContents();
@@ -195,6 +196,11 @@ void ItemListView::showSpace() {
     if (HelperClient* helper = report_.helper()) {
         context.helperPresent = helper->state() != HelperClient::State::unavailable;
         context.helperHasFullDiskAccess = helper->helperHasFullDiskAccess();
+    }
+    if (const SnapshotList* snapshots = report_.snapshots()) {
+        context.hasSnapshotList = true;
+        context.timeMachineSnapshots = static_cast<int>(snapshots->snapshots().size());
+        context.canDeleteSnapshots = snapshots->canDelete();
     }
     context.offersGiveHelperAccess = bool(report_.giveHelperAccess);
     context.hasFullDiskAccess = hasFullDiskAccess_ ? hasFullDiskAccess_() : true;

@@ -1,4 +1,5 @@
 #include "screens/report_view.h"
+#include "screens/snapshots_sheet.h"
 
 #include "model/app_model.h"
 #include "model/app_trace.h"
@@ -102,7 +103,33 @@ ReportView::ReportView(AppDelegate& delegate, AppCommands& commands, ReportModel
         connect(&report, signal, this, &ReportView::refresh);
     if (auto* window = qobject_cast<MainWindow*>(parent ? parent->window() : nullptr))
         report.setUndoStack(&window->undoStack());
+    connect(&report, &ReportModel::showsSnapshotsChanged, this, &ReportView::showSnapshotsSheet);
     refresh();
+    showSnapshotsSheet();
+}
+
+void ReportView::showSnapshotsSheet() {
+    const bool shown = report_.showsSnapshots() && report_.snapshots();
+    if (!shown) {
+        if (snapshotsSheet_) {
+            snapshotsSheet_->hide();
+            snapshotsSheet_->deleteLater();
+        }
+        return;
+    }
+    if (snapshotsSheet_) return;
+    SnapshotList* list = report_.snapshots();
+    const QPointer<SnapshotList> held(list);
+    snapshotsSheet_ = new SnapshotsSheet(
+        *list, size_,
+        [this, held] {
+            if (held) held->setOutcome(std::nullopt);
+            report_.setShowsSnapshots(false);
+        },
+        this);
+    // Closed by Escape or the window's close button: the outcome stays for the next time.
+    connect(snapshotsSheet_, &QDialog::rejected, this, [this] { report_.setShowsSnapshots(false); });
+    snapshotsSheet_->open();
 }
 
 QTreeView& ReportView::list() const {

@@ -3,6 +3,9 @@
 #include "model/size_format.h"
 #include "screens/item_menu.h"
 #include "screens/screen_page.h"
+#include "screens/snapshots_sheet.h"
+
+#include <QPointer>
 
 class QLabel;
 class QMenu;
@@ -35,6 +38,8 @@ public:
     ListPane& listPane() const { return *pane_; }
     CleanupBar& cleanupBar() const { return *cleanupBar_; }
     QAction* toolbarAction(const QString& objectName) const;
+    // The snapshots sheet while it is shown, else null.
+    SnapshotsSheet* snapshotsSheet() const { return snapshotsSheet_; }
 
     QString title() const override;
     QString subtitle() const override;
@@ -48,6 +53,7 @@ private:
     QWidget* buildImportedBanner();
     void buildRescanMenu();
     void placeIndicator();
+    void showSnapshotsSheet();
 
     AppDelegate& delegate_;
     ReportModel& report_;
@@ -58,6 +64,7 @@ private:
     CleanupBar* cleanupBar_ = nullptr;
     QMenu* rescanMenu_ = nullptr;
     QList<QAction*> toolbar_;
+    QPointer<SnapshotsSheet> snapshotsSheet_;
 };
 
 } // namespace hollowmere
