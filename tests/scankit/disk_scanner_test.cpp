@@ -563,6 +563,8 @@ TEST(DiskScanner, CancelDoesNotWaitForAListingInTheKernel) {
     const double seconds = secondsSince(cancelledAt);
     std::printf("cancel to the end of scan() with a listing held in the kernel: %.3f s\n", seconds);
     EXPECT_LT(seconds, 1.0);
+}
+
 TEST(DiskScanner, BtrfsSnapshotsAreClosedAndNotCountedButPlainSubvolumesAre) {
     TempDir dir;
     const std::string mnt = dir / "mnt";

@@ -103,8 +103,7 @@ QString CountPhrase::moveFailure(int64_t n) {
 }
 
 QString CountPhrase::stayed(int64_t n) {
-    return phrase(n, QT_TRANSLATE_NOOP("SizeFormat", "1 item stayed where it was"),
-                  QT_TRANSLATE_NOOP("SizeFormat", "%1 items stayed where they were"));
+    return phrase(n, QT_TRANSLATE_N_NOOP("SizeFormat", "%1 items stayed where they were"));
 }
 
 QString CountPhrase::putBackFailure(int64_t n) {
@@ -116,8 +115,7 @@ QString CountPhrase::smallItems(int64_t n) {
 }
 
 QString CountPhrase::closedFolders(int64_t n) {
-    return phrase(n, QT_TRANSLATE_NOOP("SizeFormat", "1 folder couldn't be read"),
-                  QT_TRANSLATE_NOOP("SizeFormat", "%1 folders couldn't be read"));
+    return phrase(n, QT_TRANSLATE_N_NOOP("SizeFormat", "%1 folders couldn't be read"));
 }
 
 QString CountPhrase::moreSmallItems(int64_t n) {

@@ -213,14 +213,16 @@ int DirectoryReader::read(const std::string& path, Listing& listing, HardLinkSet
             entry.device = (uint64_t{stx.stx_dev_major} << 32) | stx.stx_dev_minor;
             entry.fileId = stx.stx_ino;
             if (entry.objectType == ListedEntry::directory) {
+                // Its own status call may be the one that never returns: then the listing ends.
+                bool abandoned = false;
                 const auto onOtherDevice = [&] {
                     if (!haveFolderDevice) {
                         struct statx own {};
                         const int ownStatus =
                             ::statx(folder.get(), "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE, &own);
                         if (!answered()) {
-                            listing.clear();
-                            return ECANCELED;
+                            abandoned = true;
+                            return false;
                         }
                         if (ownStatus == 0) {
                             folderMajor = own.stx_dev_major;
@@ -241,6 +243,10 @@ int DirectoryReader::read(const std::string& path, Listing& listing, HardLinkSet
                 // A btrfs subvolume that is not mounted: the root folder of a device of its own.
                 if (!entry.onMount && stx.stx_ino == btrfsSubvolumeRootInode && onOtherDevice())
                     entry.isSnapshot = isBtrfsSnapshot(folder.get(), name);
+                if (abandoned) {
+                    listing.clear();
+                    return ECANCELED;
+                }
             }
             listing.append(entry, hardLinks);
         }
