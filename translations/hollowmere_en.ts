@@ -55,6 +55,20 @@
             <numerusform>%1 more small items</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%1 items stayed where they were</source>
+        <translation>
+            <numerusform>1 item stayed where it was</numerusform>
+            <numerusform>%1 items stayed where they were</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 folders couldn&apos;t be read</source>
+        <translation>
+            <numerusform>1 folder couldn&apos;t be read</numerusform>
+            <numerusform>%1 folders couldn&apos;t be read</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>hollowmere::ReportModel</name>
@@ -69,10 +83,10 @@
 <context>
     <name>hollowmere::SpaceSummary</name>
     <message numerus="yes">
-        <source>%1 Time Machine snapshots</source>
+        <source>%1 snapshots</source>
         <translation>
-            <numerusform>%1 Time Machine snapshot</numerusform>
-            <numerusform>%1 Time Machine snapshots</numerusform>
+            <numerusform>1 snapshot</numerusform>
+            <numerusform>%1 snapshots</numerusform>
         </translation>
     </message>
 </context>

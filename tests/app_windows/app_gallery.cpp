@@ -22,8 +22,8 @@
 #include "screens/report_view.h"
 #include "screens/scanning_view.h"
 #include "screens/settings_window.h"
-#include "screens/terms_view.h"
 #include "screens/snapshots_sheet.h"
+#include "screens/terms_view.h"
 #include "screens/theme.h"
 #include "screens/tip_prompt_view.h"
 #include "support/tree_builder.h"
@@ -359,7 +359,6 @@ int main(int argc, char** argv) {
         if (!save(*settingsWindow, QStringLiteral("settings-permissions"))) ++failures;
         settingsWindow->close();
 
-        
         FixedSnapper snapper;
         Volume root{"/",   "System", 512'000'000'000, 203'000'000'000, 203'000'000'000, true, true, false,
                     false, true,     "Btrfs"};

@@ -12,6 +12,10 @@ QString tr(const char* text) {
     return QCoreApplication::translate("Notice", text);
 }
 
+// Some items moved, some stayed; and the item that stayed, with why.
+constexpr const char* partlyMoved = QT_TRANSLATE_NOOP("Notice", "Moved %1 to the Trash; %2");
+constexpr const char* namedReason = QT_TRANSLATE_NOOP("Notice", "“%1”: %2");
+
 QString trashedDetail(const Notice::Trashed& t) {
     QStringList paragraphs;
     if (t.otherNames == 1) {
@@ -60,8 +64,7 @@ QString Notice::headline(SizeFormat format) const {
             if constexpr (std::is_same_v<T, Trashed>)
                 return tr(QT_TRANSLATE_NOOP("Notice", "Moved %1 to the Trash")).arg(format.format(v.bytes));
             else if constexpr (std::is_same_v<T, NotMoved>)
-                return v.moved > 0 ? tr(QT_TRANSLATE_NOOP("Notice", "Moved %1 to the Trash; %2"))
-                                         .arg(format.format(v.movedBytes), CountPhrase::stayed(v.count))
+                return v.moved > 0 ? tr(partlyMoved).arg(format.format(v.movedBytes), CountPhrase::stayed(v.count))
                                    : CountPhrase::moveFailure(v.count);
             else if constexpr (std::is_same_v<T, PutBack>)
                 return tr(QT_TRANSLATE_NOOP("Notice", "Put back %1")).arg(format.format(v.bytes));
@@ -80,7 +83,7 @@ QString Notice::detail() const {
             if constexpr (std::is_same_v<T, Trashed>)
                 return trashedDetail(v);
             else if constexpr (std::is_same_v<T, NotMoved>)
-                return v.name.isEmpty() ? v.reason : tr(QT_TRANSLATE_NOOP("Notice", "“%1”: %2")).arg(v.name, v.reason);
+                return v.name.isEmpty() ? v.reason : tr(namedReason).arg(v.name, v.reason);
             else if constexpr (std::is_same_v<T, NotPutBack>)
                 return v.reason;
             else if constexpr (std::is_same_v<T, PutBack>)

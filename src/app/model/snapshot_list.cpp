@@ -55,24 +55,32 @@ QString SnapshotList::Outcome::sentence(const SizeFormat& size) const {
     switch (kind) {
     case Kind::deleted:
         return freed >= cameBackFrom
-                   ? text("Snapshot of %1 deleted: %2 came back.").arg(label, size.format(freed))
-                   : text("Snapshot of %1 deleted: little came back, %2.").arg(label, size.format(freed));
+                   ? text(QT_TRANSLATE_NOOP("SnapshotList", "Snapshot of %1 deleted: %2 came back."))
+                         .arg(label, size.format(freed))
+                   : text(QT_TRANSLATE_NOOP("SnapshotList", "Snapshot of %1 deleted: little came back, %2."))
+                         .arg(label, size.format(freed));
     case Kind::gone:
-        return text("The snapshot of %1 is no longer there: snapper or its cleanup deleted it first.").arg(label);
+        return text(
+                   QT_TRANSLATE_NOOP("SnapshotList",
+                                     "The snapshot of %1 is no longer there: snapper or its cleanup deleted it first."))
+            .arg(label);
     case Kind::inUse:
-        return text("The snapshot of %1 is in use right now, for example mounted or read by a backup: try again when "
-                    "that's done.")
+        return text(QT_TRANSLATE_NOOP("SnapshotList", "The snapshot of %1 is in use right now, for example mounted or "
+                                                      "read by a backup: try again when "
+                                                      "that's done."))
             .arg(label);
     case Kind::failed:
-        return text("Couldn't delete the snapshot of %1: %2").arg(label, reason);
+        return text(QT_TRANSLATE_NOOP("SnapshotList", "Couldn't delete the snapshot of %1: %2")).arg(label, reason);
     }
     return {};
 }
 
 QString SnapshotList::Outcome::detail(const SizeFormat& size) const {
     if (kind != Kind::deleted) return {};
-    if (freed >= cameBackFrom) return text("Available: %1").arg(size.format(after));
-    return text("Almost everything it held is still on the disk or in other snapshots. Available: %1")
+    if (freed >= cameBackFrom) return text(QT_TRANSLATE_NOOP("SnapshotList", "Available: %1")).arg(size.format(after));
+    return text(
+               QT_TRANSLATE_NOOP("SnapshotList",
+                                 "Almost everything it held is still on the disk or in other snapshots. Available: %1"))
         .arg(size.format(after));
 }
 
@@ -128,13 +136,16 @@ void SnapshotList::readMounts() {
 
 QString SnapshotList::reasonOf(const SnapperFailure& failure) {
     if (failure.name == "error.no_permissions")
-        return text("snapper lets only root and the users and groups of its configuration see its snapshots.");
+        return text(QT_TRANSLATE_NOOP(
+            "SnapshotList", "snapper lets only root and the users and groups of its configuration see its snapshots."));
     if (failure.name == "error.unknown_config" || failure.name == SnapperWords::noSuchConfig)
-        return text("snapper has no such configuration.");
+        return text(QT_TRANSLATE_NOOP("SnapshotList", "snapper has no such configuration."));
     if (failure.name == "error.illegal_snapshot" || failure.name == SnapperWords::noSuchSnapshot)
-        return text("snapper has no such snapshot.");
-    if (failure.name == SnapperWords::unreachable) return text("snapper's service can't be reached.");
-    if (failure.name == "not an administrator") return text("only an administrator can do that.");
+        return text(QT_TRANSLATE_NOOP("SnapshotList", "snapper has no such snapshot."));
+    if (failure.name == SnapperWords::unreachable)
+        return text(QT_TRANSLATE_NOOP("SnapshotList", "snapper's service can't be reached."));
+    if (failure.name == "not an administrator")
+        return text(QT_TRANSLATE_NOOP("SnapshotList", "only an administrator can do that."));
     if (failure.hasOwnMessage()) return QString::fromStdString(failure.message);
     return QString::fromStdString(failure.name);
 }

@@ -8,28 +8,24 @@
 
 namespace hollowmere {
 
-namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("LinkAlert", text);
-}
-
-} // namespace
-
 void LinkAlert::open(QWidget* parent, UrlOpener& opener, Clipboard* clipboard, const QUrl& url) {
     if (opener.open(url)) return;
     const bool mail = url.scheme() == QLatin1String("mailto");
     // A mail address is copied as the address alone, which every mail program takes.
     const QString address = mail ? url.path() : url.toString();
-    const QString title = mail ? tr("No mail program is set up") : tr("No web browser is set up");
+    const QString title = mail ? QCoreApplication::translate("LinkAlert", "No mail program is set up")
+                               : QCoreApplication::translate("LinkAlert", "No web browser is set up");
     auto* box = new QMessageBox(QMessageBox::Information, title, title, QMessageBox::NoButton, parent);
     box->setObjectName(QStringLiteral("linkAlert"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setInformativeText(
-        (mail ? tr("Write to this address from any mail program:") : tr("Open this address in a web browser:")) +
+        (mail ? QCoreApplication::translate("LinkAlert", "Write to this address from any mail program:")
+              : QCoreApplication::translate("LinkAlert", "Open this address in a web browser:")) +
         QLatin1Char('\n') + address);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    QPushButton* copy = box->addButton(mail ? tr("Copy Address") : tr("Copy Link"), QMessageBox::ActionRole);
+    QPushButton* copy = box->addButton(mail ? QCoreApplication::translate("LinkAlert", "Copy Address")
+                                            : QCoreApplication::translate("LinkAlert", "Copy Link"),
+                                       QMessageBox::ActionRole);
     copy->setObjectName(QStringLiteral("copyLinkButton"));
     QPushButton* ok = box->addButton(QMessageBox::Ok);
     box->setDefaultButton(ok);

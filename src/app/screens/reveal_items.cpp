@@ -11,21 +11,22 @@ namespace hollowmere {
 
 namespace {
 
-QString tr(const char* text) {
+QString translated(const char* text) {
     return QCoreApplication::translate("RevealItems", text);
 }
 
 void sayNotShown(QWidget* parent, const std::vector<std::string>& paths) {
     const QString name = DisplayText::name(LocalPath::fileName(paths.front()));
     auto* box = new QMessageBox(
-        QMessageBox::Warning, tr(QT_TRANSLATE_NOOP("RevealItems", "Show in File Manager")),
-        paths.size() == 1
-            ? tr(QT_TRANSLATE_NOOP("RevealItems", "No file manager could show “%1”.")).arg(name)
-            : tr(QT_TRANSLATE_NOOP("RevealItems", "No file manager could show the %1 items.")).arg(paths.size()),
+        QMessageBox::Warning, translated(QT_TRANSLATE_NOOP("RevealItems", "Show in File Manager")),
+        paths.size() == 1 ? translated(QT_TRANSLATE_NOOP("RevealItems", "No file manager could show “%1”.")).arg(name)
+                          : translated(QT_TRANSLATE_NOOP("RevealItems", "No file manager could show the %1 items."))
+                                .arg(paths.size()),
         QMessageBox::Ok, parent);
     box->setObjectName(QStringLiteral("revealFailed"));
     box->setInformativeText(
-        tr(QT_TRANSLATE_NOOP("RevealItems", "The desktop has no file manager that answers. The item is here:\n%1"))
+        translated(
+            QT_TRANSLATE_NOOP("RevealItems", "The desktop has no file manager that answers. The item is here:\n%1"))
             .arg(DisplayText::name(paths.front())));
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box->setAttribute(Qt::WA_DeleteOnClose);
