@@ -63,7 +63,7 @@ private:
         HelperLog log("Hollowmere Helper test", stderr);
         std::optional<HelperReply> answer;
         HelperService service(
-            0, [](bool) { return true; }, "test",
+            0, [](bool) { return PolkitAuthority::Answer::authorised; }, "test",
             [&](uint32_t id, const HelperReply& r) { answer = decodeReply(encodeReply(id, r)); }, log, [](bool) {});
         service.handle(7, decodeRequest(encodeRequest(7, request)));
         return *answer;

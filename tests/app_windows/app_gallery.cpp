@@ -281,7 +281,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         QTest::qWait(100);
-        if (!save(window, out, QStringLiteral("opened-scan"), dark)) ++failures;
+        if (!save(window, QStringLiteral("opened-scan"))) ++failures;
 
         // Odd cases, shown at the top and deep down, with a move that went halfway.
         {
@@ -296,13 +296,13 @@ int main(int argc, char** argv) {
                                  odd.displayName(NodeID{4}), 2, 2'320'000'000}});
             delegate.model().setScreen(Screen::showing(&odd));
             QTest::qWait(150);
-            if (!save(window, out, QStringLiteral("report-odd-names"), dark)) ++failures;
+            if (!save(window, QStringLiteral("report-odd-names"))) ++failures;
             NodeID deepest = FileTree::root();
             while (odd.storage().childCount(deepest) > 0)
                 deepest = odd.storage().children(deepest).front();
             odd.open(*odd.storage().parent(deepest));
             QTest::qWait(150);
-            if (!save(window, out, QStringLiteral("report-long-path"), dark)) ++failures;
+            if (!save(window, QStringLiteral("report-long-path"))) ++failures;
             delegate.model().setScreen(Screen::start());
             QTest::qWait(50);
         }

@@ -1297,6 +1297,7 @@ TEST_F(MapTest, TheKeyboardWalksTheArcsReadsThemOutAndOpensAFolder) {
     // Return opens the folder the keyboard is on.
     QTest::keyClick(&view, Qt::Key_Return);
     EXPECT_EQ(report->focus(), atDepth(1));
+}
 
 // A scan of a server as ncdu writes it: a folder it could not read, a name with a comma.
 constexpr char serverExport[] = "[1,2,{\"progname\":\"ncdu\",\"progver\":\"1.18\",\"timestamp\":1797146419},\n"

@@ -474,6 +474,26 @@ FileTree menuTree() {
     return b.build();
 }
 
+TEST_F(ItemListsTest, AClosedFolderWithAReasonSaysItInsteadOfAskingForAnAdministrator) {
+    using Closed = FileTree::ClosedReason;
+    const struct {
+        Closed reason;
+        const char* help;
+    } cases[] = {
+        {{Closed::Kind::unanswered, 0}, "This folder didn't answer, so the scan left it out."},
+        {{Closed::Kind::error, EIO}, "Input/output error"},
+        {{Closed::Kind::error, EACCES},
+         "The system didn't let Hollowmere read this folder. Scan as an administrator to see it."},
+    };
+    for (const auto& c : cases) {
+        FileTree tree = flaggedTree();
+        tree.close(nodeAt(tree, "closed"), c.reason);
+        show(std::move(tree), QStringLiteral("Computer"));
+        EXPECT_EQ(rowOf(nodeAt(report->storage(), "closed")).data(Qt::ToolTipRole).toString(),
+                  QString::fromUtf8(c.help));
+    }
+}
+
 TEST_F(ItemListsTest, TheItemMenuOffersWhatFitsTheItems) {
     show(menuTree(), QStringLiteral("Computer"));
     const FileTree& tree = report->storage();

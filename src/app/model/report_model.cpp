@@ -197,7 +197,8 @@ std::optional<SpaceBreakdown> ReportModel::spaceBreakdown() const {
     if (!volume_) return std::nullopt;
     // The space only the snapshots hold is what snapper's cleanup could free: purgeable.
     const SnapshotList* list = snapshots();
-    const std::optional<uint64_t> held = list && list->exclusiveBytes() ? list->exclusiveBytes() : snapshotBytes_;
+    std::optional<uint64_t> held = snapshotBytes_;
+    if (list && list->exclusiveBytes()) held = static_cast<uint64_t>(std::max<int64_t>(0, *list->exclusiveBytes()));
     return SpaceBreakdown(*volume_, storage_.size(FileTree::root()), trashed_.bytes(), held);
 }
 

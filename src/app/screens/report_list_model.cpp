@@ -76,6 +76,9 @@ QString ReportListModel::explanation(const ReportModel& report, NodeID node) {
     const Flags flags = tree.flags(node);
     const auto path = [&] { return DisplayText::name(tree.pathBytes(node)); };
     if (contains(flags, Flags::restricted)) {
+        // A folder that did not answer, or whose listing failed, says so: an administrator
+        // would not read it either.
+        if (const QString why = report.closedReasonText(node); !why.isEmpty()) return why;
         if (!report.scannedAsAdministrator())
             return tr("The system didn't let Hollowmere read this folder. Scan as an administrator to see it.");
         const HelperClient* helper = report.helper();
