@@ -1428,7 +1428,6 @@ TEST_F(OpenedScanTest, ABrokenFileIsAnAlertAndChangesNothing) {
     EXPECT_TRUE(command("openScan")->isEnabled());
 }
 
-
 // Settings
 
 // A registration switched on and off by the settings, noting each switch.

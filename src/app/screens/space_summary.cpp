@@ -154,10 +154,9 @@ void SpaceSummary::rebuild() {
     if (space_.purgeableBeyondFiles() >= 1) addLegend(Role::purgeable, tr("Purgeable"), space_.purgeableBeyondFiles());
     if (context_.hasSnapshotList && context_.timeMachineSnapshots > 0) {
         const int n = context_.timeMachineSnapshots;
-        auto* text =
-            new QLabel(countedText("hollowmere::SpaceSummary",
-                                   QT_TRANSLATE_N_NOOP("hollowmere::SpaceSummary", "%1 snapshots"), n),
-                       this);
+        auto* text = new QLabel(
+            countedText("hollowmere::SpaceSummary", QT_TRANSLATE_N_NOOP("hollowmere::SpaceSummary", "%1 snapshots"), n),
+            this);
         text->setFont(Typography::font(Typography::Style::callout));
         QPalette p = text->palette();
         p.setColor(QPalette::WindowText, Theme::secondaryText(palette()));
