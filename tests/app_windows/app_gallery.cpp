@@ -202,10 +202,10 @@ int main(int argc, char** argv) {
         options.socketPath = scratch.filePath(QStringLiteral("no.socket")).toStdString();
         services.helper = std::make_unique<HelperClient>(std::make_unique<NoRegistration>(), settings, options);
         services.listVolumes = [] {
-            Volume disk{"/",   "System", 512'000'000'000, 203'000'000'000, 203'000'000'000, true, true, false,
+            Volume disk{"/",   "System", 512'000'000'000, 203'000'000'000, 203'000'000'000, 0, true, true, false,
                         false, true,     "ext4"};
-            Volume stick{"/media/stick", "Photos Backup", 64'000'000'000, 12'500'000'000, 12'500'000'000, false, false,
-                         true,           false,           true,           "exFAT"};
+            Volume stick{"/media/stick", "Photos Backup", 64'000'000'000, 12'500'000'000, 12'500'000'000, 0,
+                         false,          false,           true,           false,          true,           "exFAT"};
             return Volumes{disk, stick};
         };
         services.readVolume = [](const std::string&) { return std::optional<Volume>(); };
@@ -236,6 +236,13 @@ int main(int argc, char** argv) {
         if (!save(window, QStringLiteral("report-largest"))) ++failures;
         report.setListMode(ReportModel::ListMode::folder);
         report.setSelection({});
+        // The smallest window, as on a small screen.
+        const QSize usual = window.size();
+        window.resize(MainWindow::minimumWindowSize);
+        QTest::qWait(150);
+        if (!save(window, QStringLiteral("report-small"))) ++failures;
+        window.resize(usual);
+        QTest::qWait(100);
 
         // The cleanup tray with three items, the confirmation, and the notice after a move.
         const FileTree& tree = report.storage();
@@ -360,8 +367,8 @@ int main(int argc, char** argv) {
         settingsWindow->close();
 
         FixedSnapper snapper;
-        Volume root{"/",   "System", 512'000'000'000, 203'000'000'000, 203'000'000'000, true, true, false,
-                    false, true,     "Btrfs"};
+        Volume root{"/",   "System", 512'000'000'000, 203'000'000'000, 203'000'000'000, 0, true, true, false,
+                    false, true,     "btrfs"};
         MountEntry mount;
         mount.mountPoint = "/";
         mount.fsType = "btrfs";

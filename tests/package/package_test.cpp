@@ -405,7 +405,8 @@ TEST_F(InstalledPackage, ScansAClosedFolderAsAdministratorFromTheWindow) {
     const std::string drive = dir / "drive.sh";
     std::ofstream(drive) << "#!/bin/sh\n"
                             "# The app on a folder; once its first screen has settled, the File menu's\n"
-                            "# Scan as Administrator, chosen with the keyboard.\n"
+                            "# Scan as Administrator, chosen with the keyboard: the fifth entry, after Scan\n"
+                            "# Folder, Open Scan, Rescan This Folder and Rescan Everything.\n"
                             "trace=$1; shift\n"
                             "\"$@\" 2>&1 | tee \"$trace\" &\n"
                             "for i in $(seq 300); do\n"
@@ -414,7 +415,7 @@ TEST_F(InstalledPackage, ScansAClosedFolderAsAdministratorFromTheWindow) {
                             "sleep 1\n"
                             "window=$(xdotool search --onlyvisible --classname hollowmere | head -n 1)\n"
                             "xdotool windowfocus --sync \"$window\"\n"
-                            "xdotool key --clearmodifiers alt+f Down Down Down Return\n"
+                            "xdotool key --clearmodifiers alt+f Down Down Down Down Return\n"
                             "echo 'keys sent' >&2\n"
                             "wait\n";
     ::chmod(drive.c_str(), 0755);
