@@ -58,14 +58,14 @@
     <message numerus="yes">
         <source>%1 items stayed where they were</source>
         <translation>
-            <numerusform>1 item stayed where it was</numerusform>
+            <numerusform>%1 item stayed where it was</numerusform>
             <numerusform>%1 items stayed where they were</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%1 folders couldn&apos;t be read</source>
         <translation>
-            <numerusform>1 folder couldn&apos;t be read</numerusform>
+            <numerusform>%1 folder couldn&apos;t be read</numerusform>
             <numerusform>%1 folders couldn&apos;t be read</numerusform>
         </translation>
     </message>
@@ -85,7 +85,7 @@
     <message numerus="yes">
         <source>%1 snapshots</source>
         <translation>
-            <numerusform>1 snapshot</numerusform>
+            <numerusform>%1 snapshot</numerusform>
             <numerusform>%1 snapshots</numerusform>
         </translation>
     </message>

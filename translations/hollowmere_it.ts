@@ -308,14 +308,14 @@
     <message numerus="yes">
         <source>%1 items stayed where they were</source>
         <translation>
-            <numerusform>1 elemento è rimasto dov’era</numerusform>
+            <numerusform>%1 elemento è rimasto dov’era</numerusform>
             <numerusform>%1 elementi sono rimasti dov’erano</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%1 folders couldn&apos;t be read</source>
         <translation>
-            <numerusform>1 cartella non è stata letta</numerusform>
+            <numerusform>%1 cartella non è stata letta</numerusform>
             <numerusform>%1 cartelle non sono state lette</numerusform>
         </translation>
     </message>
@@ -1634,7 +1634,7 @@
     <message numerus="yes">
         <source>%1 snapshots</source>
         <translation>
-            <numerusform>1 istantanea</numerusform>
+            <numerusform>%1 istantanea</numerusform>
             <numerusform>%1 istantanee</numerusform>
         </translation>
     </message>
