@@ -850,7 +850,11 @@ TEST_F(QuitTest, OneQuitQuestionAtATimeAndTheTipNamesWhatIsStillInTheTrash) {
     // this process count too), and none when nothing is.
     report.undo();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return report.notice() && std::holds_alternative<Notice::PutBack>(report.notice()->value); }, 20000));
+        [&] {
+            return report.pendingFileWork() == 0 && report.notice() &&
+                   std::holds_alternative<Notice::PutBack>(report.notice()->value);
+        },
+        20000));
     const uint64_t remaining = ReportModel::sessionFreedBytes();
     EXPECT_LT(remaining, freed);
     EXPECT_TRUE(quitFromMenu());
