@@ -358,9 +358,15 @@ TEST_F(InstalledPackage, HelperServesTheInstalledAppForAnAdministratorOnly) {
     EXPECT_EQ(received, local);
     EXPECT_EQ(received.count(), 4);
 
-    // Another user's refusal is not asked here: polkitd, with no login session for that user and
-    // no agent to ask, can take longer than a test should wait. The helper's own tests refuse
-    // non-administrators through a fake authority.
+    // Another user's app: nobody types a password, polkit refuses.
+    {
+        const std::string nobodyHome = makeHome(dir, "nobody", nobody);
+        auto [other, otherPid] = app("/usr/bin/hollowmere", nobody, nobodyHome);
+        const Ended otherEnded{otherPid};
+        EXPECT_FALSE(call<HelloReply>(other, HelloRequest{}).callerIsAdministrator);
+        EXPECT_EQ(call<ScanReply>(other, ScanRequest{closed}),
+                  (ScanReply{std::nullopt, std::string(FailureWords::notAnAdministrator)}));
+    }
 
     // A copy of the app elsewhere, root's as well: not this installation's app.
     dir.mkdir("elsewhere");
