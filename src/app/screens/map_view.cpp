@@ -64,6 +64,12 @@ MapView::MapView(ReportModel& report, SizeFormat size, ItemMenu::Services servic
     showCrumbs();
 }
 
+// Closing the window while it goes takes the focus from the map, which reports the pointer
+// gone: by then this object is only a QWidget, so its slots must hear nothing more.
+MapView::~MapView() {
+    disconnect(sunburst_, nullptr, this, nullptr);
+}
+
 void MapView::showCrumbs() {
     std::vector<PathBar::Crumb> crumbs;
     for (NodeID node : report_.storage().ancestors(report_.focus()))

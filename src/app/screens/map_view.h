@@ -29,6 +29,7 @@ class MapView : public QWidget {
 
 public:
     MapView(ReportModel& report, SizeFormat size, ItemMenu::Services services, QWidget* parent = nullptr);
+    ~MapView() override;
 
     SunburstView& sunburst() const { return *sunburst_; }
     CenterLabel& centerLabel() const { return *center_; }
