@@ -1,5 +1,7 @@
 #include "fake_authority.h"
 
+#include "open_bus_config.h"
+
 #include <systemd/sd-bus.h>
 
 #include <fcntl.h>
@@ -35,24 +37,7 @@ FakeAuthority::FakeAuthority(Answer answer)
     : answer_(answer) {
     const std::string socket = dir_ / "bus";
     const std::string config = dir_ / "bus.conf";
-    {
-        std::ofstream out(config);
-        out << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-               "<busconfig>\n"
-               "  <type>custom</type>\n"
-               "  <listen>unix:path="
-            << socket
-            << "</listen>\n"
-               "  <auth>EXTERNAL</auth>\n"
-               "  <policy context=\"default\">\n"
-               "    <allow user=\"*\"/>\n"
-               "    <allow own=\"*\"/>\n"
-               "    <allow send_destination=\"*\"/>\n"
-               "    <allow receive_sender=\"*\"/>\n"
-               "  </policy>\n"
-               "</busconfig>\n";
-    }
+    writeOpenBusConfig(config, socket);
     address_ = "unix:path=" + socket;
     const std::string option = "--config-file=" + config;
     std::string program = daemonProgram;

@@ -1,5 +1,7 @@
 #include "system_polkit.h"
 
+#include "open_bus_config.h"
+
 #include <systemd/sd-bus.h>
 
 #include <fcntl.h>
@@ -76,21 +78,7 @@ SystemPolkit::SystemPolkit(const std::string& action, const std::string& adminis
     ::chmod(dir_.path().c_str(), 0755);
     const std::string socket = dir_ / "bus";
     const std::string config = dir_ / "bus.conf";
-    std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                             "<busconfig>\n"
-                             "  <type>custom</type>\n"
-                             "  <listen>unix:path="
-                          << socket
-                          << "</listen>\n"
-                             "  <auth>EXTERNAL</auth>\n"
-                             "  <policy context=\"default\">\n"
-                             "    <allow user=\"*\"/>\n"
-                             "    <allow own=\"*\"/>\n"
-                             "    <allow send_destination=\"*\"/>\n"
-                             "    <allow receive_sender=\"*\"/>\n"
-                             "  </policy>\n"
-                             "</busconfig>\n";
+    writeOpenBusConfig(config, socket);
     address_ = "unix:path=" + socket;
     rules_ = "/etc/polkit-1/rules.d/00-hollowmere-test-" + std::to_string(::getpid()) + ".rules";
     std::ofstream(rules_) << "polkit.addRule(function(action, subject) {\n"
