@@ -179,6 +179,28 @@ TEST(ScanExport, MalformedFilesSayWhatWasExpectedAndWhere) {
     }
 }
 
+// Names are searched for quotes, escapes and slashes a word at a time: each must be found
+// wherever it stands, at a word's edge or in the tail shorter than a word.
+TEST(ScanExport, EscapesAndSlashesAreFoundAnywhereInAName) {
+    struct Special {
+        std::string written;
+        std::string read;
+    };
+    const Special specials[] = {{"\\\"", "\""}, {"\\\\", "\\"}, {"\\n", "\n"}, {"\\u00e9", "\xc3\xa9"}};
+    for (size_t at = 0; at <= 17; ++at) {
+        const std::string before(at, 'a'), after(17 - at, 'b');
+        for (const auto& special : specials) {
+            SCOPED_TRACE(special.written + " at " + std::to_string(at));
+            const auto opened =
+                open("[1,0,{},[{\"name\":\"/\"},{\"name\":\"" + before + special.written + after + "\"}]]");
+            ASSERT_EQ(opened.tree.count(), 2);
+            EXPECT_EQ(opened.tree.nameBytes(NodeID{1}), before + special.read + after);
+        }
+        const std::string slashed = "[1,0,{},[{\"name\":\"/\"},{\"name\":\"" + before + "/" + after + "\"}]]";
+        EXPECT_EQ(failure(slashed), "expected a name without '/' or NUL at byte 30") << at;
+    }
+}
+
 TEST(ScanExport, EveryCutShortFileIsAnErrorNeverAPartialTree) {
     for (size_t length = 0; length + 1 < serverScan.size(); ++length) {
         const std::string_view cut = serverScan.substr(0, length);

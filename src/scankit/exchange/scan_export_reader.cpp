@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -46,15 +47,15 @@ struct Item {
     bool notreg = false;
     bool otherVolume = false; // excluded as another file system
     bool hasName = false;
-    size_t nameStart = 0; // in the parser's pending names
+    size_t nameStart = 0; // in the tree's name bytes
     size_t nameLength = 0;
 };
 
-// One open folder: its children wait in `pending` from `firstPending` on, their names in
-// `pendingNames` from `firstName` on, until the folder's closing bracket commits them as one run.
+// One open folder: its children wait in `pending` from `firstPending` on until the folder's
+// closing bracket commits them as one run. Names go straight to the tree's name bytes, whose
+// order nothing relies on.
 struct Frame {
     size_t firstPending;
-    size_t firstName;
     size_t self; // the folder's own pending entry; SIZE_MAX for the root
     uint64_t device;
 };
@@ -83,7 +84,7 @@ public:
         Item root = item();
         if (!root.hasName) fail("expected a \"name\" in the item", rootStart);
         const std::string rootPath = rootPathFrom(root);
-        stack_.push_back(Frame{0, pendingNames_.size(), SIZE_MAX, root.dev.value_or(0)});
+        stack_.push_back(Frame{0, SIZE_MAX, root.dev.value_or(0)});
         walk();
         commitRoot(root);
         skipSpace();
@@ -170,8 +171,7 @@ private:
     template <typename Out> void stringBody(Out& out) {
         for (;;) {
             const uint8_t* run = p_;
-            while (p_ != end_ && *p_ != '"' && *p_ != '\\')
-                ++p_;
+            p_ = plainEnd(p_);
             out.insert(out.end(), run, p_);
             if (p_ == end_) fail("expected '\"' to close a string", p_);
             if (*p_++ == '"') return;
@@ -218,6 +218,34 @@ private:
             }
         }
     }
+
+    // The bytes of `word` equal to `byte` have their high bit set in the result; a false match
+    // can only stand above a true one, so the lowest set bit is exact.
+    static uint64_t bytesEqual(uint64_t word, uint8_t byte) {
+        constexpr uint64_t ones = 0x0101010101010101;
+        const uint64_t x = word ^ (ones * byte);
+        return (x - ones) & ~x & (ones << 7);
+    }
+
+    // The first `a` or `b` in [p, end), or `end`. Strings here are names a few words long, so
+    // they are searched a word at a time, without a call per string.
+    static const uint8_t* findEither(const uint8_t* p, const uint8_t* end, uint8_t a, uint8_t b) {
+        if constexpr (std::endian::native == std::endian::little) {
+            while (end - p >= 8) {
+                uint64_t word;
+                std::memcpy(&word, p, sizeof word);
+                if (const uint64_t hits = bytesEqual(word, a) | bytesEqual(word, b))
+                    return p + std::countr_zero(hits) / 8;
+                p += 8;
+            }
+        }
+        while (p != end && *p != a && *p != b)
+            ++p;
+        return p;
+    }
+
+    // Where a string's plain run from `p` ends: its closing quote or an escape.
+    const uint8_t* plainEnd(const uint8_t* p) const { return findEither(p, end_, '"', '\\'); }
 
     // A key: only short ones are known, so longer ones are kept cut short (and match nothing).
     struct Key {
@@ -354,7 +382,15 @@ private:
     Key keyThenColon() {
         expectByte('"', "expected '\"' to start a name");
         Key key;
-        stringBody(key);
+        // Keys are short and plain: copied at once when they are.
+        const uint8_t* stop = plainEnd(p_);
+        if (stop != end_ && *stop == '"' && stop - p_ <= static_cast<ptrdiff_t>(sizeof key.bytes)) {
+            key.size = static_cast<size_t>(stop - p_);
+            std::memcpy(key.bytes, p_, key.size);
+            p_ = stop + 1;
+        } else {
+            stringBody(key);
+        }
         expectByte(':', "expected ':' after a name");
         return key;
     }
@@ -373,7 +409,7 @@ private:
         const uint8_t* start = p_;
         expectByte('{', "expected '{' (an item)");
         Item it;
-        it.nameStart = pendingNames_.size();
+        it.nameStart = names_.size();
         if (peek("expected '}' after an item") == '}') {
             ++p_;
             fail("expected a \"name\" in the item", start);
@@ -383,10 +419,10 @@ private:
             if (key.is("name")) {
                 expectByte('"', "expected a string for \"name\"");
                 const uint8_t* nameAt = p_ - 1;
-                pendingNames_.resize(it.nameStart);
-                stringBody(pendingNames_);
+                names_.resize(it.nameStart);
+                stringBody(names_);
                 it.hasName = true;
-                it.nameLength = pendingNames_.size() - it.nameStart;
+                it.nameLength = names_.size() - it.nameStart;
                 if (it.nameLength == 0) fail("expected a name that is not empty", nameAt);
                 nameAt_ = nameAt;
             } else if (key.is("dsize")) {
@@ -453,10 +489,9 @@ private:
 
     // A name becomes a path component: no "/" and no NUL byte, as in every file system here.
     void checkComponent(const Item& it) const {
-        const auto* name = pendingNames_.data() + it.nameStart;
-        for (size_t i = 0; i < it.nameLength; ++i) {
-            if (name[i] == '/' || name[i] == 0) fail("expected a name without '/' or NUL", nameAt_);
-        }
+        const auto* name = names_.data() + it.nameStart;
+        if (findEither(name, name + it.nameLength, '/', 0) != name + it.nameLength)
+            fail("expected a name without '/' or NUL", nameAt_);
         const std::string_view text(reinterpret_cast<const char*>(name), it.nameLength);
         if (text == "." || text == "..") fail("expected a name other than '.' or '..'", nameAt_);
     }
@@ -464,10 +499,10 @@ private:
     void push(const Item& it, Kind kind, Flags flags, uint64_t size) {
         checkComponent(it);
         const size_t length = std::min(it.nameLength, FileTree::maxNameLength);
-        pendingNames_.resize(it.nameStart + length);
-        pending_.push_back(Node{size, static_cast<uint32_t>(it.nameStart - stack_.back().firstName), -1, 0, 0, 0,
-                                static_cast<uint16_t>(length), static_cast<uint8_t>(kind),
-                                static_cast<uint8_t>(flags)});
+        names_.resize(it.nameStart + length);
+        if (names_.size() > FileTree::maxNameBytes) fail("expected fewer name bytes than a tree can hold", p_);
+        pending_.push_back(Node{size, static_cast<uint32_t>(it.nameStart), -1, 0, 0, 0, static_cast<uint16_t>(length),
+                                static_cast<uint8_t>(kind), static_cast<uint8_t>(flags)});
     }
 
     // Classified as the directory reader does for a file, a link or another item.
@@ -493,14 +528,13 @@ private:
     }
 
     void openFolder(const Item& it) {
-        const std::string_view name(reinterpret_cast<const char*>(pendingNames_.data() + it.nameStart), it.nameLength);
+        const std::string_view name(reinterpret_cast<const char*>(names_.data() + it.nameStart), it.nameLength);
         const Kind kind = PackageRule::matches(name.substr(0, FileTree::maxNameLength)) ? Kind::package : Kind::folder;
         Flags flags = Flags::none;
         if (it.otherVolume) flags |= Flags::mountPoint;
         if (it.readError) flags |= Flags::restricted;
         push(it, kind, flags, 0);
-        stack_.push_back(
-            Frame{pending_.size(), pendingNames_.size(), pending_.size() - 1, it.dev.value_or(stack_.back().device)});
+        stack_.push_back(Frame{pending_.size(), pending_.size() - 1, it.dev.value_or(stack_.back().device)});
     }
 
     // Appends the folder's children as one run, last first (the final reversal restores the
@@ -513,13 +547,10 @@ private:
         if (n > 0) {
             if (first + n + stack_.size() + 1 > FileTree::maxNodes)
                 fail("expected fewer items than a tree can hold", p_);
-            if (names_.size() + (pendingNames_.size() - frame.firstName) > FileTree::maxNameBytes)
-                fail("expected fewer name bytes than a tree can hold", p_);
             for (size_t k = pending_.size(); k-- > frame.firstPending;)
-                commit(pending_[k], frame.firstName);
+                commit(pending_[k]);
         }
         pending_.resize(frame.firstPending);
-        pendingNames_.resize(frame.firstName);
         if (frame.self != SIZE_MAX) {
             Node& self = pending_[frame.self];
             self.firstChild = static_cast<int32_t>(first);
@@ -529,15 +560,11 @@ private:
         }
     }
 
-    void commit(const Node& entry, size_t firstName) {
+    void commit(const Node& entry) {
         const auto index = static_cast<int32_t>(nodes_.size());
-        const auto* name = pendingNames_.data() + firstName + entry.nameStart;
-        Node node = entry;
-        node.nameStart = static_cast<uint32_t>(names_.size());
-        names_.insert(names_.end(), name, name + entry.nameLength);
         for (int32_t c = entry.firstChild; c < entry.firstChild + entry.childCount; ++c)
             nodes_[static_cast<size_t>(c)].parent = index;
-        nodes_.push_back(node);
+        nodes_.push_back(entry);
     }
 
     void commitRoot(const Item& root) {
@@ -560,8 +587,8 @@ private:
 
     // The root's name is the scanned folder's path; its display name is the last component.
     std::string rootPathFrom(const Item& root) {
-        std::string path(reinterpret_cast<const char*>(pendingNames_.data() + root.nameStart), root.nameLength);
-        pendingNames_.resize(root.nameStart);
+        std::string path(reinterpret_cast<const char*>(names_.data() + root.nameStart), root.nameLength);
+        names_.resize(root.nameStart);
         if (path.find('\0') != std::string::npos) fail("expected a path without NUL", nameAt_);
         if (path.size() > 1 && path.back() == '/') path.pop_back();
         const size_t slash = path.rfind('/');
@@ -592,7 +619,6 @@ private:
     std::vector<Node> nodes_;
     std::vector<uint8_t> names_;
     std::vector<Node> pending_;
-    std::vector<uint8_t> pendingNames_;
     std::vector<Frame> stack_;
     struct {
         size_t first = 0;
