@@ -51,6 +51,15 @@ struct Item {
     size_t nameLength = 0;
 };
 
+// The tree's arrays fill from their start: in huge pages they take one fault every 2 MiB
+// instead of one a page, a fifth of the time of a large read. Untouched parts stay unbacked.
+void preferHugePages(const void* data, size_t bytes) {
+    constexpr uintptr_t huge = uintptr_t{1} << 21;
+    const auto start = (reinterpret_cast<uintptr_t>(data) + huge - 1) & ~(huge - 1);
+    const auto end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(huge - 1);
+    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 // One open folder: its children wait in `pending` from `firstPending` on until the folder's
 // closing bracket commits them as one run. Names go straight to the tree's name bytes, whose
 // order nothing relies on.
@@ -75,6 +84,8 @@ public:
         // the file and a name no more bytes than it has there.
         nodes_.reserve(std::min<size_t>(bytes.size() / 24 + 1, FileTree::maxNodes));
         names_.reserve(std::min<size_t>(bytes.size(), FileTree::maxNameBytes));
+        preferHugePages(nodes_.data(), nodes_.capacity() * sizeof(Node));
+        preferHugePages(names_.data(), names_.capacity());
     }
 
     Opened run() {
@@ -112,18 +123,26 @@ private:
     }
 
     void skipSpace() {
-        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
+        // Every byte of JSON's white space is at most ' ', and most tokens follow none.
+        while (p_ != end_ && *p_ <= ' ' && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
             ++p_;
     }
 
     // The next byte after white space; the end of the file fails with `what`.
+    // The exports are written without white space between tokens, so the next byte is checked
+    // before any space is skipped.
     uint8_t peek(std::string_view what) {
+        if (p_ != end_ && *p_ > ' ') return *p_;
         skipSpace();
         if (p_ == end_) fail(what, p_);
         return *p_;
     }
 
     void expectByte(uint8_t byte, std::string_view what) {
+        if (p_ != end_ && *p_ == byte) {
+            ++p_;
+            return;
+        }
         if (peek(what) != byte) fail(what, p_);
         ++p_;
     }
@@ -267,16 +286,25 @@ private:
         bool is(std::string_view word) const { return !tooLong && std::string_view(bytes, size) == word; }
     };
 
+    static bool isDigit(uint8_t c) { return static_cast<uint8_t>(c - '0') < 10; }
+
     uint64_t number(std::string_view field) {
-        skipSpace();
-        const uint8_t* start = p_;
+        if (p_ != end_ && !isDigit(*p_)) skipSpace();
+        const uint8_t* const start = p_;
+        const uint8_t* q = p_; // a local cursor stays in a register through the digits
         uint64_t value = 0;
-        while (p_ != end_ && *p_ >= '0' && *p_ <= '9') {
-            if (__builtin_mul_overflow(value, 10u, &value) || __builtin_add_overflow(value, *p_ - '0', &value))
-                fail("expected a number below 2^64 for \"" + std::string(field) + "\"", start);
-            ++p_;
+        // Nineteen digits cannot overflow; only a longer number is checked digit by digit.
+        const uint8_t* const unchecked = q + std::min<ptrdiff_t>(end_ - q, 19);
+        while (q != unchecked && isDigit(*q))
+            value = value * 10 + static_cast<unsigned>(*q++ - '0');
+        if (q == unchecked) {
+            for (; q != end_ && isDigit(*q); ++q) {
+                if (__builtin_mul_overflow(value, 10u, &value) || __builtin_add_overflow(value, *q - '0', &value))
+                    fail("expected a number below 2^64 for \"" + std::string(field) + "\"", start);
+            }
         }
-        if (p_ == start || (p_ != end_ && (*p_ == '.' || *p_ == 'e' || *p_ == 'E' || *p_ == '-')))
+        p_ = q;
+        if (q == start || (q != end_ && (*q == '.' || *q == 'e' || *q == 'E' || *q == '-')))
             fail("expected a whole number for \"" + std::string(field) + "\"", start);
         return value;
     }
@@ -360,13 +388,13 @@ private:
             ++p_;
         } else {
             for (;;) {
-                Key key = keyThenColon();
-                if (key.is("progname") || key.is("progver")) {
-                    expectByte('"', "expected a string for \"" + std::string(key.bytes, key.size) + "\"");
-                    std::string& text = key.is("progname") ? origin.program : origin.version;
+                const std::string_view key = keyThenColon();
+                if (key == "progname" || key == "progver") {
+                    std::string& text = key == "progname" ? origin.program : origin.version;
+                    expectByte('"', "expected a string for \"" + std::string(key) + "\"");
                     text.clear();
                     stringBody(text);
-                } else if (key.is("timestamp")) {
+                } else if (key == "timestamp") {
                     const uint64_t seconds = number("timestamp");
                     if (seconds < (uint64_t{1} << 40)) origin.date = Date(std::chrono::seconds(seconds));
                 } else {
@@ -379,20 +407,47 @@ private:
         return origin;
     }
 
-    Key keyThenColon() {
+    // A member's key and its colon. A plain key is read where it stands in the file; one with
+    // escapes is decoded into `key_`, and one too long for any known key matches none.
+    std::string_view keyThenColon() {
         expectByte('"', "expected '\"' to start a name");
-        Key key;
-        // Keys are short and plain: copied at once when they are.
+        std::string_view key;
         const uint8_t* stop = plainEnd(p_);
-        if (stop != end_ && *stop == '"' && stop - p_ <= static_cast<ptrdiff_t>(sizeof key.bytes)) {
-            key.size = static_cast<size_t>(stop - p_);
-            std::memcpy(key.bytes, p_, key.size);
+        if (stop != end_ && *stop == '"') {
+            key = {reinterpret_cast<const char*>(p_), static_cast<size_t>(stop - p_)};
             p_ = stop + 1;
         } else {
-            stringBody(key);
+            key_ = Key{};
+            stringBody(key_);
+            if (!key_.tooLong) key = {key_.bytes, key_.size};
         }
         expectByte(':', "expected ':' after a name");
         return key;
+    }
+
+    // The item's fields the tree keeps, told apart by length first.
+    enum class Field : uint8_t { other, name, asize, dsize, dev, ino, nlink, hlnkc, readError, notreg, excluded };
+    static Field field(std::string_view key) {
+        switch (key.size()) {
+        case 3:
+            return key == "dev" ? Field::dev : key == "ino" ? Field::ino : Field::other;
+        case 4:
+            return key == "name" ? Field::name : Field::other;
+        case 5:
+            return key == "dsize"   ? Field::dsize
+                   : key == "asize" ? Field::asize
+                   : key == "nlink" ? Field::nlink
+                   : key == "hlnkc" ? Field::hlnkc
+                                    : Field::other;
+        case 6:
+            return key == "notreg" ? Field::notreg : Field::other;
+        case 8:
+            return key == "excluded" ? Field::excluded : Field::other;
+        case 10:
+            return key == "read_error" ? Field::readError : Field::other;
+        default:
+            return Field::other;
+        }
     }
 
     // After a member: true on ',', false on '}'.
@@ -415,8 +470,8 @@ private:
             fail("expected a \"name\" in the item", start);
         }
         for (;;) {
-            Key key = keyThenColon();
-            if (key.is("name")) {
+            switch (field(keyThenColon())) {
+            case Field::name: {
                 expectByte('"', "expected a string for \"name\"");
                 const uint8_t* nameAt = p_ - 1;
                 names_.resize(it.nameStart);
@@ -425,32 +480,45 @@ private:
                 it.nameLength = names_.size() - it.nameStart;
                 if (it.nameLength == 0) fail("expected a name that is not empty", nameAt);
                 nameAt_ = nameAt;
-            } else if (key.is("dsize")) {
+                break;
+            }
+            case Field::dsize:
                 it.dsize = number("dsize");
-            } else if (key.is("asize")) {
+                break;
+            case Field::asize:
                 (void)number("asize"); // the tree counts allocated bytes only
-            } else if (key.is("dev")) {
+                break;
+            case Field::dev:
                 it.dev = number("dev");
-            } else if (key.is("ino")) {
+                break;
+            case Field::ino:
                 it.ino = number("ino");
                 it.hasIno = true;
-            } else if (key.is("nlink")) {
+                break;
+            case Field::nlink:
                 it.nlink = number("nlink");
-            } else if (key.is("hlnkc")) {
+                break;
+            case Field::hlnkc:
                 it.hlnkc = boolean("hlnkc");
-            } else if (key.is("read_error")) {
+                break;
+            case Field::readError:
                 it.readError = boolean("read_error");
-            } else if (key.is("notreg")) {
+                break;
+            case Field::notreg:
                 it.notreg = boolean("notreg");
-            } else if (key.is("excluded")) {
+                break;
+            case Field::excluded: {
                 expectByte('"', "expected a string for \"excluded\"");
                 Key reason;
                 stringBody(reason);
                 // "othfs" is what the tools write, "otherfs" what their documentation says.
                 it.otherVolume =
                     reason.is("otherfs") || reason.is("othfs") || reason.is("kernfs") || reason.is("frmlnk");
-            } else {
+                break;
+            }
+            case Field::other:
                 skipValue();
+                break;
             }
             if (!nextMember("expected ',' or '}' after a field of an item")) break;
         }
@@ -626,6 +694,7 @@ private:
     } rootRun_;
     std::string rootName_;
     HardLinkSet hardLinks_;
+    Key key_; // a key with escapes, decoded
     std::vector<uint8_t> skipBrackets_;
     std::string skipped_;
 };
