@@ -669,10 +669,18 @@ private:
     // [count - f - n, count - f), and its children stand again in the order of the file.
     std::vector<Node> takeNodes() {
         const auto count = static_cast<int32_t>(nodes_.size());
-        std::reverse(nodes_.begin(), nodes_.end());
-        for (Node& node : nodes_) {
+        const auto renumber = [count](Node& node) {
             if (node.parent >= 0) node.parent = count - 1 - node.parent;
             node.firstChild = node.childCount > 0 ? count - node.firstChild - node.childCount : 0;
+        };
+        // One pass: each pair is swapped and renumbered while it is in the cache.
+        size_t i = 0;
+        for (size_t j = nodes_.size(); j-- > i; ++i) {
+            if (i != j) {
+                std::swap(nodes_[i], nodes_[j]);
+                renumber(nodes_[j]);
+            }
+            renumber(nodes_[i]);
         }
         return std::move(nodes_);
     }
