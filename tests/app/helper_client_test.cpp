@@ -470,7 +470,7 @@ TEST_F(HelperClientTest, ReplacesAStaleHelper) {
         EXPECT_EQ(answer.build == expected, c.matches) << c.what;
         EXPECT_EQ(helper.count(HelperMessage::hello), c.hellos) << c.what;
         EXPECT_EQ(helper.count(HelperMessage::quit), c.quits) << c.what;
-        EXPECT_EQ(client->helperHasFullDiskAccess(), answer.hasFullDiskAccess) << c.what;
+        EXPECT_EQ(client->fullDiskAccess().helper(), answer.hasFullDiskAccess) << c.what;
     }
 }
 
