@@ -107,10 +107,12 @@ void HelperService::handle(uint32_t requestId, const HelperRequest& request) {
 }
 
 void HelperService::hello(uint32_t id) {
-    // Linux has no Full Disk Access: root reads everything the scanner asks for. The flag tells
-    // the app whether asking is worth it: a challenge means the privileged requests would bring
-    // up the password dialog. It grants nothing; each of those requests is authorised itself.
-    send_(id, HelloReply{build_, authorise_(false) != Answer::refused, true});
+    // Whether the caller is an administrator tells the app whether asking is worth it: a
+    // challenge means the privileged requests would bring up the password dialog. It grants
+    // nothing; each of those requests is authorised itself. Full Disk Access is granted: Linux
+    // has no such gate, and root reads everything the scanner asks for.
+    const bool fullDiskAccess = true;
+    send_(id, HelloReply{build_, authorise_(false) != Answer::refused, fullDiskAccess});
 }
 
 bool HelperService::authorised() {

@@ -78,6 +78,10 @@ struct DeleteSnapshotRequest {
 struct HelloReply {
     std::string build;
     bool callerIsAdministrator = false;
+    // The helper's Full Disk Access, a macOS gate that Linux lacks: a helper here always sends
+    // true (the app's FullDiskAccess says what hangs on it). The byte stays on the wire so that
+    // an app and a helper of different builds still read each other's hello, which is how the
+    // app finds a stale helper and replaces it.
     bool hasFullDiskAccess = false;
     friend bool operator==(const HelloReply&, const HelloReply&) = default;
 };

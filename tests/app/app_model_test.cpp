@@ -251,11 +251,12 @@ TEST_F(AppModelTest, WithoutAcceptedTermsNothingStarts) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.volumesLoaded(); }, 5000));
     EXPECT_FALSE(app.termsAccepted());
     std::vector<std::unique_ptr<QSignalSpy>> spies;
-    for (auto signal : {&AppModel::screenChanged, &AppModel::lastReportChanged, &AppModel::scanErrorChanged,
-                        &AppModel::pendingStartupScanChanged, &AppModel::adminStepChanged,
-                        &AppModel::termsAcceptedChanged, &AppModel::hasFullDiskAccessChanged}) {
+    for (auto signal :
+         {&AppModel::screenChanged, &AppModel::lastReportChanged, &AppModel::scanErrorChanged,
+          &AppModel::pendingStartupScanChanged, &AppModel::adminStepChanged, &AppModel::termsAcceptedChanged}) {
         spies.push_back(std::make_unique<QSignalSpy>(&app, signal));
     }
+    spies.push_back(std::make_unique<QSignalSpy>(&app.fullDiskAccess(), &FullDiskAccess::appChanged));
     const ScanTarget photos = target("photos");
     const std::pair<const char*, std::function<void()>> calls[] = {
         {"scan", [&] { app.scan(photos); }},
@@ -511,7 +512,7 @@ TEST_F(AppModelTest, AdministratorSetUpWalksThroughEveryStep) {
     EXPECT_EQ(registration->enables, 1);
 
     app.appGainedFullDiskAccess();
-    EXPECT_TRUE(app.hasFullDiskAccess());
+    EXPECT_TRUE(app.fullDiskAccess().app());
     ASSERT_TRUE(stepIs(AdminStep::fullDiskAccess));
 
     // Going on without the helper's full disk access starts the scan as administrator.
@@ -666,11 +667,11 @@ TEST_F(AppModelTest, ABurstOfMountChangesLeavesOneListingAndActivationListsAgain
     ASSERT_EQ(app.volumes().size(), 1u);
 
     // Coming back to the front probes access again and lists the volumes again.
-    QSignalSpy access(&app, &AppModel::hasFullDiskAccessChanged);
+    QSignalSpy access(&app.fullDiskAccess(), &FullDiskAccess::appChanged);
     appHasFullDiskAccess = false;
     app.applicationBecameActive();
     app.applicationBecameActive();
-    EXPECT_FALSE(app.hasFullDiskAccess());
+    EXPECT_FALSE(app.fullDiskAccess().app());
     EXPECT_EQ(access.count(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app.isListingVolumes(); }, 5000));
     EXPECT_EQ(listings - before, 7);
@@ -695,7 +696,7 @@ TEST_F(AppModelTest, TheStartupDiskWaitsForFullDiskAccessAndTheReportGetsTheVolu
     gates.push_back(nullptr);
     gates.push_back(std::make_unique<Gate>());
     AppModel& app = makeModel();
-    EXPECT_FALSE(app.hasFullDiskAccess());
+    EXPECT_FALSE(app.fullDiskAccess().app());
 
     const ScanTarget startup{QUrl::fromLocalFile(QString::fromStdString(files / "photos")), "Startup", before};
     app.scan(startup);
@@ -711,7 +712,7 @@ TEST_F(AppModelTest, TheStartupDiskWaitsForFullDiskAccessAndTheReportGetsTheVolu
     // With access, the startup disk is scanned at once.
     appHasFullDiskAccess = true;
     app.scan(startup);
-    EXPECT_TRUE(app.hasFullDiskAccess());
+    EXPECT_TRUE(app.fullDiskAccess().app());
     EXPECT_FALSE(app.pendingStartupScan());
     EXPECT_EQ(app.screen().kind, Kind::scanning);
     gates[1]->release();

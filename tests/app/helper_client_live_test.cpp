@@ -69,7 +69,7 @@ TEST(HelperClientLive, ScansAsRootAndReportsTheHelpersWords) {
 
     const HelperClient::Hello hello = test::runTask(client->checkHelper());
     EXPECT_EQ(hello, (HelperClient::Hello{BuildString::of(helper.helperPath()), true, true}));
-    EXPECT_EQ(client->helperHasFullDiskAccess(), true);
+    EXPECT_EQ(client->fullDiskAccess().helper(), true);
 
     test::TempDir data;
     data.mkdir("tree");

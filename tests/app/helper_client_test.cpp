@@ -4,6 +4,7 @@
 #include "helperlink/build_string.h"
 #include "helperlink/failure_words.h"
 #include "model/helper_client.h"
+#include "model/settings_keys.h"
 #include "platform/settings_store.h"
 #include "scankit/base/cancellation.h"
 #include "support/privileges.h"
@@ -159,7 +160,7 @@ TEST_F(HelperClientTest, StateFollowsTheRegistration) {
     registration->status = Status::notRegistered;
     auto client = makeClient(&helper);
     EXPECT_EQ(client->state(), State::notRegistered);
-    EXPECT_TRUE(client->team());
+    EXPECT_TRUE(client->installPrefix());
     EXPECT_EQ(client->embeddedHelper(), installation.helper());
     EXPECT_EQ(client->appIdentifier(), "org.hollowmere.Hollowmere");
     EXPECT_EQ(client->helperName(), QStringLiteral("Hollowmere Helper"));
@@ -469,7 +470,7 @@ TEST_F(HelperClientTest, ReplacesAStaleHelper) {
         EXPECT_EQ(answer.build == expected, c.matches) << c.what;
         EXPECT_EQ(helper.count(HelperMessage::hello), c.hellos) << c.what;
         EXPECT_EQ(helper.count(HelperMessage::quit), c.quits) << c.what;
-        EXPECT_EQ(client->helperHasFullDiskAccess(), answer.hasFullDiskAccess) << c.what;
+        EXPECT_EQ(client->fullDiskAccess().helper(), answer.hasFullDiskAccess) << c.what;
     }
 }
 
@@ -497,21 +498,37 @@ TEST_F(HelperClientTest, RemembersFullDiskAccessAcrossRestarts) {
     FakeHelper helper([&](uint32_t id, const HelperRequest&) { return reply(id, HelloReply{build, true, access}); });
     {
         auto client = makeClient(&helper);
-        EXPECT_EQ(client->helperHasFullDiskAccess(), std::nullopt) << "never learnt";
-        QSignalSpy changes(client.get(), &HelperClient::helperHasFullDiskAccessChanged);
+        EXPECT_EQ(client->fullDiskAccess().helper(), std::nullopt) << "never learnt";
+        QSignalSpy changes(&client->fullDiskAccess(), &FullDiskAccess::helperChanged);
         runTask(client->checkHelper());
         runTask(client->checkHelper());
-        EXPECT_EQ(client->helperHasFullDiskAccess(), true);
+        EXPECT_EQ(client->fullDiskAccess().helper(), true);
         EXPECT_EQ(changes.count(), 1);
     }
-    EXPECT_EQ(settings.boolean(QLatin1String(HelperClient::fullDiskAccessKey)), true);
+    const QString key = SettingsKeys::key(SettingsKeys::helperHadFullDiskAccess);
+    EXPECT_EQ(settings.boolean(key), true);
     access = false;
     auto later = makeClient(&helper);
-    EXPECT_EQ(later->helperHasFullDiskAccess(), true) << "known before any handshake";
+    EXPECT_EQ(later->fullDiskAccess().helper(), true) << "known before any handshake";
     runTask(later->checkHelper());
-    EXPECT_EQ(makeClient(&helper)->helperHasFullDiskAccess(), false);
-    settings.setValue(QLatin1String(HelperClient::fullDiskAccessKey), QStringLiteral("perhaps"));
-    EXPECT_EQ(makeClient(&helper)->helperHasFullDiskAccess(), std::nullopt) << "not a boolean";
+    EXPECT_EQ(makeClient(&helper)->fullDiskAccess().helper(), false);
+    settings.setValue(key, QStringLiteral("perhaps"));
+    EXPECT_EQ(makeClient(&helper)->fullDiskAccess().helper(), std::nullopt) << "not a boolean";
+}
+
+TEST_F(HelperClientTest, OnlyAHelperThatMayBeUsedIsBlamedForLackingFullDiskAccess) {
+    settings.setBoolean(SettingsKeys::key(SettingsKeys::helperHadFullDiskAccess), false);
+    EXPECT_FALSE(FullDiskAccess::lackedBy(nullptr)) << "no helper";
+    const auto copy = makeClient(nullptr, settingsDir / "nowhere/bin/hollowmere");
+    EXPECT_EQ(copy->state(), State::unavailable);
+    EXPECT_FALSE(FullDiskAccess::lackedBy(copy.get())) << "a copy that cannot have a helper";
+
+    REQUIRE_ROOT("only a root-owned app may use the helper");
+    const auto client = makeClient();
+    ASSERT_EQ(client->state(), State::enabled);
+    EXPECT_TRUE(FullDiskAccess::lackedBy(client.get())) << "its last answer, before any handshake";
+    client->fullDiskAccess().helperAnswered(true);
+    EXPECT_FALSE(FullDiskAccess::lackedBy(client.get()));
 }
 
 } // namespace

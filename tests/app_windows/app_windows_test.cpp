@@ -1639,7 +1639,7 @@ TEST_F(QuitTest, RelaunchNowWhileItemsMoveAsksFirstAndARefusalKeepsTheAppRunning
 TEST_F(WindowsTest, TheProblemReportWritesTheMailOrCopiesTheAddress) {
     start();
     auto* opener = static_cast<RecordingUrlOpener*>(&delegate->urlOpener());
-    const QString summary = ProblemReport::systemSummary(model().hasFullDiskAccess());
+    const QString summary = ProblemReport::systemSummary(model().fullDiskAccess().app());
     const struct {
         const char* button; // empty: Escape
         size_t mails;

@@ -4,6 +4,7 @@
 #include "app/report_fixture.h"
 #include "model/cleanup_item.h"
 #include "model/helper_registration.h"
+#include "model/settings_keys.h"
 #include "screens/elided_label.h"
 #include "screens/item_list_model.h"
 #include "screens/item_list_view.h"
@@ -79,8 +80,7 @@ protected:
               std::optional<Volume> volume = std::nullopt, HelperClient* helper = nullptr) {
         pane.reset();
         report = fixture.report(std::move(tree), std::move(name), helper, asAdministrator, std::move(volume));
-        pane = std::make_unique<ListPane>(
-            *report, SizeFormat{}, services(), [] { return true; }, &catcher);
+        pane = std::make_unique<ListPane>(*report, SizeFormat{}, services(), &catcher);
         catcher.resize(380, 700);
         pane->resize(380, 700);
         pane->show();
@@ -230,7 +230,7 @@ TEST_F(ItemListsTest, AClosedFolderReadAsAdministratorBlamesAHelperWithoutFullDi
         std::ofstream(installation / file) << file;
         ::chmod((installation / file).c_str(), 0755);
     }
-    fixture.settings.setBoolean(QString::fromLatin1(HelperClient::fullDiskAccessKey), false);
+    fixture.settings.setBoolean(SettingsKeys::key(SettingsKeys::helperHadFullDiskAccess), false);
     HelperClient::Options options;
     options.appExecutable = installation / "bin/hollowmere";
     options.socketPath = installation / "no-helper.socket";

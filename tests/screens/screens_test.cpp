@@ -320,9 +320,8 @@ TEST(Explanation, NotScannedDependsOnHowTheResultWasRead) {
     };
     SpaceContext admin;
     admin.scannedAsAdministrator = true;
-    admin.helperPresent = true;
     SpaceContext adminWithoutAccess = admin;
-    adminWithoutAccess.helperHasFullDiskAccess = false;
+    adminWithoutAccess.helperLacksFullDiskAccess = true;
     adminWithoutAccess.offersGiveHelperAccess = true;
     SpaceContext user;
     user.closedFolderPaths = {QStringLiteral("/root"), QStringLiteral("/home/bob"), QStringLiteral("/var/lib/x"),

@@ -76,14 +76,13 @@ AppModel::AppModel(Services services, QObject* parent)
     , snapshotTool_(services.snapshotTool)
     , helper_(std::move(services.helper))
     , updates_(services.updates ? std::move(services.updates) : std::make_unique<UpdateController>())
-    , fullDiskAccessProbe_(std::move(services.fullDiskAccessProbe))
     , isApplicationActive_(std::move(services.isApplicationActive))
     , listVolumes_(services.listVolumes ? std::move(services.listVolumes) : &Volume::mounted)
     , readVolume_(services.readVolume ? std::move(services.readVolume)
                                       : [](const std::string& mountPoint) { return Volume::read(mountPoint); })
     , willScan_(std::move(services.willScan)) {
     Q_ASSERT(settings_ && helper_);
-    hasFullDiskAccess_ = probeFullDiskAccess();
+    fullDiskAccess().setProbe(std::move(services.fullDiskAccessProbe));
     termsAccepted_ = TermsOfUse::accepted(*settings_);
     refreshVolumes();
     if (services.mountWatcher) {
@@ -130,12 +129,6 @@ void AppModel::setAdminStep(const OptionalAdminStep& step) {
     Q_EMIT adminStepChanged();
 }
 
-void AppModel::setHasFullDiskAccess(bool access) {
-    if (access == hasFullDiskAccess_) return;
-    hasFullDiskAccess_ = access;
-    Q_EMIT hasFullDiskAccessChanged();
-}
-
 void AppModel::setVolumes(Volumes volumes) {
     if (volumes != volumes_) {
         volumes_ = std::move(volumes);
@@ -145,10 +138,6 @@ void AppModel::setVolumes(Volumes volumes) {
         volumesLoaded_ = true;
         Q_EMIT volumesLoadedChanged();
     }
-}
-
-bool AppModel::probeFullDiskAccess() const {
-    return fullDiskAccessProbe_ ? fullDiskAccessProbe_() : true;
 }
 
 // ---- volumes
@@ -173,8 +162,8 @@ QCoro::Task<> AppModel::listVolumes(std::stop_token stop) {
 
 void AppModel::scan(const ScanTarget& target) {
     if (termsAccepted_) {
-        setHasFullDiskAccess(probeFullDiskAccess());
-        if (target.volume && target.volume->isStartupDisk && !hasFullDiskAccess_) {
+        fullDiskAccess().probeApp();
+        if (target.volume && target.volume->isStartupDisk && !fullDiskAccess().app()) {
             setPendingStartupScan(target);
             return;
         }
@@ -409,7 +398,7 @@ void AppModel::acceptTerms() {
 }
 
 void AppModel::applicationBecameActive() {
-    setHasFullDiskAccess(probeFullDiskAccess());
+    fullDiskAccess().probeApp();
     launchTask(helper_->refreshState(), "helper state");
     refreshVolumes();
 }
@@ -505,17 +494,16 @@ QCoro::Task<> AppModel::checkHelper() {
         setAdminStep(AdminStep::notAdministrator);
         co_return;
     }
-    const bool skipped =
-        settings_->boolean(SettingsKeys::key(SettingsKeys::helperFullDiskAccessSkipped)).value_or(false);
-    if (hello->hasFullDiskAccess || skipped) {
+    // checkHelper told fullDiskAccess the helper's answer.
+    if (fullDiskAccess().helperReady()) {
         startAdministratorScan();
     } else {
-        setAdminStep(hasFullDiskAccess_ ? AdminStep::fullDiskAccess : AdminStep::appAccess);
+        setAdminStep(fullDiskAccess().app() ? AdminStep::fullDiskAccess : AdminStep::appAccess);
     }
 }
 
 void AppModel::appGainedFullDiskAccess() {
-    setHasFullDiskAccess(true);
+    fullDiskAccess().appGained();
     launchTask(checkHelper(), "helper check");
 }
 
@@ -538,16 +526,13 @@ void AppModel::giveHelperAccess() {
     } else if (lastReport_) {
         adminTarget_ = lastReport_->target();
     }
-    settings_->remove(SettingsKeys::key(SettingsKeys::helperFullDiskAccessSkipped));
+    fullDiskAccess().setHelperSkipped(false);
     advanceAdministratorSteps();
 }
 
 QString AppModel::administratorScanTitle(bool rescan) const {
     if (rescan) return tr("Rescan as Administrator");
-    const bool skipped =
-        settings_->boolean(SettingsKeys::key(SettingsKeys::helperFullDiskAccessSkipped)).value_or(false);
-    if (helper_->state() == HelperClient::State::enabled &&
-        (helper_->helperHasFullDiskAccess().value_or(false) || skipped)) {
+    if (helper_->state() == HelperClient::State::enabled && helper_->fullDiskAccess().helperReady()) {
         return tr("Scan as Administrator");
     }
     return tr("Scan as Administrator…");

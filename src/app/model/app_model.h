@@ -58,7 +58,6 @@ class AppModel : public QObject {
     Q_PROPERTY(hollowmere::Volumes volumes READ volumes NOTIFY volumesChanged)
     Q_PROPERTY(bool volumesLoaded READ volumesLoaded NOTIFY volumesLoadedChanged)
     Q_PROPERTY(hollowmere::ReportModel* lastReport READ lastReport NOTIFY lastReportChanged)
-    Q_PROPERTY(bool hasFullDiskAccess READ hasFullDiskAccess NOTIFY hasFullDiskAccessChanged)
     Q_PROPERTY(bool termsAccepted READ termsAccepted WRITE setTermsAccepted NOTIFY termsAcceptedChanged)
     Q_PROPERTY(hollowmere::OptionalText scanError READ scanError WRITE setScanError NOTIFY scanErrorChanged)
     Q_PROPERTY(hollowmere::OptionalScanTarget pendingStartupScan READ pendingStartupScan WRITE setPendingStartupScan
@@ -75,9 +74,8 @@ public:
         SnapshotTool* snapshotTool = nullptr;      // none: no report lists snapshots
         std::unique_ptr<HelperClient> helper;      // required
         std::unique_ptr<UpdateController> updates; // default: this build's (unconfigured)
-        // Whether the app may read every folder of the user; default: granted (Linux has no
-        // such gate).
-        std::function<bool()> fullDiskAccessProbe;
+        // Whether the app has Full Disk Access; default: granted (FullDiskAccess says why).
+        FullDiskAccess::Probe fullDiskAccessProbe;
         // Whether the app is the active application; default: true (no notice).
         std::function<bool()> isApplicationActive;
         // Runs on a worker; default: Volume::mounted.
@@ -97,7 +95,6 @@ public:
     const Volumes& volumes() const { return volumes_; }
     bool volumesLoaded() const { return volumesLoaded_; }
     ReportModel* lastReport() const { return lastReport_; }
-    bool hasFullDiskAccess() const { return hasFullDiskAccess_; }
     bool termsAccepted() const { return termsAccepted_; }
     void setTermsAccepted(bool accepted);
     const OptionalText& scanError() const { return scanError_; }
@@ -110,12 +107,13 @@ public:
     HelperClient& helper() { return *helper_; }
     UpdateController& updates() { return *updates_; }
     Settings& settings() { return *settings_; }
+    FullDiskAccess& fullDiskAccess() { return helper_->fullDiskAccess(); }
     const OptionalScanTarget& adminTarget() const { return adminTarget_; }
     // Earlier reports kept while their file work runs; gone ones read as null.
     std::vector<QPointer<ReportModel>> replacedReports() const { return replacedReports_; }
     bool isListingVolumes() const { return volumesStop_.has_value(); }
 
-    // Scans: the normal way (asks about full disk access for the startup disk first), and
+    // Scans: the normal way (asks about Full Disk Access for the startup disk first), and
     // unconditionally. Nothing happens before the terms are accepted.
     void scan(const ScanTarget& target);
     void startScan(const ScanTarget& target, bool asAdministrator);
@@ -163,7 +161,6 @@ Q_SIGNALS:
     void volumesChanged();
     void volumesLoadedChanged();
     void lastReportChanged();
-    void hasFullDiskAccessChanged();
     void termsAcceptedChanged();
     void scanErrorChanged();
     void pendingStartupScanChanged();
@@ -191,16 +188,13 @@ private:
     void retire(ReportModel* report);
     void postCompletionNotice(const QString& name, uint64_t size, std::chrono::milliseconds elapsed);
     void setAdminStep(const OptionalAdminStep& step);
-    void setHasFullDiskAccess(bool access);
     void setVolumes(Volumes volumes);
-    bool probeFullDiskAccess() const;
 
     Settings* settings_;
     Notifications* notifications_;
     QPointer<SnapshotTool> snapshotTool_;
     std::unique_ptr<HelperClient> helper_;
     std::unique_ptr<UpdateController> updates_;
-    std::function<bool()> fullDiskAccessProbe_;
     std::function<bool()> isApplicationActive_;
     std::function<Volumes()> listVolumes_;
     std::function<std::optional<Volume>(const std::string&)> readVolume_;
@@ -210,7 +204,6 @@ private:
     Volumes volumes_;
     bool volumesLoaded_ = false;
     QPointer<ReportModel> lastReport_;
-    bool hasFullDiskAccess_ = true;
     bool termsAccepted_ = false;
     OptionalText scanError_;
     OptionalScanTarget pendingStartupScan_;

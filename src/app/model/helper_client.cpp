@@ -178,22 +178,22 @@ HelperClient::HelperClient(std::unique_ptr<HelperRegistration> registration, Set
     : QObject(parent)
     , registration_(std::move(registration))
     , settings_(settings)
-    , options_(std::move(options)) {
-    helperHasFullDiskAccess_ = settings_.boolean(QLatin1String(fullDiskAccessKey));
+    , options_(std::move(options))
+    , fullDiskAccess_(settings) {
     isAdministrator_ = Administrator::test(::getuid());
     appIdentifier_ = std::string(ServiceNames::appIdentifier);
     const std::string app = options_.appExecutable.empty() ? InstallLayout::ownExecutable().value_or(std::string())
                                                            : options_.appExecutable;
     // A helper serves only an app that nobody but root can change: any other copy has none.
     if (!app.empty() && !InstallLayout::unsafeFile(app)) {
-        team_ = std::filesystem::path(app).parent_path().parent_path().string();
+        installPrefix_ = std::filesystem::path(app).parent_path().parent_path().string();
     }
     if (!app.empty()) {
         const std::string helper = InstallLayout::helperOf(app);
         if (isRegularFile(helper)) embeddedHelper_ = helper;
     }
     // A copy that cannot have a helper is unavailable for good: nothing to wait for.
-    stateKnown_ = !team_ || !embeddedHelper_;
+    stateKnown_ = !installPrefix_ || !embeddedHelper_;
     // Not awaited: the answer lands in state when it comes.
     refreshState();
 }
@@ -225,7 +225,7 @@ bool HelperClient::isConnected() const {
 
 QCoro::Task<> HelperClient::refreshState() {
     // A copy of the app that cannot have a helper never asks the system.
-    if (!team_ || !embeddedHelper_) co_return;
+    if (!installPrefix_ || !embeddedHelper_) co_return;
     const uint64_t refresh = ++refreshes_;
     const QPointer<HelperClient> self(this);
     HelperRegistration::Status status = HelperRegistration::Status::notRegistered;
@@ -373,7 +373,7 @@ QCoro::Task<HelperClient::Hello> HelperClient::checkHelper(std::stop_token stop)
             }
         }
     }
-    setHelperHasFullDiskAccess(answer.hasFullDiskAccess);
+    fullDiskAccess_.helperAnswered(answer.hasFullDiskAccess);
     co_return answer;
 }
 
@@ -471,13 +471,6 @@ QCoro::Task<DeleteSnapshotReply> HelperClient::deleteSnapshot(std::string config
     HelperChannel::Reply pending = send(DeleteSnapshotRequest{std::move(config), number});
     HelperChannel::Outcome outcome = co_await pending;
     co_return replyAs<DeleteSnapshotReply>(std::move(outcome));
-}
-
-void HelperClient::setHelperHasFullDiskAccess(std::optional<bool> value) {
-    if (value == helperHasFullDiskAccess_) return;
-    helperHasFullDiskAccess_ = value;
-    settings_.setBoolean(QLatin1String(fullDiskAccessKey), value);
-    Q_EMIT helperHasFullDiskAccessChanged();
 }
 
 } // namespace hollowmere

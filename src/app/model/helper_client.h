@@ -5,6 +5,7 @@
 #include "helperlink/helper_connection.h"
 #include "helperlink/helper_message.h"
 #include "helperlink/service_names.h"
+#include "model/full_disk_access.h"
 #include "model/helper_registration.h"
 #include "model/settings.h"
 #include "scankit/scan/disk_scanner.h"
@@ -49,7 +50,7 @@ public:
     struct Hello {
         std::string build;
         bool callerIsAdministrator = false;
-        bool hasFullDiskAccess = false;
+        bool hasFullDiskAccess = false; // always true from a Linux helper: FullDiskAccess
         friend bool operator==(const Hello&, const Hello&) = default;
     };
 
@@ -111,20 +112,20 @@ public:
         int restartAttempts = 30;
     };
 
-    static constexpr const char* fullDiskAccessKey = "helperHadFullDiskAccess";
-
     HelperClient(std::unique_ptr<HelperRegistration> registration, Settings& settings, Options options,
                  QObject* parent = nullptr);
     HelperClient(std::unique_ptr<HelperRegistration> registration, Settings& settings, QObject* parent = nullptr);
     ~HelperClient() override;
 
     State state() const { return state_; }
-    std::optional<bool> helperHasFullDiskAccess() const { return helperHasFullDiskAccess_; }
+    // The app's and the helper's Full Disk Access (a macOS gate; granted on Linux).
+    FullDiskAccess& fullDiskAccess() { return fullDiskAccess_; }
+    const FullDiskAccess& fullDiskAccess() const { return fullDiskAccess_; }
     bool isAdministrator() const { return isAdministrator_; }
     const std::string& appIdentifier() const { return appIdentifier_; }
     // The installation the app belongs to (its prefix), present only when nobody but root can
     // change the app: a helper trusts no other.
-    const std::optional<std::string>& team() const { return team_; }
+    const std::optional<std::string>& installPrefix() const { return installPrefix_; }
     // The helper executable installed with the app.
     const std::optional<std::string>& embeddedHelper() const { return embeddedHelper_; }
     bool isConnected() const;
@@ -141,7 +142,7 @@ public:
     QString helperName() const;
 
     // The handshake, replacing a helper left over from another build; a stop request only cuts
-    // the waits short. Updates helperHasFullDiskAccess.
+    // the waits short. Tells fullDiskAccess the helper's answer.
     QCoro::Task<Hello> checkHelper(std::stop_token stop = {});
     QCoro::Task<Hello> hello();
     // Asks the helper to quit and drops the connection. Never throws.
@@ -161,7 +162,6 @@ public:
 
 Q_SIGNALS:
     void stateChanged(HelperClient::State state);
-    void helperHasFullDiskAccessChanged();
 
 private:
     // Every message but cancelScan: the state check and the connection, then the request on
@@ -178,7 +178,6 @@ private:
     void releaseStateWaiters();
     HelperChannel& connection();
     void dropConnection();
-    void setHelperHasFullDiskAccess(std::optional<bool> value);
 
     std::unique_ptr<HelperRegistration> registration_;
     Settings& settings_;
@@ -190,10 +189,10 @@ private:
     // Whether a refresh has answered (or none is needed), and the calls waiting until one has.
     bool stateKnown_ = false;
     std::vector<std::coroutine_handle<>> stateWaiters_;
-    std::optional<bool> helperHasFullDiskAccess_;
+    FullDiskAccess fullDiskAccess_;
     bool isAdministrator_ = false;
     std::string appIdentifier_;
-    std::optional<std::string> team_;
+    std::optional<std::string> installPrefix_;
     std::optional<std::string> embeddedHelper_;
     QPointer<HelperChannel> connection_;
 };

@@ -3,7 +3,6 @@
 #include "model/app_model.h"
 #include "model/app_trace.h"
 #include "model/helper_client.h"
-#include "model/settings_keys.h"
 #include "model/task_launcher.h"
 #include "screens/symbols.h"
 #include "screens/theme.h"
@@ -76,9 +75,9 @@ AdminStepsSheet::AdminStepsSheet(AppModel& model, AdminStep step, QWidget* paren
     auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
     connect(&poller_, &QTimer::timeout, this, &AdminStepsSheet::poll);
-    // The helper's full disk access may come while the app is away; it re-reads on return.
-    connect(&model_, &AppModel::hasFullDiskAccessChanged, this, [this] {
-        if (step_ == AdminStep::appAccess && model_.hasFullDiskAccess()) model_.appGainedFullDiskAccess();
+    // The app's Full Disk Access may come while the app is away; it re-reads on return.
+    connect(&model_.fullDiskAccess(), &FullDiskAccess::appChanged, this, [this] {
+        if (step_ == AdminStep::appAccess && model_.fullDiskAccess().app()) model_.appGainedFullDiskAccess();
     });
     build();
 }
@@ -280,7 +279,7 @@ void AdminStepsSheet::openFullDiskAccess() {
 }
 
 void AdminStepsSheet::skip() {
-    model_.settings().setValue(SettingsKeys::key(SettingsKeys::helperFullDiskAccessSkipped), true);
+    model_.fullDiskAccess().setHelperSkipped(true);
     // With the skip stored, the model's next check starts the scan.
     model_.advanceAdministratorSteps();
 }

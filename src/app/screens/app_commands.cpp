@@ -365,7 +365,7 @@ void AppCommands::quit() {
 }
 
 void AppCommands::reportProblem() {
-    ProblemReportAlert alert(AppVersion::text(), ProblemReport::systemSummary(model_.hasFullDiskAccess()),
+    ProblemReportAlert alert(AppVersion::text(), ProblemReport::systemSummary(model_.fullDiskAccess().app()),
                              delegate_.urlOpener(), delegate_.clipboard(), &window_);
     alert.exec();
 }

@@ -98,7 +98,7 @@ void Explanation::buildUnscanned(const SpaceBreakdown& space, const SpaceContext
                     true);
     };
     if (context.scannedAsAdministrator) {
-        if (!context.helperPresent || !context.helperHasFullDiskAccess || *context.helperHasFullDiskAccess) {
+        if (!context.helperLacksFullDiskAccess) {
             addText(tr("Space Hollowmere doesn't read even as an administrator: folders that refuse even root, "
                        "such as other users' FUSE mounts, and the disk's own data."));
             mentionSnapshots();

@@ -22,10 +22,10 @@ struct SpaceContext {
     bool hasSnapshotList = false;
     int timeMachineSnapshots = 0;
     bool canDeleteSnapshots = false;
-    bool helperPresent = false;
-    std::optional<bool> helperHasFullDiskAccess;
     bool offersGiveHelperAccess = false;
+    // The app's and the helper's Full Disk Access (never lacking on Linux: FullDiskAccess).
     bool hasFullDiskAccess = true;
+    bool helperLacksFullDiskAccess = false;
     // Up to three folders the scan could not read.
     QStringList closedFolderPaths;
     // The volume's file system can keep snapshots inside itself.

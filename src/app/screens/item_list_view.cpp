@@ -33,12 +33,10 @@ QLabel* symbolLabel(std::string_view name, int side) {
 
 } // namespace
 
-ItemListView::ItemListView(ReportModel& report, SizeFormat size, ItemMenu::Services services,
-                           std::function<bool()> hasFullDiskAccess, QWidget* parent)
+ItemListView::ItemListView(ReportModel& report, SizeFormat size, ItemMenu::Services services, QWidget* parent)
     : QWidget(parent)
     , report_(report)
-    , size_(size)
-    , hasFullDiskAccess_(std::move(hasFullDiskAccess)) {
+    , size_(size) {
     setObjectName(QStringLiteral("itemListView"));
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -193,17 +191,15 @@ void ItemListView::showSpace() {
     context.administratorScanTitle = report_.administratorScanTitle ? report_.administratorScanTitle() : QString();
     context.onNonLocalVolume = report_.volume() && !report_.volume()->isLocal;
     context.keepsSnapshots = report_.volume() && report_.volume()->keepsSnapshots();
-    if (HelperClient* helper = report_.helper()) {
-        context.helperPresent = helper->state() != HelperClient::State::unavailable;
-        context.helperHasFullDiskAccess = helper->helperHasFullDiskAccess();
-    }
     if (const SnapshotList* snapshots = report_.snapshots()) {
         context.hasSnapshotList = true;
         context.timeMachineSnapshots = static_cast<int>(snapshots->snapshots().size());
         context.canDeleteSnapshots = snapshots->canDelete();
     }
     context.offersGiveHelperAccess = bool(report_.giveHelperAccess);
-    context.hasFullDiskAccess = hasFullDiskAccess_ ? hasFullDiskAccess_() : true;
+    const HelperClient* helper = report_.helper();
+    context.hasFullDiskAccess = !helper || helper->fullDiskAccess().app();
+    context.helperLacksFullDiskAccess = FullDiskAccess::lackedBy(helper);
     for (const std::string& path : report_.closedFolderPaths(3))
         context.closedFolderPaths.push_back(DisplayText::name(path));
     summary_->setSpace(*space, context, sizeText(size_));

@@ -28,9 +28,7 @@ class ItemListView : public QWidget {
     Q_OBJECT
 
 public:
-    // `hasFullDiskAccess` answers for the space summary.
-    ItemListView(ReportModel& report, SizeFormat size, ItemMenu::Services services,
-                 std::function<bool()> hasFullDiskAccess, QWidget* parent = nullptr);
+    ItemListView(ReportModel& report, SizeFormat size, ItemMenu::Services services, QWidget* parent = nullptr);
 
     ItemTreeView& list() const { return *list_; }
     ItemListModel& model() const { return *model_; }
@@ -49,7 +47,6 @@ private:
 
     ReportModel& report_;
     SizeFormat size_;
-    std::function<bool()> hasFullDiskAccess_;
     ItemListModel* model_ = nullptr;
     ItemTreeView* list_ = nullptr;
     ElidedLabel* name_ = nullptr;

@@ -65,11 +65,8 @@ QMenu* ItemMenu::build(ReportModel& report, const ReportModel::NodeList& ids, bo
             if (clipboard) clipboard->setPaths(LocalPath::shellQuoted(path), LocalPath::uriList({path}));
         });
         if (contains(tree.flags(x), FileTree::Flags::restricted)) {
-            const HelperClient* helper = report.helper();
-            const bool helperLacksAccess = helper && helper->state() != HelperClient::State::unavailable &&
-                                           helper->helperHasFullDiskAccess() == false;
             if (report.scannedAsAdministrator()) {
-                if (helperLacksAccess && report.giveHelperAccess) {
+                if (FullDiskAccess::lackedBy(report.helper()) && report.giveHelperAccess) {
                     menu->addSeparator();
                     add("giveHelperAccess", "lock.shield", tr("Give Hollowmere Helper Full Disk Access…"), [model] {
                         if (model && model->giveHelperAccess) model->giveHelperAccess();

@@ -12,8 +12,7 @@
 
 namespace hollowmere {
 
-ListPane::ListPane(ReportModel& report, SizeFormat size, ItemMenu::Services services,
-                   std::function<bool()> hasFullDiskAccess, QWidget* parent)
+ListPane::ListPane(ReportModel& report, SizeFormat size, ItemMenu::Services services, QWidget* parent)
     : QWidget(parent)
     , report_(report) {
     setObjectName(QStringLiteral("listPane"));
@@ -55,7 +54,7 @@ ListPane::ListPane(ReportModel& report, SizeFormat size, ItemMenu::Services serv
     stack->addWidget(picker);
 
     stack_ = new QStackedWidget;
-    folder_ = new ItemListView(report, size, services, std::move(hasFullDiskAccess));
+    folder_ = new ItemListView(report, size, services);
     largest_ = new LargestFilesView(report, size, services);
     stack_->addWidget(folder_);
     stack_->addWidget(largest_);

@@ -23,8 +23,7 @@ class ListPane : public QWidget {
     Q_OBJECT
 
 public:
-    ListPane(ReportModel& report, SizeFormat size, ItemMenu::Services services, std::function<bool()> hasFullDiskAccess,
-             QWidget* parent = nullptr);
+    ListPane(ReportModel& report, SizeFormat size, ItemMenu::Services services, QWidget* parent = nullptr);
 
     ItemListView& folderView() const { return *folder_; }
     LargestFilesView& largestView() const { return *largest_; }

@@ -120,8 +120,8 @@ void MainView::askAboutFullDiskAccess() {
         return;
     }
     if (accessAlert_) return;
-    // Linux has no such gate: the probe always grants access, so this shows only with an
-    // injected probe. "Open System Settings" registers the helper again instead.
+    // Never on Linux: the app has Full Disk Access there (FullDiskAccess says why). "Open
+    // System Settings" registers the helper again instead.
     auto* box = new QMessageBox(QMessageBox::Question, tr("Allow Full Disk Access for a complete result?"),
                                 tr("Allow Full Disk Access for a complete result?"), QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("fullDiskAccessAlert"));

@@ -81,9 +81,7 @@ QString ReportListModel::explanation(const ReportModel& report, NodeID node) {
         if (const QString why = report.closedReasonText(node); !why.isEmpty()) return why;
         if (!report.scannedAsAdministrator())
             return tr("The system didn't let Hollowmere read this folder. Scan as an administrator to see it.");
-        const HelperClient* helper = report.helper();
-        if (helper && helper->state() != HelperClient::State::unavailable && helper->helperHasFullDiskAccess() == false)
-            return tr("Hollowmere Helper doesn't have Full Disk Access.");
+        if (FullDiskAccess::lackedBy(report.helper())) return tr("Hollowmere Helper doesn't have Full Disk Access.");
         return tr("The system protects this folder even from administrators.");
     }
     if (contains(flags, Flags::readAsAdministrator)) return tr("Read as an administrator: ") + path();

@@ -45,7 +45,7 @@ ReportView::ReportView(AppDelegate& delegate, AppCommands& commands, ReportModel
 
     // The list column: the "List" picker over the folder's items and the largest files.
     const ItemMenu::Services services{&delegate.fileManager(), delegate.terminal(), delegate.clipboard()};
-    pane_ = new ListPane(report, size, services, [&delegate] { return delegate.model().hasFullDiskAccess(); });
+    pane_ = new ListPane(report, size, services);
     pane_->setMinimumWidth(260);
     pane_->setMaximumWidth(400);
     split->addWidget(pane_);

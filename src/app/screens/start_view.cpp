@@ -121,7 +121,7 @@ StartView::StartView(AppDelegate& delegate, AppCommands& commands, QWidget* pare
     header->addLayout(headerText, 1);
     stack->addLayout(header);
 
-    // The banner's code path stays for an injected probe; Linux always grants access.
+    // Shown while the app lacks Full Disk Access: never on Linux (FullDiskAccess says why).
     auto* bannerRow = new QHBoxLayout;
     bannerRow->setSpacing(14);
     bannerRow->addWidget(symbol("lock.shield", 22, devicePixelRatioF()), 0, Qt::AlignTop);
@@ -190,9 +190,9 @@ StartView::StartView(AppDelegate& delegate, AppCommands& commands, QWidget* pare
     connect(&model_, &AppModel::volumesChanged, this, &StartView::showVolumes);
     connect(&model_, &AppModel::volumesLoadedChanged, this, &StartView::showVolumes);
     connect(&model_, &AppModel::lastReportChanged, this, &StartView::showLastResult);
-    connect(&model_, &AppModel::hasFullDiskAccessChanged, this,
-            [this] { accessBanner_->setVisible(!model_.hasFullDiskAccess()); });
-    accessBanner_->setVisible(!model_.hasFullDiskAccess());
+    connect(&model_.fullDiskAccess(), &FullDiskAccess::appChanged, this,
+            [this] { accessBanner_->setVisible(!model_.fullDiskAccess().app()); });
+    accessBanner_->setVisible(!model_.fullDiskAccess().app());
     showVolumes();
     showLastResult();
 }

@@ -16,7 +16,12 @@ template <size_t N> std::vector<std::string_view> vectorOf(const std::array<std:
     return {list.begin(), list.end()};
 }
 
-// The macOS tables. The counts are checked so that a lost or doubled line cannot go unnoticed.
+// The macOS tables. A Linux build never refuses by them (platformRules picks the Linux ones),
+// and they are built only on first use, which here only the tests make. They stay because the
+// rule is one algorithm for both systems and only these tables reach its macOS branches (the
+// data volume folded onto the system volume, library names inside a home's own Library), which
+// the tests check through them. The counts are checked so that a lost or doubled line cannot go
+// unnoticed.
 constexpr auto macExact = std::to_array<std::string_view>({
     "/",
     "/private",
@@ -197,6 +202,8 @@ static_assert(linuxAreas.size() == 18);
 
 constexpr auto linuxExceptions = std::to_array<std::string_view>({"/usr/local"});
 
+// Besides Linux's own, the folders that Windows and macOS leave at the top of a disk they have
+// used: such disks are mounted here too.
 constexpr auto linuxMetadata = std::to_array<std::string_view>({
     "lost+found",
     ".Trash",
