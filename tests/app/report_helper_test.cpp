@@ -70,7 +70,8 @@ protected:
 TEST_F(ReportHelper, HelperItemsGoOneByOneAndAFailureLeavesTheOthersMoved) {
     FakeHelper helper(answer);
     auto client = helperFixture.client(helper);
-    auto report = fixture.report(adminTree(), QStringLiteral("data"), client.get(), true);
+    auto report =
+        fixture.report(adminTree(), {.name = QStringLiteral("data"), .helper = client.get(), .asAdministrator = true});
     report->setUndoStack(&undo);
     const FileTree& tree = report->storage();
     const NodeID ann1 = nodeAt(tree, "ann1"), ann2 = nodeAt(tree, "ann2"), sys = nodeAt(tree, "sys"),
@@ -119,7 +120,8 @@ TEST_F(ReportHelper, ARootRescanEmptiesTheOwnersAndDropsAnswersAboutTheOldTree) 
         return answer(id, request);
     });
     auto client = helperFixture.client(helper);
-    auto report = fixture.report(adminTree(), QStringLiteral("data"), client.get(), true);
+    auto report =
+        fixture.report(adminTree(), {.name = QStringLiteral("data"), .helper = client.get(), .asAdministrator = true});
     const NodeID ann1 = nodeAt(report->storage(), "ann1"), ann2 = nodeAt(report->storage(), "ann2");
     report->addToCleanup({ann2});
     ASSERT_TRUE(waitFor([&] { return report->trashOwners().size() == 1; }));
@@ -150,7 +152,8 @@ TEST_F(ReportHelper, AFolderTheAppCannotReadIsRescannedByTheHelper) {
     test::TreeBuilder b(root, "long");
     const int32_t sub = b.add(0, {{"sub", Kind::folder}});
     b.add(sub, {{"old", Kind::file, 100}});
-    auto report = fixture.report(b.build(), QStringLiteral("long"), client.get(), true);
+    auto report =
+        fixture.report(b.build(), {.name = QStringLiteral("long"), .helper = client.get(), .asAdministrator = true});
     report->open(NodeID{sub});
     ASSERT_NE(report->rescan(), nullptr);
     ASSERT_TRUE(waitFor([&] { return !report->isRescanning(); }));
@@ -162,7 +165,8 @@ TEST_F(ReportHelper, AFolderTheAppCannotReadIsRescannedByTheHelper) {
     EXPECT_FALSE(report->notice());
 
     // Not read as administrator: the same failure is the notice, and the helper is not asked.
-    auto own = fixture.report(b.build(), QStringLiteral("long"), client.get(), false);
+    auto own =
+        fixture.report(b.build(), {.name = QStringLiteral("long"), .helper = client.get(), .asAdministrator = false});
     own->open(NodeID{sub});
     ASSERT_NE(own->rescan(), nullptr);
     ASSERT_TRUE(waitFor([&] { return !own->isRescanning(); }));

@@ -69,7 +69,8 @@ protected:
     const QLocale savedLocale;
 
     void open(FileTree tree, HelperClient* helper = nullptr) {
-        report = fixture.report(std::move(tree), QStringLiteral("data"), helper, helper != nullptr);
+        report = fixture.report(
+            std::move(tree), {.name = QStringLiteral("data"), .helper = helper, .asAdministrator = helper != nullptr});
         bar = std::make_unique<CleanupBar>(*report, SizeFormat{}, fileManager);
         bar->resize(1000, CleanupBar::barHeight);
         bar->show();
@@ -361,7 +362,8 @@ protected:
         picture.save(QString::fromStdString(work / "picture.png"));
         std::ofstream(work / "notes.txt") << "first line\nsecond line\n";
         std::ofstream(work / "data.bin", std::ios::binary) << std::string("\x00\x01\x02\xff\xfe", 5);
-        report = fixture.report(DiskScanner(work.path(), "work", 2, true).scan(), QStringLiteral("work"));
+        report = fixture.report(DiskScanner(work.path(), "work", {.workers = 2, .resolvesLinks = true}).scan(),
+                                {.name = QStringLiteral("work")});
     }
     NodeID node(std::string_view path) const { return nodeAt(report->storage(), path); }
     QUrl url(const char* name) const { return QUrl::fromLocalFile(QString::fromStdString(work / name)); }

@@ -176,7 +176,7 @@ TEST(HelperProcess, ServesAnAdministratorEveryMessage) {
     ASSERT_TRUE(scanned.tree) << scanned.error.value_or("");
     EXPECT_FALSE(scanned.error);
     FileTree received(*scanned.tree);
-    const FileTree local = DiskScanner(tree, std::nullopt, 2, false).scan();
+    const FileTree local = DiskScanner(tree, std::nullopt, {.workers = 2}).scan();
     received.setScannedAt(local.scannedAt());
     EXPECT_EQ(received, local);
     EXPECT_EQ(received.count(), 9);

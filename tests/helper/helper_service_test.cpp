@@ -242,7 +242,7 @@ TEST(HelperService, RepliesWithTheTreeAndFreesTheSlot) {
         ASSERT_TRUE(reply.tree) << reply.error.value_or("");
         EXPECT_FALSE(reply.error);
         FileTree received(*reply.tree);
-        const FileTree local = DiskScanner(dir.path(), std::nullopt, 1, false).scan();
+        const FileTree local = DiskScanner(dir.path(), std::nullopt, {.workers = 1}).scan();
         received.setScannedAt(local.scannedAt());
         EXPECT_EQ(received, local);
         // The slot is empty by the time the reply is out.
