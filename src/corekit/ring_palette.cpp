@@ -126,13 +126,13 @@ int slotRow(std::optional<int> slot) {
 
 } // namespace
 
-Rgba fill(std::optional<int> slot, int depth, bool isFile, bool dark, bool increasedContrast) {
+Rgba fill(std::optional<int> slot, int depth, Look look) {
     const int bucket = std::clamp(depth, 1, depthBuckets) - 1;
     return table()[tableIndex(slotRow(slot), bucket, isFile, dark, increasedContrast)];
 }
 
-Rgba label(std::optional<int> slot, int depth, bool isFile, bool dark, bool highlighted, bool increasedContrast) {
-    Rgba c = fill(slot, depth, isFile, dark, increasedContrast);
+Rgba label(std::optional<int> slot, int depth, Look look, bool highlighted) {
+    Rgba c = fill(slot, depth, look);
     if (highlighted) {
         // What the white highlight overlay makes of the fill.
         const double u = highlightOpacity(dark);

@@ -237,7 +237,7 @@ TEST(HollowmereScan, MapPicture) {
         ASSERT_EQ(image.size(), QSize(200, 200));
         EXPECT_EQ(image.pixelColor(2, 2), toQColor(VellicorTheme::canvas, dark));
         EXPECT_EQ(image.pixelColor(static_cast<int>(inLargeArc.x), static_cast<int>(inLargeArc.y)),
-                  toQColor(RingPalette::fill(0, 1, true, dark, false)));
+                  toQColor(RingPalette::fill(0, 1, {.isFile = true, .dark = dark})));
     }
 
     const CommandResult unwritable = runScan("--map " + (dir / "missing/map.png") + " " + dir.path());
