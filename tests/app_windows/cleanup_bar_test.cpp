@@ -239,8 +239,9 @@ TEST_F(CleanupBarTest, TheConfirmationGroupsHelperItemsByTheirOwner) {
     REQUIRE_ROOT("only a root-owned app may use the helper");
     test::FakeHelper helper([](uint32_t id, const HelperRequest& request) {
         if (const auto* owner = std::get_if<TrashOwnerRequest>(&request)) {
-            if (owner->path.starts_with("/data/ann")) return test::reply(id, TrashOwnerReply{1001, "ann", false, {}});
-            return test::reply(id, TrashOwnerReply{0, "root", true, std::nullopt});
+            if (owner->path.starts_with("/data/ann"))
+                return test::reply(id, TrashOwnerReply{.uid = 1001, .name = "ann"});
+            return test::reply(id, TrashOwnerReply{.uid = 0, .name = "root", .systemItem = true});
         }
         return test::FakeHelper::Action{};
     });

@@ -126,10 +126,8 @@ TEST(HelperService, AnswersOtherUsersOnlyTheOpenMessages) {
     EXPECT_EQ(user.ask(HelloRequest{}), HelperReply(HelloReply{"12-34.5-6", false, true}));
     EXPECT_EQ(user.ask(ScanProgressRequest{}), HelperReply(ScanProgressReply{0, 0, ""}));
     EXPECT_EQ(user.ask(ScanRequest{"/"}), scanError(word));
-    EXPECT_EQ(user.ask(TrashOwnerRequest{"/etc/hostname"}),
-              HelperReply(TrashOwnerReply{-1, std::nullopt, false, word}));
-    EXPECT_EQ(user.ask(MoveToTrashRequest{"/etc/hostname", 0}),
-              HelperReply(MoveToTrashReply{std::nullopt, -1, 0, 0, word}));
+    EXPECT_EQ(user.ask(TrashOwnerRequest{"/etc/hostname"}), HelperReply(TrashOwnerReply{.error = word}));
+    EXPECT_EQ(user.ask(MoveToTrashRequest{"/etc/hostname", 0}), HelperReply(MoveToTrashReply{.error = word}));
     EXPECT_EQ(user.ask(PutBackRequest{"/a", "/b", 1, 2}), HelperReply(PutBackReply{word}));
     user.service->handle(99, CancelScanRequest{});
     EXPECT_EQ(user.replies.waiting(), 0u) << "cancelScan has no reply";
@@ -190,8 +188,7 @@ TEST(HelperService, LetsOnlyPolkitsYesThrough) {
         EXPECT_EQ(std::get<TrashOwnerReply>(service.ask(TrashOwnerRequest{dir / "item"})).error == word, !c.authorised)
             << shown;
         if (!c.authorised) {
-            EXPECT_EQ(service.ask(MoveToTrashRequest{dir / "item", 1e12}),
-                      HelperReply(MoveToTrashReply{std::nullopt, -1, 0, 0, word}))
+            EXPECT_EQ(service.ask(MoveToTrashRequest{dir / "item", 1e12}), HelperReply(MoveToTrashReply{.error = word}))
                 << shown;
             EXPECT_EQ(service.ask(PutBackRequest{dir / "item", dir / "back", 1, 2}), HelperReply(PutBackReply{word}))
                 << shown;
@@ -307,11 +304,9 @@ TEST(HelperService, AnswersTrashRequestsWithTheMoversFailures) {
         {dir / "folder/missing", "lstat: errno 2 (No such file or directory)"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(administrator.ask(TrashOwnerRequest{c.path}),
-                  HelperReply(TrashOwnerReply{-1, std::nullopt, false, c.word}))
+        EXPECT_EQ(administrator.ask(TrashOwnerRequest{c.path}), HelperReply(TrashOwnerReply{.error = c.word}))
             << c.path;
-        EXPECT_EQ(administrator.ask(MoveToTrashRequest{c.path, 1e12}),
-                  HelperReply(MoveToTrashReply{std::nullopt, -1, 0, 0, c.word}))
+        EXPECT_EQ(administrator.ask(MoveToTrashRequest{c.path, 1e12}), HelperReply(MoveToTrashReply{.error = c.word}))
             << c.path;
         EXPECT_EQ(administrator.ask(PutBackRequest{c.path, dir / "folder/back", 1, 2}),
                   HelperReply(PutBackReply{c.word}))
