@@ -8,6 +8,7 @@
 #include "model/settings_keys.h"
 #include "model/size_format.h"
 #include "model/task_launcher.h"
+#include "model/terms_of_use.h"
 #include "platform/settings_store.h"
 #include "support/faulty_mount.h"
 #include "support/privileges.h"

@@ -12,6 +12,7 @@
 #include "model/problem_report.h"
 #include "model/report_model.h"
 #include "model/settings_keys.h"
+#include "model/terms_of_use.h"
 #include "platform/settings_store.h"
 #include "screens/about_dialog.h"
 #include "screens/admin_steps_sheet.h"

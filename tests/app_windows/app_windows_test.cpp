@@ -9,6 +9,7 @@
 #include "model/product_site.h"
 #include "model/settings_keys.h"
 #include "model/termination.h"
+#include "model/terms_of_use.h"
 #include "model/tip_jar.h"
 #include "platform/settings_store.h"
 #include "screens/about_dialog.h"
