@@ -3,6 +3,7 @@
 
 #include "fake_authority.h"
 #include "helper/listener.h"
+#include "helper/polkit_authority.h"
 #include "helperlink/build_string.h"
 #include "helperlink/failure_words.h"
 #include "helperlink/helper_connection.h"
@@ -384,7 +385,7 @@ TEST(HelperProcess, AsksPolkitAboutThePeerProcessForEveryPrivilegedRequest) {
         for (size_t i = 0; i < questions.size(); ++i) {
             const test::FakeAuthority::Question& q = questions[i];
             EXPECT_EQ(q.kind, "unix-process");
-            EXPECT_EQ(q.action, "org.hollowmere.Hollowmere.helper.administrate");
+            EXPECT_EQ(q.action, PolkitAuthority::action);
             EXPECT_EQ(q.flags, i < quiet ? 0u : 1u) << "interaction only for privileged requests";
             EXPECT_EQ(q.pid, static_cast<uint32_t>(outcome.pid));
             EXPECT_EQ(q.uid, 0);

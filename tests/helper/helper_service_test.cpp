@@ -266,18 +266,18 @@ TEST(HelperService, StopsItsScanWhenItsConnectionGoes) {
 TEST(HelperService, SendsTheWordOfEachTrashFailure) {
     struct Case {
         TrashMover::Failure failure;
-        const char* word;
+        std::string_view word;
     };
     const Case cases[] = {
-        {TrashMover::Failure(Kind::badPath), "not an absolute path"},
-        {TrashMover::Failure(Kind::vital), "a folder macOS needs"},
-        {TrashMover::Failure(Kind::notInTrash), "not in a Trash"},
-        {TrashMover::Failure(Kind::replaced), "not the item that was moved"},
-        {TrashMover::Failure(Kind::taken), "something else is there now"},
-        {TrashMover::Failure(Kind::folderGone), "its folder is gone"},
-        {TrashMover::Failure(Kind::pathChanged), "a link where its folder was"},
-        {TrashMover::Failure(Kind::unsafeTrash), "the Trash is not a plain folder"},
-        {TrashMover::Failure(Kind::changedSinceScan), "made after the scan began"},
+        {TrashMover::Failure(Kind::badPath), FailureWords::notAnAbsolutePath},
+        {TrashMover::Failure(Kind::vital), FailureWords::vital},
+        {TrashMover::Failure(Kind::notInTrash), FailureWords::notInTrash},
+        {TrashMover::Failure(Kind::replaced), FailureWords::replaced},
+        {TrashMover::Failure(Kind::taken), FailureWords::taken},
+        {TrashMover::Failure(Kind::folderGone), FailureWords::folderGone},
+        {TrashMover::Failure(Kind::pathChanged), FailureWords::pathChanged},
+        {TrashMover::Failure(Kind::unsafeTrash), FailureWords::unsafeTrash},
+        {TrashMover::Failure(Kind::changedSinceScan), FailureWords::changedSinceScan},
         {TrashMover::Failure::system("rename", 13), "rename: errno 13 (Permission denied)"},
         {TrashMover::Failure::system("no account for uid 1234", 2),
          "no account for uid 1234: errno 2 (No such file or directory)"},
@@ -297,10 +297,10 @@ TEST(HelperService, AnswersTrashRequestsWithTheMoversFailures) {
         std::string word;
     };
     const Case cases[] = {
-        {"relative", "not an absolute path"},
-        {dir / "folder/./item", "not an absolute path"},
-        {dir / "gone/item", "its folder is gone"},
-        {dir / "link/item", "a link where its folder was"},
+        {"relative", std::string(FailureWords::notAnAbsolutePath)},
+        {dir / "folder/./item", std::string(FailureWords::notAnAbsolutePath)},
+        {dir / "gone/item", std::string(FailureWords::folderGone)},
+        {dir / "link/item", std::string(FailureWords::pathChanged)},
         {dir / "folder/missing", "lstat: errno 2 (No such file or directory)"},
     };
     for (const Case& c : cases) {
@@ -346,7 +346,7 @@ TEST(HelperLog, RationsWhatAnyCallerCanCauseAndCountsWhatItLeftOut) {
     EXPECT_EQ(count("left out 999 lines about failed accepts in 10 seconds"), 1u) << lines.text();
     EXPECT_EQ(count("privileged work"), 1u);
     // A new window: lines come again, and a quiet one leaves nothing to count.
-    log.caused(Caused::refused, {"refused again"}, start + 11s);
+    log.caused(Caused::refused, {"refused again"}, start + HelperLog::window + 1s);
     EXPECT_EQ(count("refused again"), 1u);
     EXPECT_EQ(log.summarise(start + 30s), std::nullopt);
     EXPECT_EQ(count("left out"), 2u);
