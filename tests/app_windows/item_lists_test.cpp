@@ -77,7 +77,7 @@ class ItemListsTest : public ::testing::Test {
 protected:
     void show(FileTree tree, test::ReportScan scan = {}) {
         pane.reset();
-        report = fixture.report(std::move(tree), std::move(name), helper, asAdministrator, std::move(volume));
+        report = fixture.report(std::move(tree), std::move(scan));
         pane = std::make_unique<ListPane>(
             *report, SizeFormat{}, services(), [] { return true; }, &catcher);
         catcher.resize(380, 700);
@@ -268,9 +268,10 @@ TEST_F(ItemListsTest, SmallItemsAreOneRowUntilShownThenAtMost5000AndALineForTheR
     EXPECT_FALSE(showButton->accessibleName().isEmpty());
     QTest::mouseClick(showButton, Qt::LeftButton);
     EXPECT_TRUE(report->showsSmallItems());
-    ASSERT_EQ(rows().rowCount(), 3 + 5000 + 1);
-    EXPECT_EQ(rows().index(3 + 4999, 0).data().toString(), QStringLiteral("small-4999"));
-    const QModelIndex more = rows().index(3 + 5000, 0);
+    const int32_t limit = ItemListModel::smallItemsLimit;
+    ASSERT_EQ(rows().rowCount(), 3 + limit + 1);
+    EXPECT_EQ(rows().index(3 + limit - 1, 0).data().toString(), QStringLiteral("small-4999"));
+    const QModelIndex more = rows().index(3 + limit, 0);
     EXPECT_EQ(ReportListModel::kind(more), ReportListModel::RowKind::moreSmallItems);
     EXPECT_EQ(more.data().toString(), QStringLiteral("7,000 more small items"));
     EXPECT_FALSE(more.flags() & Qt::ItemIsSelectable);
@@ -412,7 +413,7 @@ TEST_F(ItemListsTest, TheKindPickerFiltersTheLargestFiles) {
     EXPECT_TRUE(pane->findChild<QWidget*>("noLargestFiles")->isVisible());
 }
 
-TEST_F(ItemListsTest, HoverPointsTheMapRevealScrollsAndDragsCarryTheItems) {
+TEST_F(ItemListsTest, HoverPointsTheMapAtTheRowsItem) {
     show(wideTree(3, 12'000));
     const NodeID big = nodeAt(report->storage(), "big-1");
     QTest::mouseMove(list().viewport(), centre(list(), rowOf(big)));
@@ -431,7 +432,10 @@ TEST_F(ItemListsTest, HoverPointsTheMapRevealScrollsAndDragsCarryTheItems) {
     EXPECT_EQ(report->pointed(), std::optional<Pointed>(SunburstSegment::SmallItems{0, 12'000, 120'000}));
     QCoreApplication::sendEvent(pane->folderView().smallItemsRow(), &leave);
     EXPECT_FALSE(report->pointed().has_value());
+}
 
+TEST_F(ItemListsTest, RevealScrollsASmallItemToTheCentreAndSelectsIt) {
+    show(wideTree(3, 12'000));
     // Revealing a small item deep in the list shows the small items, scrolls it to the centre,
     // selects it and clears `revealed`.
     const NodeID deep = nodeAt(report->storage(), "small-3000");
@@ -443,8 +447,14 @@ TEST_F(ItemListsTest, HoverPointsTheMapRevealScrollsAndDragsCarryTheItems) {
     EXPECT_TRUE(viewport.contains(shown.center()));
     EXPECT_LT(std::abs(shown.center().y() - viewport.center().y()), shown.height());
     EXPECT_EQ(list().selectionModel()->selectedRows(), QModelIndexList{rowOf(deep)});
+}
 
-    // A drag carries the selection when it starts on a selected row, else the row itself.
+TEST_F(ItemListsTest, ADragCarriesTheSelectionWhenItStartsOnASelectedRowElseTheRow) {
+    show(wideTree(3, 12'000));
+    const NodeID big = nodeAt(report->storage(), "big-1");
+    const NodeID deep = nodeAt(report->storage(), "small-3000");
+    report->reveal(deep);
+    ASSERT_TRUE(rows().row(deep));
     report->setSelection({big, deep});
     const auto carried = [&](NodeID from) {
         std::vector<int32_t> indexes;

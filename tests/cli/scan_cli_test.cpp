@@ -207,12 +207,18 @@ TEST(HollowmereScan, ExportsCsv) {
     EXPECT_NE(failed.out.find("/nonexistent/dir/out.csv"), std::string::npos) << failed.out;
 }
 
-TEST(HollowmereScan, ErrorsAndHelp) {
+TEST(HollowmereScan, AFolderThatCannotBeReadFailsWithTheReason) {
     const CommandResult missing = runScan("/nonexistent/hollowmere");
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.out.find("couldn't read /nonexistent/hollowmere: No such file or directory"), std::string::npos)
         << missing.out;
+}
+
+TEST(HollowmereScan, AnUnknownOptionIsAUsageError) {
     EXPECT_EQ(runScan("--bogus").status, 2);
+}
+
+TEST(HollowmereScan, HelpShowsTheUsage) {
     const CommandResult help = runScan("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: hollowmere-scan"), std::string::npos);
