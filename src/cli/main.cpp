@@ -137,7 +137,8 @@ int failureStatus(const std::exception_ptr& failure) {
 // Scans the folder with progress on the terminal; returns the exit status of a failure, or 0.
 int scanFolder(const cli::ScanOptions& options, std::optional<FileTree>& tree, double& seconds) {
     const int workers = options.workers ? options.workers : ScanWorkers::forPath(options.folder);
-    const auto shared = std::make_shared<DiskScanner>(options.folder, std::nullopt, workers, true);
+    const auto shared = std::make_shared<DiskScanner>(options.folder, std::nullopt,
+                                                      DiskScanner::Options{.workers = workers, .resolvesLinks = true});
     DiskScanner& scanner = *shared;
     if (options.stallTimeout) scanner.setStallTimeout(*options.stallTimeout);
     takeStopSignals(shared);

@@ -126,16 +126,16 @@ int slotRow(std::optional<int> slot) {
 
 } // namespace
 
-Rgba fill(std::optional<int> slot, int depth, bool isFile, bool dark, bool increasedContrast) {
+Rgba fill(std::optional<int> slot, int depth, Look look) {
     const int bucket = std::clamp(depth, 1, depthBuckets) - 1;
-    return table()[tableIndex(slotRow(slot), bucket, isFile, dark, increasedContrast)];
+    return table()[tableIndex(slotRow(slot), bucket, look.isFile, look.dark, look.increasedContrast)];
 }
 
-Rgba label(std::optional<int> slot, int depth, bool isFile, bool dark, bool highlighted, bool increasedContrast) {
-    Rgba c = fill(slot, depth, isFile, dark, increasedContrast);
+Rgba label(std::optional<int> slot, int depth, Look look, bool highlighted) {
+    Rgba c = fill(slot, depth, look);
     if (highlighted) {
         // What the white highlight overlay makes of the fill.
-        const double u = highlightOpacity(dark);
+        const double u = highlightOpacity(look.dark);
         const auto lighten = [u](uint8_t v) { return static_cast<uint8_t>(std::round(u * (255 - v) + v)); };
         c = {lighten(c.red), lighten(c.green), lighten(c.blue), 255};
     }

@@ -13,12 +13,19 @@ namespace RingPalette {
 
 inline constexpr int slotCount = 7;
 
+// What an arc stands for and the appearance it is drawn in.
+struct Look {
+    bool isFile = false;
+    bool dark = false;
+    bool increasedContrast = false;
+};
+
 // The fill of an arc. Slots outside 0...6 (or none) are neutral; depth is clamped to 1...6.
-Rgba fill(std::optional<int> slot, int depth, bool isFile, bool dark, bool increasedContrast);
+Rgba fill(std::optional<int> slot, int depth, Look look);
 
 // A readable text colour for a label on that arc, judged on the highlighted colour when the
 // arc is highlighted.
-Rgba label(std::optional<int> slot, int depth, bool isFile, bool dark, bool highlighted, bool increasedContrast);
+Rgba label(std::optional<int> slot, int depth, Look look, bool highlighted);
 
 // The slot's base colour, as shown beside a list row; neutral for none or a slot outside 0...6.
 Rgba swatch(std::optional<int> slot, bool dark);

@@ -131,7 +131,8 @@ void HelperService::scan(uint32_t id, const std::string& path) {
     if (!authorised()) return send_(id, ScanReply{std::nullopt, std::string(FailureWords::notAnAdministrator)});
     if (!isScannablePath(path)) return send_(id, ScanReply{std::nullopt, std::string(FailureWords::notAnAbsolutePath)});
 
-    auto scanner = std::make_shared<DiskScanner>(path, std::nullopt, ScanWorkers::forPath(path), false);
+    auto scanner = std::make_shared<DiskScanner>(
+        path, std::nullopt, DiskScanner::Options{.workers = ScanWorkers::forPath(path), .resolvesLinks = false});
     {
         std::lock_guard lock(slotMutex_);
         if (scanner_) return send_(id, ScanReply{std::nullopt, std::string(FailureWords::anotherScanIsRunning)});

@@ -101,17 +101,17 @@ struct ScanProgressReply {
 };
 struct TrashOwnerReply {
     int32_t uid = -1;
-    std::optional<std::string> name;
+    std::optional<std::string> name = std::nullopt;
     bool systemItem = false;
-    std::optional<std::string> error;
+    std::optional<std::string> error = std::nullopt;
     friend bool operator==(const TrashOwnerReply&, const TrashOwnerReply&) = default;
 };
 struct MoveToTrashReply {
-    std::optional<std::string> path; // in the Trash
+    std::optional<std::string> path = std::nullopt; // in the Trash
     int32_t owner = -1;
     int32_t device = 0;
     uint64_t inode = 0;
-    std::optional<std::string> error;
+    std::optional<std::string> error = std::nullopt;
     friend bool operator==(const MoveToTrashReply&, const MoveToTrashReply&) = default;
 };
 struct PutBackReply {

@@ -79,8 +79,9 @@ void paintLabel(QPainter& painter, const SunburstGeometry& geometry, const Sunbu
     const auto box =
         SunburstLabelRule::place(geometry, ring, segment, metrics.horizontalAdvance(text), metrics.height());
     if (!box) return;
-    painter.setPen(toQColor(
-        RingPalette::label(segment.slot, segment.depth, !segment.isContainer, dark, highlighted, increasedContrast)));
+    painter.setPen(toQColor(RingPalette::label(
+        segment.slot, segment.depth,
+        {.isFile = !segment.isContainer, .dark = dark, .increasedContrast = increasedContrast}, highlighted)));
     painter.drawText(QPointF(box->x, box->y + metrics.ascent()), text);
 }
 
@@ -129,8 +130,9 @@ QImage drawRingImage(const SunburstLayout& layout, const Labels& labels, const Q
             }
             if (shrunk.end <= shrunk.start || ring.outer - ring.inner <= 2 * half) continue;
             toPolygon(geometry.outline(shrunk, ring.inner + half, ring.outer - half), polygon);
-            painter.setBrush(
-                toQColor(RingPalette::fill(segment.slot, segment.depth, isFile(segment), dark, increasedContrast)));
+            painter.setBrush(toQColor(
+                RingPalette::fill(segment.slot, segment.depth,
+                                  {.isFile = isFile(segment), .dark = dark, .increasedContrast = increasedContrast})));
             painter.drawPolygon(polygon);
         }
     }
@@ -521,8 +523,8 @@ void SunburstView::paintHighlight(QPainter& painter, const SunburstGeometry& geo
     toPolygon(geometry.outline(*found, ring.inner, ring.outer), polygon);
     // The fill again with the white overlay laid on it, in one opaque colour: this also covers
     // the arc's label in the pixmap, which is written again below in its highlighted colour.
-    const QColor fill =
-        toQColor(RingPalette::fill(found->slot, found->depth, isFile(*found), dark, increasedContrast_));
+    const QColor fill = toQColor(RingPalette::fill(
+        found->slot, found->depth, {.isFile = isFile(*found), .dark = dark, .increasedContrast = increasedContrast_}));
     const double u = RingPalette::highlightOpacity(dark);
     const auto lighten = [u](int c) { return static_cast<int>(std::lround(u * (255 - c) + c)); };
     QPen outline(palette().color(QPalette::WindowText), increasedContrast_ ? 3 : 2);

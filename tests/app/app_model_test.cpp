@@ -8,6 +8,7 @@
 #include "model/settings_keys.h"
 #include "model/size_format.h"
 #include "model/task_launcher.h"
+#include "model/terms_of_use.h"
 #include "platform/settings_store.h"
 #include "support/faulty_mount.h"
 #include "support/privileges.h"
@@ -126,6 +127,9 @@ std::vector<uint8_t> treeAt(const std::string& path, uint64_t size) {
     return builder.build().transferData();
 }
 
+// Whether the current terms of use count as accepted when the app starts.
+enum class Terms { accepted, notAccepted };
+
 class AppModelTest : public ::testing::Test {
 protected:
     AppModelTest() {
@@ -154,7 +158,7 @@ protected:
             ::chmod(closed.c_str(), 0755);
     }
 
-    AppModel& makeModel(bool acceptTerms = true) {
+    AppModel& makeModel(Terms terms = Terms::accepted) {
         HelperClient::Options options;
         options.appExecutable = install / "bin/hollowmere";
         options.socketPath = install / "no-helper-here.socket";
@@ -181,7 +185,8 @@ protected:
             if (gates.size() > scans && gates[scans]) gates[scans]->hold(scanner, gatePass);
             ++scans;
         };
-        if (acceptTerms) settings.setValue(SettingsKeys::key(SettingsKeys::termsAcceptedVersion), "2026-12-02");
+        if (terms == Terms::accepted)
+            settings.setValue(SettingsKeys::key(SettingsKeys::termsAcceptedVersion), TermsOfUse::currentVersion);
         model = std::make_unique<AppModel>(std::move(services));
         test::runTask(model->helper().refreshState());
         return *model;
@@ -247,7 +252,7 @@ protected:
 };
 
 TEST_F(AppModelTest, WithoutAcceptedTermsNothingStarts) {
-    AppModel& app = makeModel(false);
+    AppModel& app = makeModel(Terms::notAccepted);
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.volumesLoaded(); }, 5000));
     EXPECT_FALSE(app.termsAccepted());
     std::vector<std::unique_ptr<QSignalSpy>> spies;
@@ -278,7 +283,8 @@ TEST_F(AppModelTest, WithoutAcceptedTermsNothingStarts) {
     // Accepting stores the terms and lets scans start.
     app.acceptTerms();
     EXPECT_TRUE(app.termsAccepted());
-    EXPECT_EQ(settings.value(SettingsKeys::key(SettingsKeys::termsAcceptedVersion)).toString(), "2026-12-02");
+    EXPECT_EQ(settings.value(SettingsKeys::key(SettingsKeys::termsAcceptedVersion)).toString(),
+              TermsOfUse::currentVersion);
     app.scan(photos);
     EXPECT_EQ(app.screen().kind, Kind::scanning);
 }

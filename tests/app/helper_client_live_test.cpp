@@ -80,7 +80,7 @@ TEST(HelperClientLive, ScansAsRootAndReportsTheHelpersWords) {
     const Date before = Clock::now();
     FileTree received = test::runTask(client->scan(tree));
     EXPECT_GE(received.scannedAt(), before);
-    const FileTree local = DiskScanner(tree, std::nullopt, 2, false).scan();
+    const FileTree local = DiskScanner(tree, std::nullopt, {.workers = 2}).scan();
     received.setScannedAt(local.scannedAt());
     EXPECT_EQ(received, local);
 

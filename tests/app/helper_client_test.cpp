@@ -304,9 +304,9 @@ TEST_F(HelperClientTest, TurnsEveryWordIntoItsSentence) {
     FakeHelper helper([&word](uint32_t id, const HelperRequest& request) {
         switch (messageOf(request)) {
         case HelperMessage::trashOwner:
-            return reply(id, TrashOwnerReply{-1, std::nullopt, false, word});
+            return reply(id, TrashOwnerReply{.error = word});
         case HelperMessage::moveToTrash:
-            return reply(id, MoveToTrashReply{std::nullopt, -1, 0, 0, word});
+            return reply(id, MoveToTrashReply{.error = word});
         case HelperMessage::putBack:
             return reply(id, PutBackReply{word});
         default:
@@ -346,9 +346,10 @@ TEST_F(HelperClientTest, ConvertsEachReply) {
         case HelperMessage::scanProgress:
             return reply(id, ScanProgressReply{12, 3456, "/data/b"});
         case HelperMessage::trashOwner:
-            return reply(id, TrashOwnerReply{-2, "nobody", true, std::nullopt});
+            return reply(id, TrashOwnerReply{.uid = -2, .name = "nobody", .systemItem = true});
         case HelperMessage::moveToTrash:
-            return reply(id, MoveToTrashReply{"/data/.Trash-0/files/a", 1000, 7, 99, std::nullopt});
+            return reply(id,
+                         MoveToTrashReply{.path = "/data/.Trash-0/files/a", .owner = 1000, .device = 7, .inode = 99});
         case HelperMessage::putBack:
             return reply(id, PutBackReply{});
         case HelperMessage::scan:
@@ -362,7 +363,8 @@ TEST_F(HelperClientTest, ConvertsEachReply) {
     auto client = makeClient(&helper);
 
     EXPECT_EQ(runTask(client->progress()), (DiskScanner::Progress{12, 3456, "/data/b"}));
-    EXPECT_EQ(runTask(client->trashOwner("/data/a")), (HelperClient::TrashOwner{4294967294u, "nobody", true}));
+    EXPECT_EQ(runTask(client->trashOwner("/data/a")),
+              (HelperClient::TrashOwner{.uid = 4294967294u, .name = "nobody", .systemItem = true}));
     const Date scanDate = Clock::from_time_t(1700000000) + 250ms;
     EXPECT_EQ(runTask(client->moveToTrash("/data/a", scanDate)),
               (HelperClient::Moved{"/data/.Trash-0/files/a", 1000, FileIdentity(7, 99)}));

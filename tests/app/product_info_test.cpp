@@ -105,7 +105,7 @@ TEST(ProductInfoTest, TermsAndTipPageAreRemembered) {
     TermsOfUse::recordAcceptance(settings, now);
     EXPECT_TRUE(TermsOfUse::accepted(settings));
     EXPECT_EQ(settings.value(SettingsKeys::key(SettingsKeys::termsAcceptedVersion)).toString(),
-              QStringLiteral("2026-12-02"));
+              QString::fromLatin1(TermsOfUse::currentVersion));
     EXPECT_EQ(settings.value(SettingsKeys::key(SettingsKeys::termsAcceptedAt)).toDateTime(), now);
 
     test::RecordingUrlOpener opener;

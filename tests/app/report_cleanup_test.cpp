@@ -60,7 +60,8 @@ protected:
         writeFile(work / "c", 3000, 'c');
         for (const char* name : {"a/x", "a/y", "b", "c"})
             before[name] = contentsOf(work / name);
-        report = fixture.report(DiskScanner(work.path(), "work", 2, true).scan(), QStringLiteral("work"));
+        report = fixture.report(DiskScanner(work.path(), "work", {.workers = 2, .resolvesLinks = true}).scan(),
+                                {.name = QStringLiteral("work")});
         report->setUndoStack(&undo);
         fixture.settings.setValue(ReportModel::movedToTrashKey, 1000);
     }
@@ -243,8 +244,8 @@ TEST_F(ReportCleanup, TheSpaceBreakdownCountsWhatIsStillInTheTrash) {
     volume.name = "Work";
     volume.total = 1'000'000'000;
     volume.available = volume.availableForImportantUsage = 400'000'000;
-    report = fixture.report(DiskScanner(work.path(), "work", 2, true).scan(), QStringLiteral("work"), nullptr, false,
-                            volume);
+    report = fixture.report(DiskScanner(work.path(), "work", {.workers = 2, .resolvesLinks = true}).scan(),
+                            {.name = QStringLiteral("work"), .volume = volume});
     EXPECT_FALSE(fixture.report(test::TreeBuilder("/x", "x").build())->spaceBreakdown());
     const NodeID b = node("b"), c = node("c");
     const uint64_t sizeB = report->storage().size(b), sizeC = report->storage().size(c);

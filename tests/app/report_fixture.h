@@ -13,17 +13,25 @@
 
 namespace hollowmere::test {
 
+// How a test report's tree was scanned; by default a user's scan named "scan", without a
+// helper.
+struct ReportScan {
+    QString name = QStringLiteral("scan");
+    HelperClient* helper = nullptr;
+    bool asAdministrator = false;
+    std::optional<Volume> volume = std::nullopt;
+};
+
 // A report over a tree, with a settings file of its own.
 struct ReportFixture {
     TempDir settingsDir;
     SettingsStore settings{QString::fromStdString(settingsDir / "settings.conf")};
 
-    std::unique_ptr<ReportModel> report(FileTree tree, QString name = QStringLiteral("scan"),
-                                        HelperClient* helper = nullptr, bool asAdministrator = false,
-                                        std::optional<Volume> volume = std::nullopt) {
-        ScanTarget target{QUrl::fromLocalFile(QString::fromStdString(tree.rootPath())), std::move(name), std::nullopt};
-        return std::make_unique<ReportModel>(std::move(tree), std::move(target), std::move(volume), helper,
-                                             asAdministrator, settings);
+    std::unique_ptr<ReportModel> report(FileTree tree, ReportScan scan = {}) {
+        ScanTarget target{QUrl::fromLocalFile(QString::fromStdString(tree.rootPath())), std::move(scan.name),
+                          std::nullopt};
+        return std::make_unique<ReportModel>(std::move(tree), std::move(target), std::move(scan.volume), scan.helper,
+                                             scan.asAdministrator, settings);
     }
 };
 

@@ -38,18 +38,20 @@ FileTree adminTree() {
 
 FakeHelper::Action answer(uint32_t id, const HelperRequest& request) {
     if (const auto* owner = std::get_if<TrashOwnerRequest>(&request)) {
-        if (owner->path.starts_with("/data/ann")) return reply(id, TrashOwnerReply{1001, "ann", false, std::nullopt});
-        if (owner->path == "/data/sys") return reply(id, TrashOwnerReply{0, "root", true, std::nullopt});
-        return reply(id, TrashOwnerReply{0, std::nullopt, false, std::nullopt});
+        if (owner->path.starts_with("/data/ann")) return reply(id, TrashOwnerReply{.uid = 1001, .name = "ann"});
+        if (owner->path == "/data/sys") return reply(id, TrashOwnerReply{.uid = 0, .name = "root", .systemItem = true});
+        return reply(id, TrashOwnerReply{.uid = 0});
     }
     if (const auto* move = std::get_if<MoveToTrashRequest>(&request)) {
         const std::string name = move->path.substr(6);
-        if (name == "fail")
-            return reply(id, MoveToTrashReply{std::nullopt, -1, 0, 0, "rename: errno 13 (Permission denied)"});
+        if (name == "fail") return reply(id, MoveToTrashReply{.error = "rename: errno 13 (Permission denied)"});
         const bool ann = name.starts_with("ann");
-        return reply(id, MoveToTrashReply{
-                             (ann ? "/home/ann/.local/share/Trash/files/" : "/root/.local/share/Trash/files/") + name,
-                             ann ? 1001 : 0, 1, name.size(), std::nullopt});
+        return reply(
+            id, MoveToTrashReply{
+                    .path = (ann ? "/home/ann/.local/share/Trash/files/" : "/root/.local/share/Trash/files/") + name,
+                    .owner = ann ? 1001 : 0,
+                    .device = 1,
+                    .inode = name.size()});
     }
     return reply(id, PutBackReply{std::nullopt});
 }
@@ -70,7 +72,8 @@ protected:
 TEST_F(ReportHelper, HelperItemsGoOneByOneAndAFailureLeavesTheOthersMoved) {
     FakeHelper helper(answer);
     auto client = helperFixture.client(helper);
-    auto report = fixture.report(adminTree(), QStringLiteral("data"), client.get(), true);
+    auto report =
+        fixture.report(adminTree(), {.name = QStringLiteral("data"), .helper = client.get(), .asAdministrator = true});
     report->setUndoStack(&undo);
     const FileTree& tree = report->storage();
     const NodeID ann1 = nodeAt(tree, "ann1"), ann2 = nodeAt(tree, "ann2"), sys = nodeAt(tree, "sys"),
@@ -115,11 +118,12 @@ TEST_F(ReportHelper, ARootRescanEmptiesTheOwnersAndDropsAnswersAboutTheOldTree) 
     std::atomic<int> asked = 0;
     FakeHelper helper([&asked](uint32_t id, const HelperRequest& request) {
         if (std::holds_alternative<TrashOwnerRequest>(request))
-            return reply(id, TrashOwnerReply{++asked, "x", false, std::nullopt});
+            return reply(id, TrashOwnerReply{.uid = ++asked, .name = "x"});
         return answer(id, request);
     });
     auto client = helperFixture.client(helper);
-    auto report = fixture.report(adminTree(), QStringLiteral("data"), client.get(), true);
+    auto report =
+        fixture.report(adminTree(), {.name = QStringLiteral("data"), .helper = client.get(), .asAdministrator = true});
     const NodeID ann1 = nodeAt(report->storage(), "ann1"), ann2 = nodeAt(report->storage(), "ann2");
     report->addToCleanup({ann2});
     ASSERT_TRUE(waitFor([&] { return report->trashOwners().size() == 1; }));
@@ -132,7 +136,8 @@ TEST_F(ReportHelper, ARootRescanEmptiesTheOwnersAndDropsAnswersAboutTheOldTree) 
     // The same index in the new tree: asked again, and only the new answer is kept.
     report->addToCleanup({ann1});
     ASSERT_TRUE(waitFor([&] { return !report->trashOwners().empty(); }));
-    EXPECT_EQ(report->trashOwners(), (ReportModel::TrashOwners{{ann1, HelperClient::TrashOwner{3, "x", false}}}));
+    EXPECT_EQ(report->trashOwners(),
+              (ReportModel::TrashOwners{{ann1, HelperClient::TrashOwner{.uid = 3, .name = "x"}}}));
 }
 
 TEST_F(ReportHelper, AFolderTheAppCannotReadIsRescannedByTheHelper) {
@@ -150,7 +155,8 @@ TEST_F(ReportHelper, AFolderTheAppCannotReadIsRescannedByTheHelper) {
     test::TreeBuilder b(root, "long");
     const int32_t sub = b.add(0, {{"sub", Kind::folder}});
     b.add(sub, {{"old", Kind::file, 100}});
-    auto report = fixture.report(b.build(), QStringLiteral("long"), client.get(), true);
+    auto report =
+        fixture.report(b.build(), {.name = QStringLiteral("long"), .helper = client.get(), .asAdministrator = true});
     report->open(NodeID{sub});
     ASSERT_NE(report->rescan(), nullptr);
     ASSERT_TRUE(waitFor([&] { return !report->isRescanning(); }));
@@ -162,7 +168,8 @@ TEST_F(ReportHelper, AFolderTheAppCannotReadIsRescannedByTheHelper) {
     EXPECT_FALSE(report->notice());
 
     // Not read as administrator: the same failure is the notice, and the helper is not asked.
-    auto own = fixture.report(b.build(), QStringLiteral("long"), client.get(), false);
+    auto own =
+        fixture.report(b.build(), {.name = QStringLiteral("long"), .helper = client.get(), .asAdministrator = false});
     own->open(NodeID{sub});
     ASSERT_NE(own->rescan(), nullptr);
     ASSERT_TRUE(waitFor([&] { return !own->isRescanning(); }));

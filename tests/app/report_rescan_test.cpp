@@ -28,7 +28,8 @@ protected:
         writeFile(work / "a/x", 5000);
         writeFile(work / "b", 9000);
         writeFile(work / "c", 3000);
-        report = fixture.report(DiskScanner(work.path(), "work", 2, true).scan(), QStringLiteral("work"));
+        report = fixture.report(DiskScanner(work.path(), "work", {.workers = 2, .resolvesLinks = true}).scan(),
+                                {.name = QStringLiteral("work")});
     }
     NodeID node(std::string_view path) const { return nodeAt(report->storage(), path); }
     void rescanAndWait() {

@@ -263,6 +263,7 @@ TEST_F(SnapshotListTest, OnlyBtrfsVolumesOfAConfigurationHaveAList) {
 
 TEST_F(SnapshotListTest, DeleteOutcomes) {
     using Kind = SnapshotList::Outcome::Kind;
+    constexpr int64_t cameBackFrom = SnapshotList::Outcome::cameBackFrom;
     const int64_t before = 4'000'000'000;
     const struct Case {
         const char* what;
@@ -283,7 +284,7 @@ TEST_F(SnapshotListTest, DeleteOutcomes) {
          {},
          {},
          false,
-         {before, before + 100'000'000},
+         {before, before + cameBackFrom},
          Kind::deleted,
          "Snapshot of Tuesday 14 November, 22:13 deleted: 100 MB came back.",
          true,
@@ -294,7 +295,7 @@ TEST_F(SnapshotListTest, DeleteOutcomes) {
          {},
          {},
          false,
-         {before, before + 99'999'999},
+         {before, before + cameBackFrom - 1},
          Kind::deleted,
          "Snapshot of Tuesday 14 November, 22:13 deleted: little came back, 100 MB.",
          true,
@@ -398,8 +399,8 @@ TEST_F(SnapshotListTest, DeleteOutcomes) {
             EXPECT_EQ(f.numbers(), QStringList{"6"}) << c.what;
             EXPECT_TRUE(f.list->outcome()
                             ->detail(SizeFormat{})
-                            .startsWith(f.list->outcome()->freed >= 100'000'000 ? QStringLiteral("Available: ")
-                                                                                : QStringLiteral("Almost everything")))
+                            .startsWith(f.list->outcome()->freed >= cameBackFrom ? QStringLiteral("Available: ")
+                                                                                 : QStringLiteral("Almost everything")))
                 << c.what;
         } else if (c.vanishes) {
             EXPECT_EQ(f.numbers(), QStringList{"6"}) << c.what;

@@ -12,6 +12,7 @@
 #include "model/problem_report.h"
 #include "model/report_model.h"
 #include "model/settings_keys.h"
+#include "model/terms_of_use.h"
 #include "platform/settings_store.h"
 #include "screens/about_dialog.h"
 #include "screens/admin_steps_sheet.h"
@@ -194,7 +195,7 @@ int main(int argc, char** argv) {
             return ::save(shown, out, screen + language, dark, sheet);
         };
         SettingsStore settings(scratch.filePath(QStringLiteral("%1%2.conf").arg(dark ? "dark" : "light", language)));
-        settings.setValue(SettingsKeys::key(SettingsKeys::termsAcceptedVersion), QStringLiteral("2026-12-02"));
+        settings.setValue(SettingsKeys::key(SettingsKeys::termsAcceptedVersion), TermsOfUse::currentVersion);
         if (italian) settings.setValue(SettingsKeys::key(SettingsKeys::appleLanguages), QStringList{"it"});
         AppModel::Services services;
         services.settings = &settings;

@@ -9,6 +9,7 @@
 #include "model/product_site.h"
 #include "model/settings_keys.h"
 #include "model/termination.h"
+#include "model/terms_of_use.h"
 #include "model/tip_jar.h"
 #include "platform/settings_store.h"
 #include "screens/about_dialog.h"
@@ -100,13 +101,17 @@ public:
     QCoro::Task<std::optional<QString>> enable() override { co_return QString("not here"); }
 };
 
+// Whether the current terms of use count as accepted when the app starts.
+enum class Terms { accepted, notAccepted };
+
 // The app as the desktop starts it, with fake desktop services, a settings file of its own and
 // a fixed list of volumes.
 class WindowsTest : public ::testing::Test {
 protected:
-    void start(bool acceptTerms = true) {
+    void start(Terms terms = Terms::accepted) {
         translation.reset();
-        if (acceptTerms) settings.setValue(SettingsKeys::key(SettingsKeys::termsAcceptedVersion), "2026-12-02");
+        if (terms == Terms::accepted)
+            settings.setValue(SettingsKeys::key(SettingsKeys::termsAcceptedVersion), TermsOfUse::currentVersion);
         AppModel::Services services;
         services.settings = &settings;
         HelperClient::Options options;
@@ -185,7 +190,7 @@ void makeFixture(test::TempDir& files) {
 
 TEST_F(WindowsTest, TheWindowStartsWithTheTermsAndScansNothingBeforeAcceptance) {
     makeFixture(files);
-    start(false);
+    start(Terms::notAccepted);
     EXPECT_EQ(window->size(), MainWindow::defaultSize(window->screen()->availableGeometry().size()));
     EXPECT_EQ(window->mainView().minimumWidth(), MainWindow::minimumWindowSize.width());
     auto* terms = window->findChild<TermsView*>("termsView");
@@ -220,7 +225,7 @@ TEST_F(WindowsTest, TheWindowStartsWithTheTermsAndScansNothingBeforeAcceptance) 
     QTest::keyClick(terms, Qt::Key_Return);
     ASSERT_NE(shown<StartView>(), nullptr);
     EXPECT_EQ(settings.value(SettingsKeys::key(SettingsKeys::termsAcceptedVersion)).toString(),
-              QStringLiteral("2026-12-02"));
+              QString::fromLatin1(TermsOfUse::currentVersion));
     const QDateTime at = settings.value(SettingsKeys::key(SettingsKeys::termsAcceptedAt)).toDateTime();
     EXPECT_TRUE(at >= before && at <= QDateTime::currentDateTimeUtc()) << at.toString().toStdString();
     EXPECT_TRUE(command("scanFolder")->isEnabled());
@@ -228,7 +233,7 @@ TEST_F(WindowsTest, TheWindowStartsWithTheTermsAndScansNothingBeforeAcceptance) 
 }
 
 TEST_F(WindowsTest, EscapeOnTheTermsQuits) {
-    start(false);
+    start(Terms::notAccepted);
     auto* terms = window->findChild<TermsView*>("termsView");
     ASSERT_NE(terms, nullptr);
     QTest::keyClick(terms, Qt::Key_Escape);
@@ -785,15 +790,20 @@ protected:
         return report.performFileWork(
             [token = gate.get_token()]() -> QCoro::Task<> { co_await pause(std::chrono::hours(1), token); });
     }
+    // How the quit sequence's prompts are answered; by default the user stays and leaves no tip.
+    struct Answers {
+        bool quitAnyway = false; // while items move
+        bool leaveTip = false;
+    };
     // The quit sequence's prompts, answered as asked; what each was shown.
-    void recordPrompts(bool quitAnyway, bool leaveTip) {
-        delegate->askQuitDuringFileWork = [this, quitAnyway](QWidget*) {
+    void recordPrompts(Answers answers) {
+        delegate->askQuitDuringFileWork = [this, answers](QWidget*) {
             prompts.push_back(QStringLiteral("quit alert"));
-            return quitAnyway;
+            return answers.quitAnyway;
         };
-        delegate->askForTip = [this, leaveTip](QWidget*, uint64_t freed) {
+        delegate->askForTip = [this, answers](QWidget*, uint64_t freed) {
             prompts.push_back(QStringLiteral("tip %1").arg(freed));
-            return leaveTip;
+            return answers.leaveTip;
         };
     }
     bool quitFromMenu() {
@@ -814,7 +824,7 @@ TEST_F(QuitTest, TheTipIsOfferedOnlyToTheQuitCommandUntilTheTipPageIsOpened) {
     const QString tip = QStringLiteral("tip %1").arg(freed);
     auto* opener = static_cast<RecordingUrlOpener*>(&delegate->urlOpener());
 
-    recordPrompts(false, false);
+    recordPrompts({});
     EXPECT_TRUE(delegate->shouldTerminate(window.get())) << "the window closed, or the system ends the app";
     EXPECT_TRUE(quitFromMenu());
     EXPECT_TRUE(quitFromMenu());
@@ -822,7 +832,7 @@ TEST_F(QuitTest, TheTipIsOfferedOnlyToTheQuitCommandUntilTheTipPageIsOpened) {
     EXPECT_FALSE(TipJar::tipPageOpened(model().settings(), AppVersion::text()));
     EXPECT_TRUE(opener->opened.empty());
 
-    recordPrompts(false, true);
+    recordPrompts({.leaveTip = true});
     EXPECT_TRUE(quitFromMenu());
     ASSERT_EQ(opener->opened.size(), 1u);
     EXPECT_TRUE(TipJar::tipPageOpened(model().settings(), AppVersion::text()));
@@ -834,7 +844,7 @@ TEST_F(QuitTest, TheTipIsOfferedOnlyToTheQuitCommandUntilTheTipPageIsOpened) {
 TEST_F(QuitTest, OneQuitQuestionAtATimeAndTheTipNamesWhatIsStillInTheTrash) {
     ReportModel& report = reportAfterAMove();
     const uint64_t freed = ReportModel::sessionFreedBytes();
-    recordPrompts(false, false);
+    recordPrompts({});
     // Ctrl+Q again while the prompt is up: refused, and no second prompt.
     bool nestedQuits = true;
     delegate->askForTip = [&](QWidget*, uint64_t shown) {
@@ -905,7 +915,7 @@ TEST_F(QuitTest, QuittingWhileItemsMoveAsksFirstAndNeverOffersTheTip) {
     }
 
     // Whatever the answer, no tip prompt follows, even with space freed before.
-    recordPrompts(true, true);
+    recordPrompts({.quitAnyway = true, .leaveTip = true});
     EXPECT_TRUE(quitFromMenu());
     EXPECT_EQ(prompts, QStringList({QStringLiteral("quit alert")}));
     gate.request_stop();

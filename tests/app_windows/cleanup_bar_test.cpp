@@ -69,7 +69,8 @@ protected:
     const QLocale savedLocale;
 
     void open(FileTree tree, HelperClient* helper = nullptr) {
-        report = fixture.report(std::move(tree), QStringLiteral("data"), helper, helper != nullptr);
+        report = fixture.report(
+            std::move(tree), {.name = QStringLiteral("data"), .helper = helper, .asAdministrator = helper != nullptr});
         bar = std::make_unique<CleanupBar>(*report, SizeFormat{}, fileManager);
         bar->resize(1000, CleanupBar::barHeight);
         bar->show();
@@ -102,9 +103,9 @@ protected:
     std::unique_ptr<CleanupBar> bar;
 };
 
-TEST_F(CleanupBarTest, AnEmptyTrayShowsTheHintAndAFilledOneItsChipsTotalAndButtons) {
+TEST_F(CleanupBarTest, AnEmptyTrayShowsTheHint) {
     open(dataTree());
-    EXPECT_EQ(bar->height(), 66);
+    EXPECT_EQ(bar->height(), CleanupBar::barHeight);
     EXPECT_EQ(bar->symbol(), "trash");
     EXPECT_TRUE(shown("cleanupHint"));
     EXPECT_EQ(child<QLabel>("hintDrag")->text(), QStringLiteral("Drag files and folders here to clean them up"));
@@ -112,7 +113,10 @@ TEST_F(CleanupBarTest, AnEmptyTrayShowsTheHintAndAFilledOneItsChipsTotalAndButto
               QStringLiteral("Or choose Add to Cleanup in an item's menu (Ctrl+Backspace)."));
     for (const char* button : {"removeAll", "moveToTrash", "trayTotal"})
         EXPECT_FALSE(shown(button)) << button;
+}
 
+TEST_F(CleanupBarTest, AFilledTrayShowsItsChipsTotalAndButtonsUntilRemoveAllEmptiesIt) {
+    open(dataTree());
     report->addToCleanup({node("c.bin"), node("docs"), node("a.bin")});
     EXPECT_EQ(bar->symbol(), "trash.fill");
     EXPECT_FALSE(shown("cleanupHint"));
@@ -124,7 +128,16 @@ TEST_F(CleanupBarTest, AnEmptyTrayShowsTheHintAndAFilledOneItsChipsTotalAndButto
     for (const char* button : {"removeAll", "moveToTrash"})
         EXPECT_FALSE(child<QWidget>(button)->accessibleName().isEmpty()) << button;
 
-    // A chip: its path as tooltip, its size, and its remove button.
+    QTest::mouseClick(child<QPushButton>("removeAll"), Qt::LeftButton);
+    EXPECT_TRUE(report->cleanup().empty());
+    EXPECT_TRUE(shown("cleanupHint"));
+    EXPECT_FALSE(shown("moveToTrash"));
+    EXPECT_EQ(bar->symbol(), "trash");
+}
+
+TEST_F(CleanupBarTest, AChipShowsItsPathAndSizeAndItsButtonTakesItOut) {
+    open(dataTree());
+    report->addToCleanup({node("c.bin"), node("docs"), node("a.bin")});
     CleanupChip* docs = bar->chips().at(1);
     EXPECT_EQ(docs->toolTip(), QStringLiteral("/data/docs"));
     EXPECT_EQ(docs->sizeText(), SizeFormat{}.format(uint64_t(3000)));
@@ -133,8 +146,11 @@ TEST_F(CleanupBarTest, AnEmptyTrayShowsTheHintAndAFilledOneItsChipsTotalAndButto
     QTest::mouseClick(&docs->removeButton(), Qt::LeftButton);
     EXPECT_EQ(report->cleanup(), (NodeList{node("c.bin"), node("a.bin")}));
     EXPECT_EQ(chipNames(), (QStringList{"c.bin", "a.bin"}));
+}
 
-    // Its menu: reveal, then take it out of the tray.
+TEST_F(CleanupBarTest, AChipsMenuRevealsItOrTakesItOut) {
+    open(dataTree());
+    report->addToCleanup({node("c.bin"), node("a.bin")});
     std::unique_ptr<QMenu> menu(bar->chips().at(0)->contextMenu());
     QStringList items;
     for (QAction* action : menu->actions())
@@ -146,22 +162,18 @@ TEST_F(CleanupBarTest, AnEmptyTrayShowsTheHintAndAFilledOneItsChipsTotalAndButto
     menu->actions().at(1)->trigger();
     menu.reset();
     EXPECT_EQ(report->cleanup(), NodeList{node("a.bin")});
+}
 
-    // A long name is cut in the middle, at most 170 px wide; the whole name stays for readers.
-    report->addToCleanup({node(longName)});
+TEST_F(CleanupBarTest, ALongNameIsCutInTheMiddleAndStaysWholeForReaders) {
+    open(dataTree());
+    report->addToCleanup({node("a.bin"), node(longName)});
     QTest::qWait(10);
     auto* name = bar->chips().at(1)->findChild<QLabel*>("chipName");
-    EXPECT_LE(name->width(), 170);
+    EXPECT_LE(name->width(), CleanupChip::maximumNameWidth);
     EXPECT_TRUE(name->text().startsWith(QStringLiteral("a-name")));
     EXPECT_TRUE(name->text().endsWith(QStringLiteral(".bin")));
     EXPECT_TRUE(name->text().contains(QChar(0x2026)));
     EXPECT_EQ(name->accessibleName(), QString::fromLatin1(longName));
-
-    QTest::mouseClick(child<QPushButton>("removeAll"), Qt::LeftButton);
-    EXPECT_TRUE(report->cleanup().empty());
-    EXPECT_TRUE(shown("cleanupHint"));
-    EXPECT_FALSE(shown("moveToTrash"));
-    EXPECT_EQ(bar->symbol(), "trash");
 }
 
 TEST_F(CleanupBarTest, ADropAddsOnlyItemsOfTheCurrentTreeAndIsTraced) {
@@ -238,8 +250,9 @@ TEST_F(CleanupBarTest, TheConfirmationGroupsHelperItemsByTheirOwner) {
     REQUIRE_ROOT("only a root-owned app may use the helper");
     test::FakeHelper helper([](uint32_t id, const HelperRequest& request) {
         if (const auto* owner = std::get_if<TrashOwnerRequest>(&request)) {
-            if (owner->path.starts_with("/data/ann")) return test::reply(id, TrashOwnerReply{1001, "ann", false, {}});
-            return test::reply(id, TrashOwnerReply{0, "root", true, std::nullopt});
+            if (owner->path.starts_with("/data/ann"))
+                return test::reply(id, TrashOwnerReply{.uid = 1001, .name = "ann"});
+            return test::reply(id, TrashOwnerReply{.uid = 0, .name = "root", .systemItem = true});
         }
         return test::FakeHelper::Action{};
     });
@@ -361,7 +374,8 @@ protected:
         picture.save(QString::fromStdString(work / "picture.png"));
         std::ofstream(work / "notes.txt") << "first line\nsecond line\n";
         std::ofstream(work / "data.bin", std::ios::binary) << std::string("\x00\x01\x02\xff\xfe", 5);
-        report = fixture.report(DiskScanner(work.path(), "work", 2, true).scan(), QStringLiteral("work"));
+        report = fixture.report(DiskScanner(work.path(), "work", {.workers = 2, .resolvesLinks = true}).scan(),
+                                {.name = QStringLiteral("work")});
     }
     NodeID node(std::string_view path) const { return nodeAt(report->storage(), path); }
     QUrl url(const char* name) const { return QUrl::fromLocalFile(QString::fromStdString(work / name)); }

@@ -76,10 +76,9 @@ protected:
 
 class ItemListsTest : public ::testing::Test {
 protected:
-    void show(FileTree tree, QString name = QStringLiteral("scan"), bool asAdministrator = false,
-              std::optional<Volume> volume = std::nullopt, HelperClient* helper = nullptr) {
+    void show(FileTree tree, test::ReportScan scan = {}) {
         pane.reset();
-        report = fixture.report(std::move(tree), std::move(name), helper, asAdministrator, std::move(volume));
+        report = fixture.report(std::move(tree), std::move(scan));
         pane = std::make_unique<ListPane>(*report, SizeFormat{}, services(), &catcher);
         catcher.resize(380, 700);
         pane->resize(380, 700);
@@ -160,7 +159,7 @@ TEST_F(ItemListsTest, ClosedFoldersHaveNoSizeAndTheHeaderCountsThem) {
     // Read as administrator already: the count stays, the offer goes; no closed folder, no line.
     test::TreeBuilder again("/data", "data");
     again.add(0, {{"big", Kind::file, 5'000'000}, {"locked", Kind::folder, 0, Flags::restricted}});
-    show(again.build(), QStringLiteral("data"), true);
+    show(again.build(), {.name = QStringLiteral("data"), .asAdministrator = true});
     report->scanAsAdministrator = [] {};
     report->treeDidChange();
     EXPECT_EQ(find<QLabel>("closedFoldersText")->text(), QStringLiteral("1 folder couldn't be read"));
@@ -189,7 +188,7 @@ TEST_F(ItemListsTest, RowsExplainThemselvesFlagsFirstThenPackagesVitalFoldersAnd
          "A snapshot of this disk: it shares its files with the ones counted here, so it isn't scanned."},
     };
     for (const Case& c : cases) {
-        show(flaggedTree(), QStringLiteral("Computer"), c.asAdministrator);
+        show(flaggedTree(), {.name = QStringLiteral("Computer"), .asAdministrator = c.asAdministrator});
         EXPECT_EQ(find<QWidget>("scannedAsAdministrator")->isVisible(), c.asAdministrator);
         const NodeID node = nodeAt(report->storage(), c.path);
         report->open(*report->storage().parent(node));
@@ -208,7 +207,7 @@ TEST_F(ItemListsTest, RowsExplainThemselvesFlagsFirstThenPackagesVitalFoldersAnd
     // Everything in a scan that lies inside a package names the target.
     test::TreeBuilder b("/Applications/Mail.app/Contents", "Contents");
     b.add(0, {{"Resources", Kind::folder, 100}});
-    show(b.build(), QStringLiteral("Mail"));
+    show(b.build(), {.name = QStringLiteral("Mail")});
     EXPECT_EQ(rows().index(0, 0).data(Qt::ToolTipRole).toString(),
               QStringLiteral("Part of “Mail”: it goes to the Trash only as a whole."));
 }
@@ -237,7 +236,7 @@ TEST_F(ItemListsTest, AClosedFolderReadAsAdministratorBlamesAHelperWithoutFullDi
     HelperClient helper(std::make_unique<EnabledRegistration>(), fixture.settings, options);
     ASSERT_TRUE(test::waitFor([&] { return helper.state() != HelperClient::State::unavailable; }));
 
-    show(flaggedTree(), QStringLiteral("Computer"), true, std::nullopt, &helper);
+    show(flaggedTree(), {.name = QStringLiteral("Computer"), .helper = &helper, .asAdministrator = true});
     const NodeID closed = nodeAt(report->storage(), "closed");
     EXPECT_EQ(rowOf(closed).data(Qt::ToolTipRole).toString(),
               QStringLiteral("Hollowmere Helper doesn't have Full Disk Access."));
@@ -269,9 +268,10 @@ TEST_F(ItemListsTest, SmallItemsAreOneRowUntilShownThenAtMost5000AndALineForTheR
     EXPECT_FALSE(showButton->accessibleName().isEmpty());
     QTest::mouseClick(showButton, Qt::LeftButton);
     EXPECT_TRUE(report->showsSmallItems());
-    ASSERT_EQ(rows().rowCount(), 3 + 5000 + 1);
-    EXPECT_EQ(rows().index(3 + 4999, 0).data().toString(), QStringLiteral("small-4999"));
-    const QModelIndex more = rows().index(3 + 5000, 0);
+    const int32_t limit = ItemListModel::smallItemsLimit;
+    ASSERT_EQ(rows().rowCount(), 3 + limit + 1);
+    EXPECT_EQ(rows().index(3 + limit - 1, 0).data().toString(), QStringLiteral("small-4999"));
+    const QModelIndex more = rows().index(3 + limit, 0);
     EXPECT_EQ(ReportListModel::kind(more), ReportListModel::RowKind::moreSmallItems);
     EXPECT_EQ(more.data().toString(), QStringLiteral("7,000 more small items"));
     EXPECT_FALSE(more.flags() & Qt::ItemIsSelectable);
@@ -308,7 +308,7 @@ TEST_F(ItemListsTest, TrashedItemsLeaveAsRemovedRowsKeepingTheSelection) {
 }
 
 TEST_F(ItemListsTest, EmptyAndClosedFoldersAndTheSpaceSummaryOnlyAtTheRoot) {
-    show(test::TreeBuilder("/data", "data").build(), QStringLiteral("data"));
+    show(test::TreeBuilder("/data", "data").build(), {.name = QStringLiteral("data")});
     EXPECT_TRUE(find<QWidget>("emptyFolder")->isVisible());
     EXPECT_FALSE(list().isVisible());
     EXPECT_EQ(find<QLabel>("emptyTitle")->text(), QStringLiteral("This folder is empty"));
@@ -317,7 +317,7 @@ TEST_F(ItemListsTest, EmptyAndClosedFoldersAndTheSpaceSummaryOnlyAtTheRoot) {
 
     test::TreeBuilder closed("/data", "data");
     closed.setFlags(0, Flags::restricted);
-    show(closed.build(), QStringLiteral("data"));
+    show(closed.build(), {.name = QStringLiteral("data")});
     EXPECT_EQ(find<QLabel>("emptyTitle")->text(), QStringLiteral("Access denied"));
     EXPECT_EQ(find<QLabel>("emptyDescription")->text(),
               QStringLiteral("The system didn't let Hollowmere read this folder. Scan as an administrator to see it."));
@@ -331,7 +331,7 @@ TEST_F(ItemListsTest, EmptyAndClosedFoldersAndTheSpaceSummaryOnlyAtTheRoot) {
     test::TreeBuilder b("/data", "data");
     const int32_t sub = b.add(0, {{"sub", Kind::folder, 0}});
     b.add(sub, {{"file", Kind::file, 5000}});
-    show(b.build(), QStringLiteral("data"), false, volume);
+    show(b.build(), {.name = QStringLiteral("data"), .volume = volume});
     EXPECT_TRUE(pane->folderView().spaceSummary().isVisible());
     EXPECT_TRUE(list().isVisible());
     EXPECT_EQ(find<ElidedLabel>("focusName")->fullText(), QStringLiteral("data"));
@@ -413,7 +413,7 @@ TEST_F(ItemListsTest, TheKindPickerFiltersTheLargestFiles) {
     EXPECT_TRUE(pane->findChild<QWidget*>("noLargestFiles")->isVisible());
 }
 
-TEST_F(ItemListsTest, HoverPointsTheMapRevealScrollsAndDragsCarryTheItems) {
+TEST_F(ItemListsTest, HoverPointsTheMapAtTheRowsItem) {
     show(wideTree(3, 12'000));
     const NodeID big = nodeAt(report->storage(), "big-1");
     QTest::mouseMove(list().viewport(), centre(list(), rowOf(big)));
@@ -432,7 +432,10 @@ TEST_F(ItemListsTest, HoverPointsTheMapRevealScrollsAndDragsCarryTheItems) {
     EXPECT_EQ(report->pointed(), std::optional<Pointed>(SunburstSegment::SmallItems{0, 12'000, 120'000}));
     QCoreApplication::sendEvent(pane->folderView().smallItemsRow(), &leave);
     EXPECT_FALSE(report->pointed().has_value());
+}
 
+TEST_F(ItemListsTest, RevealScrollsASmallItemToTheCentreAndSelectsIt) {
+    show(wideTree(3, 12'000));
     // Revealing a small item deep in the list shows the small items, scrolls it to the centre,
     // selects it and clears `revealed`.
     const NodeID deep = nodeAt(report->storage(), "small-3000");
@@ -444,8 +447,14 @@ TEST_F(ItemListsTest, HoverPointsTheMapRevealScrollsAndDragsCarryTheItems) {
     EXPECT_TRUE(viewport.contains(shown.center()));
     EXPECT_LT(std::abs(shown.center().y() - viewport.center().y()), shown.height());
     EXPECT_EQ(list().selectionModel()->selectedRows(), QModelIndexList{rowOf(deep)});
+}
 
-    // A drag carries the selection when it starts on a selected row, else the row itself.
+TEST_F(ItemListsTest, ADragCarriesTheSelectionWhenItStartsOnASelectedRowElseTheRow) {
+    show(wideTree(3, 12'000));
+    const NodeID big = nodeAt(report->storage(), "big-1");
+    const NodeID deep = nodeAt(report->storage(), "small-3000");
+    report->reveal(deep);
+    ASSERT_TRUE(rows().row(deep));
     report->setSelection({big, deep});
     const auto carried = [&](NodeID from) {
         std::vector<int32_t> indexes;
@@ -488,14 +497,14 @@ TEST_F(ItemListsTest, AClosedFolderWithAReasonSaysItInsteadOfAskingForAnAdminist
     for (const auto& c : cases) {
         FileTree tree = flaggedTree();
         tree.close(nodeAt(tree, "closed"), c.reason);
-        show(std::move(tree), QStringLiteral("Computer"));
+        show(std::move(tree), {.name = QStringLiteral("Computer")});
         EXPECT_EQ(rowOf(nodeAt(report->storage(), "closed")).data(Qt::ToolTipRole).toString(),
                   QString::fromUtf8(c.help));
     }
 }
 
 TEST_F(ItemListsTest, TheItemMenuOffersWhatFitsTheItems) {
-    show(menuTree(), QStringLiteral("Computer"));
+    show(menuTree(), {.name = QStringLiteral("Computer")});
     const FileTree& tree = report->storage();
     const NodeID docs = nodeAt(tree, "docs"), file = nodeAt(tree, "a.txt");
     report->scanAsAdministrator = [] {};

@@ -207,12 +207,18 @@ TEST(HollowmereScan, ExportsCsv) {
     EXPECT_NE(failed.out.find("/nonexistent/dir/out.csv"), std::string::npos) << failed.out;
 }
 
-TEST(HollowmereScan, ErrorsAndHelp) {
+TEST(HollowmereScan, AFolderThatCannotBeReadFailsWithTheReason) {
     const CommandResult missing = runScan("/nonexistent/hollowmere");
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.out.find("couldn't read /nonexistent/hollowmere: No such file or directory"), std::string::npos)
         << missing.out;
+}
+
+TEST(HollowmereScan, AnUnknownOptionIsAUsageError) {
     EXPECT_EQ(runScan("--bogus").status, 2);
+}
+
+TEST(HollowmereScan, HelpShowsTheUsage) {
     const CommandResult help = runScan("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: hollowmere-scan"), std::string::npos);
@@ -237,7 +243,7 @@ TEST(HollowmereScan, MapPicture) {
         ASSERT_EQ(image.size(), QSize(200, 200));
         EXPECT_EQ(image.pixelColor(2, 2), toQColor(VellicorTheme::canvas, dark));
         EXPECT_EQ(image.pixelColor(static_cast<int>(inLargeArc.x), static_cast<int>(inLargeArc.y)),
-                  toQColor(RingPalette::fill(0, 1, true, dark, false)));
+                  toQColor(RingPalette::fill(0, 1, {.isFile = true, .dark = dark})));
     }
 
     const CommandResult unwritable = runScan("--map " + (dir / "missing/map.png") + " " + dir.path());

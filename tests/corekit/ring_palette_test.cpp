@@ -46,16 +46,17 @@ TEST(RingPalette, SlotZeroFadesOutwardsInEveryAppearance) {
     for (const Case& c : cases) {
         for (int depth = 1; depth <= 6; ++depth) {
             SCOPED_TRACE(c.name + ", ring " + std::to_string(depth));
-            EXPECT_EQ(RingPalette::fill(0, depth, c.isFile, c.dark, false), hex(c.rings[size_t(depth - 1)]));
+            EXPECT_EQ(RingPalette::fill(0, depth, {.isFile = c.isFile, .dark = c.dark}),
+                      hex(c.rings[size_t(depth - 1)]));
         }
     }
 }
 
 TEST(RingPalette, IncreasedContrastHalvesTheFading) {
-    EXPECT_EQ(RingPalette::fill(0, 2, false, false, true), hex(0xCB9748));
+    EXPECT_EQ(RingPalette::fill(0, 2, {.increasedContrast = true}), hex(0xCB9748));
     // Ring 1 folders are unfaded either way; the outermost bucket fades by 0.24, not 0.48.
-    EXPECT_EQ(RingPalette::fill(0, 1, false, false, true), hex(0xCA933E));
-    EXPECT_NE(RingPalette::fill(0, 6, false, false, true), RingPalette::fill(0, 6, false, false, false));
+    EXPECT_EQ(RingPalette::fill(0, 1, {.increasedContrast = true}), hex(0xCA933E));
+    EXPECT_NE(RingPalette::fill(0, 6, {.increasedContrast = true}), RingPalette::fill(0, 6, {}));
 }
 
 TEST(RingPalette, SlotsOutsideTheSevenAreNeutral) {
@@ -65,11 +66,11 @@ TEST(RingPalette, SlotsOutsideTheSevenAreNeutral) {
         for (std::optional<int> slot :
              {std::optional<int>{}, std::optional<int>{7}, std::optional<int>{-1}, std::optional<int>{9}}) {
             EXPECT_EQ(RingPalette::swatch(slot, dark), neutral);
-            EXPECT_EQ(RingPalette::fill(slot, 1, false, dark, false), neutral);
-            EXPECT_EQ(RingPalette::fill(slot, 3, true, dark, false),
-                      RingPalette::fill(std::nullopt, 3, true, dark, false));
+            EXPECT_EQ(RingPalette::fill(slot, 1, {.dark = dark}), neutral);
+            EXPECT_EQ(RingPalette::fill(slot, 3, {.isFile = true, .dark = dark}),
+                      RingPalette::fill(std::nullopt, 3, {.isFile = true, .dark = dark}));
         }
-        EXPECT_NE(RingPalette::fill(std::nullopt, 3, true, dark, false), neutral);
+        EXPECT_NE(RingPalette::fill(std::nullopt, 3, {.isFile = true, .dark = dark}), neutral);
     }
 }
 
@@ -81,28 +82,30 @@ TEST(RingPalette, SwatchesAreTheSlotBaseColours) {
         EXPECT_EQ(RingPalette::swatch(slot, false), hex(light[size_t(slot)]));
         EXPECT_EQ(RingPalette::swatch(slot, true), hex(dark[size_t(slot)]));
         // An unfaded ring-1 folder shows the same colour as its swatch.
-        EXPECT_EQ(RingPalette::fill(slot, 1, false, false, false), hex(light[size_t(slot)]));
-        EXPECT_EQ(RingPalette::fill(slot, 1, false, true, false), hex(dark[size_t(slot)]));
+        EXPECT_EQ(RingPalette::fill(slot, 1, {}), hex(light[size_t(slot)]));
+        EXPECT_EQ(RingPalette::fill(slot, 1, {.dark = true}), hex(dark[size_t(slot)]));
     }
 }
 
 TEST(RingPalette, DepthIsClampedToTheSixBuckets) {
     for (int slot : {0, 3, 7}) {
         SCOPED_TRACE(slot);
-        EXPECT_EQ(RingPalette::fill(slot, 0, true, false, false), RingPalette::fill(slot, 1, true, false, false));
-        EXPECT_EQ(RingPalette::fill(slot, -4, false, true, false), RingPalette::fill(slot, 1, false, true, false));
-        EXPECT_EQ(RingPalette::fill(slot, 9, false, true, true), RingPalette::fill(slot, 6, false, true, true));
+        EXPECT_EQ(RingPalette::fill(slot, 0, {.isFile = true}), RingPalette::fill(slot, 1, {.isFile = true}));
+        EXPECT_EQ(RingPalette::fill(slot, -4, {.dark = true}), RingPalette::fill(slot, 1, {.dark = true}));
+        EXPECT_EQ(RingPalette::fill(slot, 9, {.dark = true, .increasedContrast = true}),
+                  RingPalette::fill(slot, 6, {.dark = true, .increasedContrast = true}));
     }
     // Rings 5 and 6 are distinct buckets (#D3B284, #D5B890), so the clamp is not vacuous.
-    EXPECT_NE(RingPalette::fill(0, 9, false, false, false), RingPalette::fill(0, 5, false, false, false));
+    EXPECT_NE(RingPalette::fill(0, 9, {}), RingPalette::fill(0, 5, {}));
 }
 
 TEST(RingPalette, SameBaseColourFadesDifferentlyInLightAndDark) {
     for (int slot : {4, 6}) {
         SCOPED_TRACE(slot);
         EXPECT_EQ(RingPalette::swatch(slot, false), RingPalette::swatch(slot, true));
-        EXPECT_NE(RingPalette::fill(slot, 3, false, false, false), RingPalette::fill(slot, 3, false, true, false));
-        EXPECT_NE(RingPalette::fill(slot, 1, true, false, false), RingPalette::fill(slot, 1, true, true, false));
+        EXPECT_NE(RingPalette::fill(slot, 3, {}), RingPalette::fill(slot, 3, {.dark = true}));
+        EXPECT_NE(RingPalette::fill(slot, 1, {.isFile = true}),
+                  RingPalette::fill(slot, 1, {.isFile = true, .dark = true}));
     }
 }
 
@@ -129,7 +132,7 @@ TEST(RingPalette, LabelsContrastWithTheirArc) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(RingPalette::label(c.slot, c.depth, c.isFile, c.dark, c.highlighted, false), c.expected);
+        EXPECT_EQ(RingPalette::label(c.slot, c.depth, {.isFile = c.isFile, .dark = c.dark}, c.highlighted), c.expected);
     }
     // The two label colours are the theme's accent and its text colour in light appearance.
     EXPECT_EQ(darkLabel, VellicorTheme::accent.light);
@@ -139,12 +142,13 @@ TEST(RingPalette, LabelsContrastWithTheirArc) {
 TEST(RingPalette, HighlightCanOnlyTurnLabelsDark) {
     // Across the table, a highlight can only lighten: light labels may turn dark, never back.
     int flips = 0;
-    for (int slot = 0; slot <= 7; ++slot) {
+    for (int slot = 0; slot <= RingPalette::slotCount; ++slot) { // the last one is neutral
         for (int depth = 1; depth <= 6; ++depth) {
             for (int variant = 0; variant < 8; ++variant) {
                 const bool isFile = variant & 4, dark = variant & 2, contrast = variant & 1;
-                const Rgba plain = RingPalette::label(slot, depth, isFile, dark, false, contrast);
-                const Rgba lit = RingPalette::label(slot, depth, isFile, dark, true, contrast);
+                const RingPalette::Look look{.isFile = isFile, .dark = dark, .increasedContrast = contrast};
+                const Rgba plain = RingPalette::label(slot, depth, look, false);
+                const Rgba lit = RingPalette::label(slot, depth, look, true);
                 if (plain == darkLabel) {
                     EXPECT_EQ(lit, darkLabel);
                 }

@@ -3,6 +3,7 @@
 
 #include "fake_authority.h"
 #include "helper/listener.h"
+#include "helper/polkit_authority.h"
 #include "helperlink/build_string.h"
 #include "helperlink/failure_words.h"
 #include "helperlink/helper_connection.h"
@@ -176,7 +177,7 @@ TEST(HelperProcess, ServesAnAdministratorEveryMessage) {
     ASSERT_TRUE(scanned.tree) << scanned.error.value_or("");
     EXPECT_FALSE(scanned.error);
     FileTree received(*scanned.tree);
-    const FileTree local = DiskScanner(tree, std::nullopt, 2, false).scan();
+    const FileTree local = DiskScanner(tree, std::nullopt, {.workers = 2}).scan();
     received.setScannedAt(local.scannedAt());
     EXPECT_EQ(received, local);
     EXPECT_EQ(received.count(), 9);
@@ -213,12 +214,12 @@ TEST(HelperProcess, ServesAnAdministratorEveryMessage) {
     const std::optional<FileIdentity> identity = FileIdentity::fromPath(item);
     ASSERT_TRUE(identity);
 
-    EXPECT_EQ(call<TrashOwnerReply>(connection, TrashOwnerRequest{item}),
-              (TrashOwnerReply{0, "root", false, std::nullopt}));
+    EXPECT_EQ(call<TrashOwnerReply>(connection, TrashOwnerRequest{item}), (TrashOwnerReply{.uid = 0, .name = "root"}));
     const double future = static_cast<double>(::time(nullptr)) + 3600.0;
     const auto moved = call<MoveToTrashReply>(connection, MoveToTrashRequest{item, future});
     const std::string landed = data / "volume/.Trash-0/files/item";
-    EXPECT_EQ(moved, (MoveToTrashReply{landed, 0, identity->device, identity->inode, std::nullopt}));
+    EXPECT_EQ(moved,
+              (MoveToTrashReply{.path = landed, .owner = 0, .device = identity->device, .inode = identity->inode}));
     EXPECT_EQ(FileIdentity::fromPath(landed), identity);
     EXPECT_TRUE(contains(helper.log(), "moved <private> to the Trash of uid 0 for uid 0")) << helper.log();
 
@@ -232,9 +233,9 @@ TEST(HelperProcess, ServesAnAdministratorEveryMessage) {
     // Failures come back as their words; a "." piece passes the scan's check but not these.
     const std::string dotted = data / "volume/./work/item";
     EXPECT_EQ(call<TrashOwnerReply>(connection, TrashOwnerRequest{dotted}),
-              (TrashOwnerReply{-1, std::nullopt, false, std::string(FailureWords::notAnAbsolutePath)}));
+              (TrashOwnerReply{.error = std::string(FailureWords::notAnAbsolutePath)}));
     EXPECT_EQ(call<MoveToTrashReply>(connection, MoveToTrashRequest{item, 0.0}),
-              (MoveToTrashReply{std::nullopt, -1, 0, 0, std::string(FailureWords::changedSinceScan)}));
+              (MoveToTrashReply{.error = std::string(FailureWords::changedSinceScan)}));
     EXPECT_TRUE(contains(helper.log(), "refused to move <private>: made after the scan began")) << helper.log();
     EXPECT_FALSE(contains(helper.log(), item));
 
@@ -295,10 +296,9 @@ TEST(HelperProcess, AnswersOnlyTheOpenMessagesToCallersPolkitRefuses) {
     const std::string word(FailureWords::notAnAdministrator);
     EXPECT_EQ(call<HelloReply>(user, HelloRequest{}), (HelloReply{BuildString::of(helper.helperPath()), false, true}));
     EXPECT_EQ(call<ScanReply>(user, ScanRequest{"/"}), (ScanReply{std::nullopt, word}));
-    EXPECT_EQ(call<TrashOwnerReply>(user, TrashOwnerRequest{helper.appPath()}),
-              (TrashOwnerReply{-1, std::nullopt, false, word}));
+    EXPECT_EQ(call<TrashOwnerReply>(user, TrashOwnerRequest{helper.appPath()}), (TrashOwnerReply{.error = word}));
     EXPECT_EQ(call<MoveToTrashReply>(user, MoveToTrashRequest{helper.appPath(), 0.0}),
-              (MoveToTrashReply{std::nullopt, -1, 0, 0, word}));
+              (MoveToTrashReply{.error = word}));
     EXPECT_EQ(call<PutBackReply>(user, PutBackRequest{helper.appPath(), "/x", 1, 2}), PutBackReply{word});
     user.send(CancelScanRequest{});
     EXPECT_EQ(call<ScanProgressReply>(user, ScanProgressRequest{}), ScanProgressReply{});
@@ -385,7 +385,7 @@ TEST(HelperProcess, AsksPolkitAboutThePeerProcessForEveryPrivilegedRequest) {
         for (size_t i = 0; i < questions.size(); ++i) {
             const test::FakeAuthority::Question& q = questions[i];
             EXPECT_EQ(q.kind, "unix-process");
-            EXPECT_EQ(q.action, "org.hollowmere.Hollowmere.helper.administrate");
+            EXPECT_EQ(q.action, PolkitAuthority::action);
             EXPECT_EQ(q.flags, i < quiet ? 0u : 1u) << "interaction only for privileged requests";
             EXPECT_EQ(q.pid, static_cast<uint32_t>(outcome.pid));
             EXPECT_EQ(q.uid, 0);

@@ -126,10 +126,8 @@ TEST(HelperService, AnswersOtherUsersOnlyTheOpenMessages) {
     EXPECT_EQ(user.ask(HelloRequest{}), HelperReply(HelloReply{"12-34.5-6", false, true}));
     EXPECT_EQ(user.ask(ScanProgressRequest{}), HelperReply(ScanProgressReply{0, 0, ""}));
     EXPECT_EQ(user.ask(ScanRequest{"/"}), scanError(word));
-    EXPECT_EQ(user.ask(TrashOwnerRequest{"/etc/hostname"}),
-              HelperReply(TrashOwnerReply{-1, std::nullopt, false, word}));
-    EXPECT_EQ(user.ask(MoveToTrashRequest{"/etc/hostname", 0}),
-              HelperReply(MoveToTrashReply{std::nullopt, -1, 0, 0, word}));
+    EXPECT_EQ(user.ask(TrashOwnerRequest{"/etc/hostname"}), HelperReply(TrashOwnerReply{.error = word}));
+    EXPECT_EQ(user.ask(MoveToTrashRequest{"/etc/hostname", 0}), HelperReply(MoveToTrashReply{.error = word}));
     EXPECT_EQ(user.ask(PutBackRequest{"/a", "/b", 1, 2}), HelperReply(PutBackReply{word}));
     user.service->handle(99, CancelScanRequest{});
     EXPECT_EQ(user.replies.waiting(), 0u) << "cancelScan has no reply";
@@ -190,8 +188,7 @@ TEST(HelperService, LetsOnlyPolkitsYesThrough) {
         EXPECT_EQ(std::get<TrashOwnerReply>(service.ask(TrashOwnerRequest{dir / "item"})).error == word, !c.authorised)
             << shown;
         if (!c.authorised) {
-            EXPECT_EQ(service.ask(MoveToTrashRequest{dir / "item", 1e12}),
-                      HelperReply(MoveToTrashReply{std::nullopt, -1, 0, 0, word}))
+            EXPECT_EQ(service.ask(MoveToTrashRequest{dir / "item", 1e12}), HelperReply(MoveToTrashReply{.error = word}))
                 << shown;
             EXPECT_EQ(service.ask(PutBackRequest{dir / "item", dir / "back", 1, 2}), HelperReply(PutBackReply{word}))
                 << shown;
@@ -242,7 +239,7 @@ TEST(HelperService, RepliesWithTheTreeAndFreesTheSlot) {
         ASSERT_TRUE(reply.tree) << reply.error.value_or("");
         EXPECT_FALSE(reply.error);
         FileTree received(*reply.tree);
-        const FileTree local = DiskScanner(dir.path(), std::nullopt, 1, false).scan();
+        const FileTree local = DiskScanner(dir.path(), std::nullopt, {.workers = 1}).scan();
         received.setScannedAt(local.scannedAt());
         EXPECT_EQ(received, local);
         // The slot is empty by the time the reply is out.
@@ -269,18 +266,18 @@ TEST(HelperService, StopsItsScanWhenItsConnectionGoes) {
 TEST(HelperService, SendsTheWordOfEachTrashFailure) {
     struct Case {
         TrashMover::Failure failure;
-        const char* word;
+        std::string_view word;
     };
     const Case cases[] = {
-        {TrashMover::Failure(Kind::badPath), "not an absolute path"},
-        {TrashMover::Failure(Kind::vital), "a folder macOS needs"},
-        {TrashMover::Failure(Kind::notInTrash), "not in a Trash"},
-        {TrashMover::Failure(Kind::replaced), "not the item that was moved"},
-        {TrashMover::Failure(Kind::taken), "something else is there now"},
-        {TrashMover::Failure(Kind::folderGone), "its folder is gone"},
-        {TrashMover::Failure(Kind::pathChanged), "a link where its folder was"},
-        {TrashMover::Failure(Kind::unsafeTrash), "the Trash is not a plain folder"},
-        {TrashMover::Failure(Kind::changedSinceScan), "made after the scan began"},
+        {TrashMover::Failure(Kind::badPath), FailureWords::notAnAbsolutePath},
+        {TrashMover::Failure(Kind::vital), FailureWords::vital},
+        {TrashMover::Failure(Kind::notInTrash), FailureWords::notInTrash},
+        {TrashMover::Failure(Kind::replaced), FailureWords::replaced},
+        {TrashMover::Failure(Kind::taken), FailureWords::taken},
+        {TrashMover::Failure(Kind::folderGone), FailureWords::folderGone},
+        {TrashMover::Failure(Kind::pathChanged), FailureWords::pathChanged},
+        {TrashMover::Failure(Kind::unsafeTrash), FailureWords::unsafeTrash},
+        {TrashMover::Failure(Kind::changedSinceScan), FailureWords::changedSinceScan},
         {TrashMover::Failure::system("rename", 13), "rename: errno 13 (Permission denied)"},
         {TrashMover::Failure::system("no account for uid 1234", 2),
          "no account for uid 1234: errno 2 (No such file or directory)"},
@@ -300,18 +297,16 @@ TEST(HelperService, AnswersTrashRequestsWithTheMoversFailures) {
         std::string word;
     };
     const Case cases[] = {
-        {"relative", "not an absolute path"},
-        {dir / "folder/./item", "not an absolute path"},
-        {dir / "gone/item", "its folder is gone"},
-        {dir / "link/item", "a link where its folder was"},
+        {"relative", std::string(FailureWords::notAnAbsolutePath)},
+        {dir / "folder/./item", std::string(FailureWords::notAnAbsolutePath)},
+        {dir / "gone/item", std::string(FailureWords::folderGone)},
+        {dir / "link/item", std::string(FailureWords::pathChanged)},
         {dir / "folder/missing", "lstat: errno 2 (No such file or directory)"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(administrator.ask(TrashOwnerRequest{c.path}),
-                  HelperReply(TrashOwnerReply{-1, std::nullopt, false, c.word}))
+        EXPECT_EQ(administrator.ask(TrashOwnerRequest{c.path}), HelperReply(TrashOwnerReply{.error = c.word}))
             << c.path;
-        EXPECT_EQ(administrator.ask(MoveToTrashRequest{c.path, 1e12}),
-                  HelperReply(MoveToTrashReply{std::nullopt, -1, 0, 0, c.word}))
+        EXPECT_EQ(administrator.ask(MoveToTrashRequest{c.path, 1e12}), HelperReply(MoveToTrashReply{.error = c.word}))
             << c.path;
         EXPECT_EQ(administrator.ask(PutBackRequest{c.path, dir / "folder/back", 1, 2}),
                   HelperReply(PutBackReply{c.word}))
@@ -351,7 +346,7 @@ TEST(HelperLog, RationsWhatAnyCallerCanCauseAndCountsWhatItLeftOut) {
     EXPECT_EQ(count("left out 999 lines about failed accepts in 10 seconds"), 1u) << lines.text();
     EXPECT_EQ(count("privileged work"), 1u);
     // A new window: lines come again, and a quiet one leaves nothing to count.
-    log.caused(Caused::refused, {"refused again"}, start + 11s);
+    log.caused(Caused::refused, {"refused again"}, start + HelperLog::window + 1s);
     EXPECT_EQ(count("refused again"), 1u);
     EXPECT_EQ(log.summarise(start + 30s), std::nullopt);
     EXPECT_EQ(count("left out"), 2u);

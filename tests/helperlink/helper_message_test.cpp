@@ -129,7 +129,8 @@ TEST(HelperMessage, RejectsWhatIsNotAFrameOfTheMessage) {
     };
     const Case cases[] = {
         {"length below the header", frame(4, 1, {}), false, "a frame of 4 bytes"},
-        {"length over the cap, seen before the body", frame(65537, 3, {}), false, "over the limit of 65536"},
+        {"length over the cap, seen before the body", frame(HelperFrame::maxRequestLength + 1, 3, {}), false,
+         "over the limit of 65536"},
         {"message 0", frame(5, 0, {}), false, "no message numbered 0"},
         {"message 11", frame(5, 11, {}), false, "no message numbered 11"},
         {"a negative snapshot count", frame(14, 9, {6, 255, 255, 255, 255, 255, 255, 255, 255}), true,

@@ -353,7 +353,7 @@ TEST_F(InstalledPackage, HelperServesTheInstalledAppForAnAdministratorOnly) {
     const auto scanned = call<ScanReply>(connection, ScanRequest{closed});
     ASSERT_TRUE(scanned.tree) << scanned.error.value_or("") << "\n" << helper.log() << polkit.log();
     FileTree received(*scanned.tree);
-    const FileTree local = DiskScanner(closed, std::nullopt, 2, false).scan();
+    const FileTree local = DiskScanner(closed, std::nullopt, {.workers = 2}).scan();
     received.setScannedAt(local.scannedAt());
     EXPECT_EQ(received, local);
     EXPECT_EQ(received.count(), 4);

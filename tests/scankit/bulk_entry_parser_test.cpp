@@ -101,8 +101,8 @@ TEST(BulkEntryParser, KeepsTheFirst65535BytesOfALongName) {
     Listing listing;
     HardLinkSet links;
     ASSERT_TRUE(B::parse(bytes, 1, listing, links));
-    EXPECT_EQ(listing.entries[0].nameLength, 65535);
-    EXPECT_EQ(listing.names.size(), 65535u);
+    EXPECT_EQ(listing.entries[0].nameLength, FileTree::maxNameLength);
+    EXPECT_EQ(listing.names.size(), FileTree::maxNameLength);
 }
 
 TEST(BulkEntryParser, RejectsMalformedEntriesWithoutReadingPastThem) {

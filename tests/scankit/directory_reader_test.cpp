@@ -162,7 +162,7 @@ TEST(DirectoryReader, MountedFolderIsMarkedAndNotSized) {
     dir.write("mnt/on-the-other-volume", 4096);
     const auto seen = list(dir.path());
     // The scanner does not enter it: the other volume's file is not counted.
-    const FileTree tree = DiskScanner(dir.path(), std::nullopt, 2, true).scan();
+    const FileTree tree = DiskScanner(dir.path(), std::nullopt, {.workers = 2, .resolvesLinks = true}).scan();
     ::umount2((dir / "mnt").c_str(), MNT_DETACH);
     EXPECT_EQ(seen.at("mnt").kind, Kind::folder);
     EXPECT_EQ(seen.at("mnt").flags, Flags::mountPoint);

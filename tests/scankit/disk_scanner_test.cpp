@@ -148,7 +148,7 @@ private:
 
 TEST(DiskScanner, EmptyFolderYieldsTheRootAlone) {
     TempDir dir;
-    DiskScanner scanner(dir.path(), std::nullopt, 2, true);
+    DiskScanner scanner(dir.path(), std::nullopt, {.workers = 2, .resolvesLinks = true});
     const FileTree tree = scanner.scan();
     EXPECT_EQ(tree.count(), 1);
     EXPECT_EQ(tree.size(FileTree::root()), 0u);
@@ -164,20 +164,19 @@ TEST(DiskScanner, RootPathNameAndWorkerCount) {
     struct Case {
         std::string root;
         std::optional<std::string> name;
-        int workers;
-        bool resolves;
+        DiskScanner::Options options;
         std::string path, rootName;
         int workerCount;
     };
     const Case cases[] = {
-        {dir / "real/", std::nullopt, 4, false, dir / "real", "real", 4},
-        {"/", std::nullopt, 0, false, "/", "/", 1},
-        {dir / "via-link", std::nullopt, -3, true, dir / "real", "real", 1},
-        {dir / "via-link", std::nullopt, 2, false, dir / "via-link", "via-link", 2},
-        {dir / "real", "Shown Name", 1, true, dir / "real", "Shown Name", 1},
+        {dir / "real/", std::nullopt, {.workers = 4}, dir / "real", "real", 4},
+        {"/", std::nullopt, {.workers = 0}, "/", "/", 1},
+        {dir / "via-link", std::nullopt, {.workers = -3, .resolvesLinks = true}, dir / "real", "real", 1},
+        {dir / "via-link", std::nullopt, {.workers = 2}, dir / "via-link", "via-link", 2},
+        {dir / "real", "Shown Name", {.workers = 1, .resolvesLinks = true}, dir / "real", "Shown Name", 1},
     };
     for (const Case& c : cases) {
-        DiskScanner scanner(c.root, c.name, c.workers, c.resolves);
+        DiskScanner scanner(c.root, c.name, c.options);
         EXPECT_EQ(scanner.rootPath(), c.path) << c.root;
         EXPECT_EQ(scanner.rootName(), c.rootName) << c.root;
         EXPECT_EQ(scanner.workerCount(), c.workerCount) << c.root;
@@ -190,7 +189,7 @@ TEST(DiskScanner, ThreadNamesStayDistinctWithinTheKernelsLimit) {
     constexpr int workers = 120;
     TempDir dir;
     dir.mkdir("sub");
-    DiskScanner scanner(dir.path(), std::nullopt, workers, true);
+    DiskScanner scanner(dir.path(), std::nullopt, {.workers = workers, .resolvesLinks = true});
     std::multiset<std::string> names;
     std::atomic<bool> first{true};
     scanner.willRead = [&](const std::string&) {
@@ -227,7 +226,7 @@ TEST(DiskScanner, UnopenableRootFails) {
         {dir / "via-link", ELOOP}, // links in the root path are refused when not resolved
     };
     for (const auto& [path, code] : cases) {
-        DiskScanner scanner(path, std::nullopt, 2, false);
+        DiskScanner scanner(path, std::nullopt, {.workers = 2, .resolvesLinks = false});
         try {
             scanner.scan();
             ADD_FAILURE() << path << " scanned";
@@ -246,7 +245,7 @@ TEST(DiskScanner, TotalMatchesAnIndependentWalk) {
     dir.write("t0/m0/deeper/\xff\xfe", 3000);
 
     for (int workers : {1, 4}) {
-        DiskScanner scanner(dir.path(), std::nullopt, workers, true);
+        DiskScanner scanner(dir.path(), std::nullopt, {.workers = workers, .resolvesLinks = true});
         const FileTree tree = scanner.scan();
         ASSERT_EQ(tree.verify(), std::nullopt);
         EXPECT_EQ(tree.size(FileTree::root()), independentTotal(dir.path())) << workers << " workers";
@@ -280,7 +279,7 @@ TEST(DiskScanner, TotalMatchesAnIndependentWalk) {
 TEST(DiskScanner, EveryFolderIsReadOnce) {
     TempDir dir;
     makeGeneratedTree(dir, 20);
-    DiskScanner scanner(dir.path(), std::nullopt, 4, true);
+    DiskScanner scanner(dir.path(), std::nullopt, {.workers = 4, .resolvesLinks = true});
     std::mutex mutex;
     std::multiset<std::string> reads;
     scanner.willRead = [&](const std::string& path) {
@@ -313,7 +312,7 @@ TEST(DiskScanner, UnreadableFoldersAreRestrictedAndVanishedFolderIsEmpty) {
     // Run where permission bits apply (an unprivileged child when the tests run as root).
     const std::string root = dir.path();
     const bool ok = test::runUnprivileged([root] {
-        DiskScanner scanner(root, std::nullopt, 2, true);
+        DiskScanner scanner(root, std::nullopt, {.workers = 2, .resolvesLinks = true});
         scanner.willRead = [root](const std::string& path) {
             if (path == root + "/vanishing") ::rmdir(path.c_str());
         };
@@ -338,7 +337,7 @@ TEST(DiskScanner, UnreadableFoldersAreRestrictedAndVanishedFolderIsEmpty) {
 TEST(DiskScanner, ReadsAChainDeeperThanPathMaxAndExportsIt) {
     TempDir dir;
     const std::string bottom = dir.chain("", 1100, 1 << 20); // three pieces of path
-    DiskScanner scanner(dir.path(), std::nullopt, 2, true);
+    DiskScanner scanner(dir.path(), std::nullopt, {.workers = 2, .resolvesLinks = true});
     const FileTree tree = scanner.scan();
     ASSERT_EQ(tree.verify(), std::nullopt);
     EXPECT_EQ(tree.count(), 1102); // the root, 1,100 folders, the file
@@ -360,7 +359,8 @@ TEST(DiskScanner, CancelStopsTheWalk) {
     makeGeneratedTree(dir, 30);
     // The hook may outlive scan() on a worker the scan no longer waits for: it shares what it
     // touches.
-    const auto scanner = std::make_shared<DiskScanner>(dir.path(), std::nullopt, 3, true);
+    const auto scanner = std::make_shared<DiskScanner>(dir.path(), std::nullopt,
+                                                       DiskScanner::Options{.workers = 3, .resolvesLinks = true});
     struct Counts {
         std::atomic<int> reads{0}, readsAfterCancel{0};
         std::atomic<bool> cancelled{false};
@@ -386,7 +386,7 @@ TEST(DiskScanner, CancelFromAnotherThreadWhileScanning) {
     TempDir dir;
     makeGeneratedTree(dir, 30);
     for (int round = 0; round < 5; ++round) {
-        DiskScanner scanner(dir.path(), std::nullopt, 2, true);
+        DiskScanner scanner(dir.path(), std::nullopt, {.workers = 2, .resolvesLinks = true});
         // The first folder read waits until the other thread has cancelled, so the cancel
         // always lands mid-walk; later reads race with it freely. The flags are shared: the
         // hook may outlive scan().
@@ -448,7 +448,7 @@ TEST(DiskScanner, AFolderThatDoesNotAnswerIsLeftOutAndItsWorkerReplaced) {
     dir.write("fine/deeper/b", 3000);
     dir.write("more/c", 7000);
     for (const int workers : {1, 3}) {
-        DiskScanner scanner(dir.path(), std::nullopt, workers, true);
+        DiskScanner scanner(dir.path(), std::nullopt, {.workers = workers, .resolvesLinks = true});
         scanner.setStallTimeout(100ms);
         auto latch = std::make_shared<Latch>();
         scanner.willRead = [latch, quiet = dir / "quiet"](const std::string& path) {
@@ -478,7 +478,7 @@ TEST(DiskScanner, AFolderThatDoesNotAnswerIsLeftOutAndItsWorkerReplaced) {
 TEST(DiskScanner, CancelDoesNotWaitForAHeldWorker) {
     TempDir dir;
     makeGeneratedTree(dir, 4);
-    DiskScanner scanner(dir.path(), std::nullopt, 2, true);
+    DiskScanner scanner(dir.path(), std::nullopt, {.workers = 2, .resolvesLinks = true});
     auto latch = std::make_shared<Latch>();
     auto held = std::make_shared<std::atomic<bool>>(false);
     scanner.willRead = [latch, held](const std::string&) {
@@ -502,7 +502,7 @@ TEST(DiskScanner, OnAFaultyFileSystemEachFailingFolderIsClosedWithItsReason) {
     TempDir dir;
     test::FaultyMount mount(dir.path());
     REQUIRE_FAULTY_MOUNT(mount);
-    DiskScanner scanner(mount.path(), std::nullopt, 4, true);
+    DiskScanner scanner(mount.path(), std::nullopt, {.workers = 4, .resolvesLinks = true});
     scanner.setStallTimeout(300ms);
     const auto start = std::chrono::steady_clock::now();
     const FileTree tree = scanner.scan();
@@ -537,7 +537,7 @@ TEST(DiskScanner, ARootThatDoesNotAnswerEndsTheScanClosed) {
     test::FaultyMount mount(dir.path());
     REQUIRE_FAULTY_MOUNT(mount);
     for (const char* root : {"sealed", "hang"}) {
-        DiskScanner scanner(mount / root, std::nullopt, 2, true);
+        DiskScanner scanner(mount / root, std::nullopt, {.workers = 2, .resolvesLinks = true});
         scanner.setStallTimeout(200ms);
         const auto start = std::chrono::steady_clock::now();
         const FileTree tree = scanner.scan();
@@ -551,7 +551,7 @@ TEST(DiskScanner, CancelDoesNotWaitForAListingInTheKernel) {
     TempDir dir;
     test::FaultyMount mount(dir.path());
     REQUIRE_FAULTY_MOUNT(mount);
-    DiskScanner scanner(mount / "hang", std::nullopt, 2, true);
+    DiskScanner scanner(mount / "hang", std::nullopt, {.workers = 2, .resolvesLinks = true});
     std::chrono::steady_clock::time_point cancelledAt;
     std::thread canceller([&] {
         std::this_thread::sleep_for(200ms);
@@ -575,7 +575,7 @@ TEST(DiskScanner, BtrfsSnapshotsAreClosedAndNotCountedButPlainSubvolumesAre) {
     ASSERT_TRUE(run({"btrfs", "-q", "subvolume", "create", mnt + "/home"}));
     dir.write("mnt/home/notes", 2 << 20);
     ::sync();
-    const uint64_t before = DiskScanner(mnt, std::nullopt, 2, false).scan().size(FileTree::root());
+    const uint64_t before = DiskScanner(mnt, std::nullopt, {.workers = 2}).scan().size(FileTree::root());
     EXPECT_GE(before, uint64_t{10} << 20);
 
     // A read-only snapshot of the whole volume where snapper keeps them, and a writable one of
@@ -586,7 +586,7 @@ TEST(DiskScanner, BtrfsSnapshotsAreClosedAndNotCountedButPlainSubvolumesAre) {
     ASSERT_TRUE(run({"btrfs", "-q", "subvolume", "snapshot", mnt + "/home", mnt + "/home-copy"}));
     ::sync();
 
-    const FileTree tree = DiskScanner(mnt, std::nullopt, 2, false).scan();
+    const FileTree tree = DiskScanner(mnt, std::nullopt, {.workers = 2}).scan();
     EXPECT_EQ(tree.size(FileTree::root()), before);
     EXPECT_EQ(tree.verify(), std::nullopt);
     for (const char* snapshot : {"/.snapshots/1/snapshot", "/home-copy"}) {

@@ -103,12 +103,12 @@ TEST(FileTree, PathsAndUrls) {
     EXPECT_FALSE(tree.url(NodeID{1}).isDirectory);
 }
 
-TEST(FileTree, AncestryAndLiveness) {
+TEST(FileTree, AncestryAndParents) {
     TreeBuilder b("/v");
     const int32_t a = b.add(0, {{"a", Kind::folder}, {"r", Kind::folder, 0, Flags::restricted}});
     const int32_t c = b.add(a, {{"c", Kind::folder}, {"r2", Kind::folder, 0, Flags::restricted}});
     const int32_t f = b.add(c, {{"f", Kind::file, 1}});
-    FileTree tree = b.build();
+    const FileTree tree = b.build();
 
     EXPECT_EQ(indexes(tree.ancestors(NodeID{f})), (std::vector<int32_t>{0, a, c, f}));
     EXPECT_TRUE(tree.isAncestor(NodeID{a}, NodeID{f}));
@@ -116,6 +116,14 @@ TEST(FileTree, AncestryAndLiveness) {
     EXPECT_FALSE(tree.isAncestor(NodeID{f}, NodeID{a}));
     EXPECT_EQ(tree.parent(FileTree::root()), std::nullopt);
     EXPECT_EQ(tree.parent(NodeID{f}), NodeID{c});
+}
+
+TEST(FileTree, RemovedNodesAreNeitherLiveNorListedAsRestricted) {
+    TreeBuilder b("/v");
+    const int32_t a = b.add(0, {{"a", Kind::folder}, {"r", Kind::folder, 0, Flags::restricted}});
+    const int32_t c = b.add(a, {{"c", Kind::folder}, {"r2", Kind::folder, 0, Flags::restricted}});
+    const int32_t f = b.add(c, {{"f", Kind::file, 1}});
+    FileTree tree = b.build();
     EXPECT_EQ(indexes(tree.restrictedFolders()), (std::vector<int32_t>{a + 1, c + 1}));
 
     for (int32_t bad : {-1, tree.count(), 1 << 30})
@@ -131,7 +139,7 @@ TEST(FileTree, AncestryAndLiveness) {
     EXPECT_EQ(indexes(tree.restrictedFolders()), (std::vector<int32_t>{a + 1}));
 }
 
-TEST(FileTree, PackageMembershipAndAdministratorReads) {
+TEST(FileTree, PackageMembership) {
     TreeBuilder b("/Applications");
     const int32_t app = b.add(0, {{"Mail.app", Kind::package}, {"Notes", Kind::folder}});
     const int32_t contents = b.add(app, {{"Contents", Kind::folder}});
@@ -149,7 +157,13 @@ TEST(FileTree, PackageMembershipAndAdministratorReads) {
     TreeBuilder ib("/Applications/Mail.app/Contents");
     ib.add(0, {{"Info.plist", Kind::file, 1}});
     EXPECT_TRUE(ib.build().isInsidePackage(NodeID{1}));
+}
 
+TEST(FileTree, ARootReadAsAdministratorCoversEveryNode) {
+    TreeBuilder b("/Applications");
+    const int32_t app = b.add(0, {{"Mail.app", Kind::package}, {"Notes", Kind::folder}});
+    const int32_t contents = b.add(app, {{"Contents", Kind::folder}});
+    FileTree tree = b.build();
     EXPECT_FALSE(tree.isReadAsAdministrator(NodeID{contents}));
     tree.markRootReadAsAdministrator();
     EXPECT_TRUE(tree.isReadAsAdministrator(NodeID{contents}));

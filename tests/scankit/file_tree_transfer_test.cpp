@@ -172,7 +172,7 @@ TEST(TreeTransfer, ScannedTreeRoundTripsNodeForNode) {
     dir.symlink("docs", "link");
     dir.write("caf\xC3\xA9 \xFF.txt", 10);
 
-    const FileTree tree = DiskScanner(dir.path(), std::nullopt, 2, true).scan();
+    const FileTree tree = DiskScanner(dir.path(), std::nullopt, {.workers = 2, .resolvesLinks = true}).scan();
     ASSERT_GE(tree.count(), 12);
     const FileTree decoded = decodedCopy(tree);
     EXPECT_EQ(decoded, tree);

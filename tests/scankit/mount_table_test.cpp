@@ -47,21 +47,38 @@ TEST(MountTable, SkipsLinesWithoutTheExpectedShape) {
     EXPECT_EQ(table.entries()[0].mountPoint, "/ok");
 }
 
-TEST(MountTable, FindsTheVisibleMountAtAPointAndOfADevice) {
-    const MountTable table = MountTable::parse("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
-                                               "2 1 8:17 / /mnt/x rw - ext4 /dev/sdb1 rw\n"
-                                               "3 2 8:33 / /mnt/x rw - xfs /dev/sdc1 rw\n" // on top of mount 2
-                                               "4 1 8:17 /sub /srv/sub rw - ext4 /dev/sdb1 rw\n");
+namespace {
+
+// A mount on top of another at /mnt/x, and a second mount of the covered device's subfolder.
+MountTable stackedMounts() {
+    return MountTable::parse("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                             "2 1 8:17 / /mnt/x rw - ext4 /dev/sdb1 rw\n"
+                             "3 2 8:33 / /mnt/x rw - xfs /dev/sdc1 rw\n" // on top of mount 2
+                             "4 1 8:17 /sub /srv/sub rw - ext4 /dev/sdb1 rw\n");
+}
+
+} // namespace
+
+TEST(MountTable, AMountUnderAnotherAtTheSamePointIsCovered) {
+    const MountTable table = stackedMounts();
     const auto& e = table.entries();
     EXPECT_FALSE(table.isCovered(e[0]));
     EXPECT_TRUE(table.isCovered(e[1]));
     EXPECT_FALSE(table.isCovered(e[2]));
+}
 
+TEST(MountTable, FindsTheVisibleMountAtAPoint) {
+    const MountTable table = stackedMounts();
+    const auto& e = table.entries();
     EXPECT_EQ(table.atMountPoint("/mnt/x"), &e[2]);
     EXPECT_EQ(table.atMountPoint("/mnt/x//"), &e[2]);
     EXPECT_EQ(table.atMountPoint("/"), &e[0]);
     EXPECT_EQ(table.atMountPoint("/mnt"), nullptr);
+}
 
+TEST(MountTable, FindsTheVisibleMountOfADevice) {
+    const MountTable table = stackedMounts();
+    const auto& e = table.entries();
     EXPECT_EQ(table.ofDevice(8, 17), &e[3]); // the covered mount is used only when nothing else shows it
     EXPECT_EQ(table.ofDevice(8, 33), &e[2]);
     EXPECT_EQ(table.ofDevice(9, 0), nullptr);

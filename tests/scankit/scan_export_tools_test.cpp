@@ -63,7 +63,8 @@ FileTree scanAsScanUser(const std::string& folder) {
         if (asRoot() && (::setgroups(0, nullptr) != 0 || ::setresgid(scanUser, scanUser, scanUser) != 0 ||
                          ::setresuid(scanUser, scanUser, scanUser) != 0))
             ::_exit(3);
-        const auto block = DiskScanner(folder, std::nullopt, 2, true).scan().transferData();
+        const auto block =
+            DiskScanner(folder, std::nullopt, {.workers = 2, .resolvesLinks = true}).scan().transferData();
         const bool sent = ::write(fds[1], block.data(), block.size()) == static_cast<ssize_t>(block.size());
         ::_exit(sent ? 0 : 4);
     }

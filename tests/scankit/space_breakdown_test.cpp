@@ -36,7 +36,11 @@ TEST(SpaceBreakdown, SplitsCapacityAndClampsAtTheEdges) {
         {"purgeable from negative free", 0, min64, max64, 0, 0, max64, 0, 0, 0, max64},
     };
     for (const Case& c : cases) {
-        const SpaceBreakdown b(c.total, c.available, c.important, c.files, c.trashed);
+        const SpaceBreakdown b({.total = c.total,
+                                .available = c.available,
+                                .availableForImportantUsage = c.important,
+                                .files = c.files,
+                                .trashed = c.trashed});
         SCOPED_TRACE(c.name);
         EXPECT_EQ(b.total, c.total);
         EXPECT_EQ(b.available, c.available);
@@ -56,7 +60,11 @@ TEST(SpaceBreakdown, WorkedExamplePartsAddUpToTheCapacity) {
     volume.available = 100 * GB;
     volume.availableForImportantUsage = 130 * GB;
     const SpaceBreakdown b(volume, 320 * GB, 5 * GB);
-    EXPECT_EQ(b, SpaceBreakdown(500 * GB, 100 * GB, 130 * GB, 320 * GB, 5 * GB));
+    EXPECT_EQ(b, SpaceBreakdown({.total = 500 * GB,
+                                 .available = 100 * GB,
+                                 .availableForImportantUsage = 130 * GB,
+                                 .files = 320 * GB,
+                                 .trashed = 5 * GB}));
     EXPECT_EQ(b.files + b.trashed + b.unscanned() + b.purgeableBeyondFiles() + b.available, b.total);
     EXPECT_EQ(volume.purgeable(), 30 * GB);
     EXPECT_EQ(volume.used(), 400 * GB);

@@ -16,11 +16,11 @@ TEST(TrashRoute, RecipientIsTheHomeHolderOnlyForOrdinaryUsersItems) {
         uint32_t expected;
     };
     const Case cases[] = {
-        {0, 1002, 1001, 1001},            // a system item inside someone's home
-        {1002, std::nullopt, 1001, 1001}, // outside every home
-        {1002, 1003, 1001, 1003},         // inside another user's home
-        {999, 1003, 1001, 1001},          // the last system id
-        {1000, 1003, 1001, 1003},         // the first ordinary id
+        {0, 1002, 1001, 1001},                              // a system item inside someone's home
+        {1002, std::nullopt, 1001, 1001},                   // outside every home
+        {1002, 1003, 1001, 1003},                           // inside another user's home
+        {TrashRoute::firstPersonUID - 1, 1003, 1001, 1001}, // the last system id
+        {TrashRoute::firstPersonUID, 1003, 1001, 1003},     // the first ordinary id
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TrashRoute::recipient(c.owner, c.homeHolder, c.caller), c.expected) << "owner " << c.owner;
@@ -83,8 +83,8 @@ TEST(TrashRoute, NumberedNameStaysWithin255BytesCuttingWholeCharacters) {
     EXPECT_EQ(TrashRoute::numberedName("notes", 17, ""), "notes 17");
 
     // One-byte characters: the last two go.
-    const std::string ascii = TrashRoute::numberedName(std::string(255, 'a'), 2, "");
-    EXPECT_EQ(ascii, std::string(253, 'a') + " 2");
+    const std::string ascii = TrashRoute::numberedName(std::string(TrashRoute::nameLimit, 'a'), 2, "");
+    EXPECT_EQ(ascii, std::string(TrashRoute::nameLimit - 2, 'a') + " 2");
 
     // Two-byte characters: a whole one goes, never half of it.
     std::string accents;

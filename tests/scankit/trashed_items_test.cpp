@@ -29,25 +29,39 @@ FileIdentity identityAt(const std::string& path) {
 
 } // namespace
 
-TEST(TrashedItems, KeysAreNeverReusedAndBytesAddUp) {
+TEST(TrashedItems, KeysAreNeverReused) {
     TrashedItems ledger;
     EXPECT_EQ(ledger.add(Item(100, "/t/a", FileIdentity(1, 2))).value, 0);
     const TrashedItems::Key second = ledger.add(Item(50, std::nullopt, std::nullopt));
     EXPECT_EQ(second.value, 1);
     EXPECT_EQ(ledger.count(), 2);
-    EXPECT_EQ(ledger.bytes(), 150u);
 
     ledger.remove(second);
     ledger.remove(second);
     ledger.remove(TrashedItems::Key{42});
     EXPECT_EQ(keysOf(ledger), std::set<std::ptrdiff_t>{0});
-    EXPECT_EQ(ledger.bytes(), 100u);
 
     ledger.removeAll();
     EXPECT_EQ(ledger.count(), 0);
-    EXPECT_EQ(ledger.bytes(), 0u);
     EXPECT_EQ(ledger.add(Item(1, std::nullopt, std::nullopt)).value, 2);
+}
 
+TEST(TrashedItems, BytesAddUpAndStopAtTheTop) {
+    TrashedItems ledger;
+    ledger.add(Item(100, "/t/a", FileIdentity(1, 2)));
+    const TrashedItems::Key second = ledger.add(Item(50, std::nullopt, std::nullopt));
+    EXPECT_EQ(ledger.bytes(), 150u);
+
+    // A key removed twice, or one never given, takes nothing more away.
+    ledger.remove(second);
+    ledger.remove(second);
+    ledger.remove(TrashedItems::Key{42});
+    EXPECT_EQ(ledger.bytes(), 100u);
+
+    ledger.removeAll();
+    EXPECT_EQ(ledger.bytes(), 0u);
+
+    ledger.add(Item(1, std::nullopt, std::nullopt));
     ledger.add(Item(UINT64_MAX, std::nullopt, std::nullopt));
     EXPECT_EQ(ledger.bytes(), UINT64_MAX); // stops at the top instead of wrapping
 }

@@ -218,8 +218,13 @@ QWidget* partsWindow(const test::ListSource& home) {
     // Right: the space summary and the two explanations.
     auto* right = new QVBoxLayout;
     right->setSpacing(18);
-    const SpaceBreakdown space(500 * gb, 100 * gb, 130 * gb, 390 * gb, 0);
-    const SpaceBreakdown withTrash(500 * gb, 100 * gb, 130 * gb, 320 * gb, 5 * gb);
+    const SpaceBreakdown space(
+        {.total = 500 * gb, .available = 100 * gb, .availableForImportantUsage = 130 * gb, .files = 390 * gb});
+    const SpaceBreakdown withTrash({.total = 500 * gb,
+                                    .available = 100 * gb,
+                                    .availableForImportantUsage = 130 * gb,
+                                    .files = 320 * gb,
+                                    .trashed = 5 * gb});
     SpaceContext context;
     context.offersAdministratorScan = true;
     context.administratorScanTitle = QStringLiteral("Scan as Administrator…");

@@ -222,14 +222,21 @@ TEST(SpaceSummary, LeavesOutEmptyRowsAndTakesThePurgeableCountedAmongFiles) {
     SpaceSummary summary;
 
     // Nothing trashed, nothing purgeable: at most three parts, no Trash or Purgeable rows.
-    summary.setSpace(SpaceBreakdown(500 * gb, 100 * gb, 100 * gb, 320 * gb, 0), context, decimal);
+    summary.setSpace(
+        SpaceBreakdown(
+            {.total = 500 * gb, .available = 100 * gb, .availableForImportantUsage = 100 * gb, .files = 320 * gb}),
+        context, decimal);
     EXPECT_EQ(legendTitles(summary), (std::vector<std::string>{"Files and folders", "Not scanned", "Available"}));
     const auto parts = summary.findChild<CapacityBar*>()->parts();
     EXPECT_LE(CapacityBar::partRects(parts, 300, 10).size(), 3u);
     EXPECT_EQ(summary.findChild<QToolButton*>(QStringLiteral("explainPurgeable")), nullptr);
 
     // Files beyond the used space: 25 GB of the purgeable 30 GB are among them; 5 GB shown.
-    const SpaceBreakdown over(500 * gb, 100 * gb, 130 * gb, 390 * gb, 5 * gb);
+    const SpaceBreakdown over({.total = 500 * gb,
+                               .available = 100 * gb,
+                               .availableForImportantUsage = 130 * gb,
+                               .files = 390 * gb,
+                               .trashed = 5 * gb});
     summary.setSpace(over, context, decimal);
     EXPECT_EQ(legendTitles(summary), (std::vector<std::string>{"Files and folders", "Moved to the Trash", "Not scanned",
                                                                "Purgeable", "Available"}));
@@ -241,8 +248,12 @@ TEST(SpaceSummary, LeavesOutEmptyRowsAndTakesThePurgeableCountedAmongFiles) {
 }
 
 TEST(SpaceSummary, AdministratorScanOnlyForUnreadSpaceOnLocalVolumes) {
-    const SpaceBreakdown unread(500 * gb, 100 * gb, 100 * gb, 300 * gb, 0); // 100 GB not scanned
-    const SpaceBreakdown allRead(500 * gb, 100 * gb, 100 * gb, 400 * gb, 0);
+    const SpaceBreakdown unread({.total = 500 * gb,
+                                 .available = 100 * gb,
+                                 .availableForImportantUsage = 100 * gb,
+                                 .files = 300 * gb}); // 100 GB not scanned
+    const SpaceBreakdown allRead(
+        {.total = 500 * gb, .available = 100 * gb, .availableForImportantUsage = 100 * gb, .files = 400 * gb});
     struct Case {
         const char* name;
         SpaceBreakdown space;
@@ -274,7 +285,10 @@ TEST(SpaceSummary, InformationButtonOpensAndClosesItsExplanation) {
     context.hasSnapshotList = true;
     context.timeMachineSnapshots = 2;
     SpaceSummary summary;
-    summary.setSpace(SpaceBreakdown(500 * gb, 100 * gb, 130 * gb, 320 * gb, 0), context, decimal);
+    summary.setSpace(
+        SpaceBreakdown(
+            {.total = 500 * gb, .available = 100 * gb, .availableForImportantUsage = 130 * gb, .files = 320 * gb}),
+        context, decimal);
     summary.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&summary));
     EXPECT_EQ(summary.findChild<QLabel*>()->text(), QStringLiteral("2 snapshots"));
@@ -308,8 +322,10 @@ TEST(SpaceSummary, InformationButtonOpensAndClosesItsExplanation) {
 }
 
 TEST(Explanation, NotScannedDependsOnHowTheResultWasRead) {
-    const SpaceBreakdown unread(500 * gb, 100 * gb, 100 * gb, 300 * gb, 0);
-    const SpaceBreakdown allRead(500 * gb, 100 * gb, 100 * gb, 400 * gb, 0);
+    const SpaceBreakdown unread(
+        {.total = 500 * gb, .available = 100 * gb, .availableForImportantUsage = 100 * gb, .files = 300 * gb});
+    const SpaceBreakdown allRead(
+        {.total = 500 * gb, .available = 100 * gb, .availableForImportantUsage = 100 * gb, .files = 400 * gb});
     struct Case {
         const char* name;
         SpaceBreakdown space;
@@ -500,7 +516,11 @@ TEST(Theme, ReduceMotionFollowsTheEnvironmentOnPaletteChange) {
 
 TEST(SpaceSummary, ReserveIsAPartOfItsOwnWithAnExplanation) {
     // ext4 keeping 25 GB for root: 375 GB in use, of which 300 GB found.
-    const SpaceBreakdown space(500 * gb, 100 * gb, 100 * gb, 300 * gb, 0, 25 * gb);
+    const SpaceBreakdown space({.total = 500 * gb,
+                                .available = 100 * gb,
+                                .availableForImportantUsage = 100 * gb,
+                                .files = 300 * gb,
+                                .reserved = 25 * gb});
     SpaceSummary summary;
     summary.setSpace(space, SpaceContext{}, decimal);
     EXPECT_EQ(legendTitles(summary),
@@ -524,7 +544,10 @@ TEST(SpaceSummary, ReserveIsAPartOfItsOwnWithAnExplanation) {
     EXPECT_TRUE(texts[2].contains(QStringLiteral("full before the used space reaches the total")));
 
     // Without a reserve there is no row and no part.
-    summary.setSpace(SpaceBreakdown(500 * gb, 100 * gb, 100 * gb, 300 * gb, 0), SpaceContext{}, decimal);
+    summary.setSpace(
+        SpaceBreakdown(
+            {.total = 500 * gb, .available = 100 * gb, .availableForImportantUsage = 100 * gb, .files = 300 * gb}),
+        SpaceContext{}, decimal);
     EXPECT_EQ(summary.findChild<QToolButton*>(QStringLiteral("explainReserved")), nullptr);
 }
 
@@ -545,7 +568,11 @@ TEST(Explanation, NotScannedMentionsSnapshotsOnlyWhenTheyMayHideInIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const SpaceBreakdown space(500 * gb, 100 * gb, 100 * gb, c.files, 0, 0, c.snapshotBytes);
+        const SpaceBreakdown space({.total = 500 * gb,
+                                    .available = 100 * gb,
+                                    .availableForImportantUsage = 100 * gb,
+                                    .files = c.files,
+                                    .snapshotBytes = c.snapshotBytes});
         for (const bool admin : {false, true}) {
             SpaceContext context;
             context.keepsSnapshots = c.keepsSnapshots;

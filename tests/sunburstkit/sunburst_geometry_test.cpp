@@ -16,10 +16,12 @@ using Point = SunburstGeometry::Point;
 namespace {
 
 constexpr double pi = std::numbers::pi;
+constexpr int maxDepth = SunburstLayout::standardMaxDepth;
+constexpr double margin = 6; // the map view's
 
 // A 212-point square view: radius 100 and hole 27, both exact, centre (106, 106).
 SunburstGeometry exactView() {
-    return SunburstGeometry({212, 212}, 6, 6);
+    return SunburstGeometry({212, 212}, maxDepth, margin);
 }
 
 // Ring 1: a [0, π), b [π, 1.5π), then a gap; ring 2: a's children c [0, 0.6π), d [0.6π, π).
@@ -33,7 +35,7 @@ struct Fixture {
         , b(source.add(0, 25))
         , c(source.add(a, 30))
         , d(source.add(a, 20))
-        , layout(0, source, 6, SunburstLayout::standardMinAngle, 7) {}
+        , layout(0, source, maxDepth, SunburstLayout::standardMinAngle, 7) {}
 };
 
 std::optional<int32_t> hitNode(const std::optional<SunburstHit>& hit) {
@@ -44,19 +46,20 @@ std::optional<int32_t> hitNode(const std::optional<SunburstHit>& hit) {
 } // namespace
 
 TEST(SunburstGeometry, RingsOfA400By300View) {
-    const SunburstGeometry g({400, 300}, 6, 6);
+    const SunburstGeometry g({400, 300}, maxDepth, margin);
     EXPECT_EQ(g.center(), (Point{200, 150}));
     EXPECT_EQ(g.radius(), 144);
     EXPECT_DOUBLE_EQ(g.holeRadius(), 38.88);
     EXPECT_DOUBLE_EQ(g.ring(1).inner, 38.88);
     EXPECT_NEAR(g.ring(1).outer, 63.596, 0.001);
     EXPECT_NEAR(g.ring(1).outer - g.ring(1).inner, 0.1716 * 144, 0.01);
-    EXPECT_NEAR(g.ring(6).outer - g.ring(6).inner, 0.0808 * 144, 0.01);
-    EXPECT_NEAR(g.ring(6).outer, 144, 1e-9);
-    for (int d = 2; d <= 6; ++d) {
+    EXPECT_NEAR(g.ring(maxDepth).outer - g.ring(maxDepth).inner, 0.0808 * 144, 0.01);
+    EXPECT_NEAR(g.ring(maxDepth).outer, 144, 1e-9);
+    for (int d = 2; d <= maxDepth; ++d) {
         SCOPED_TRACE(d);
         EXPECT_NEAR(g.ring(d).inner, g.ring(d - 1).outer, 1e-9);
-        EXPECT_NEAR(g.ring(d).outer - g.ring(d).inner, 0.86 * (g.ring(d - 1).outer - g.ring(d - 1).inner), 1e-9);
+        EXPECT_NEAR(g.ring(d).outer - g.ring(d).inner,
+                    SunburstGeometry::shrinkRatio * (g.ring(d - 1).outer - g.ring(d - 1).inner), 1e-9);
     }
 }
 
@@ -143,7 +146,7 @@ TEST(SunburstGeometry, OutlineChordsAreAtMostAFortiethOfARadian) {
             if (i == c.steps + 1) continue; // the radial side
             const Point p = outline.pointAt(i - 1), q = outline.pointAt(i);
             const double r = i <= c.steps ? 40 : 30;
-            EXPECT_LE(std::hypot(p.x - q.x, p.y - q.y), 2 * r * std::sin(0.025 / 2) + 1e-9);
+            EXPECT_LE(std::hypot(p.x - q.x, p.y - q.y), 2 * r * std::sin(SunburstGeometry::maxChordAngle / 2) + 1e-9);
         }
     }
 }
@@ -190,7 +193,7 @@ TEST(SunburstHit, FindsTheArcUnderAPoint) {
 TEST(SunburstHit, LastArcReachesAllTheWayToTwelve) {
     ListSource source(100);
     const auto kids = source.add(0, {50, 50});
-    const SunburstLayout layout(0, source, 6, SunburstLayout::standardMinAngle, 7);
+    const SunburstLayout layout(0, source, maxDepth, SunburstLayout::standardMinAngle, 7);
     const SunburstGeometry g = exactView();
     const double ring1 = (g.ring(1).inner + g.ring(1).outer) / 2;
     EXPECT_EQ(hitNode(layout.hit(g.point(ring1, 2 * pi - 1e-9), g)), kids[1]);
@@ -199,7 +202,7 @@ TEST(SunburstHit, LastArcReachesAllTheWayToTwelve) {
 
 TEST(SunburstHit, ViewSmallerThanItsMarginsHasOnlyACentre) {
     const Fixture f;
-    const SunburstGeometry g({10, 10}, 6, 6);
+    const SunburstGeometry g({10, 10}, maxDepth, margin);
     EXPECT_EQ(g.radius(), 0);
     EXPECT_EQ(g.holeRadius(), 0);
     const auto atCenter = f.layout.hit({5, 5}, g);

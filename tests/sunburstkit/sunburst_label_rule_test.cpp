@@ -1,5 +1,6 @@
 #include "sunburstkit/sunburst_geometry.h"
 #include "sunburstkit/sunburst_label_rule.h"
+#include "sunburstkit/sunburst_layout.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@ using namespace hollowmere;
 namespace {
 
 constexpr double pi = std::numbers::pi;
+constexpr int maxDepth = SunburstLayout::standardMaxDepth;
+constexpr double margin = 6; // the map view's
 
 SunburstSegment arc(double start, double end) {
     return {SunburstSegment::Item{1}, 1, start, end, 0, false};
@@ -24,14 +27,14 @@ TEST(SunburstLabelRule, RoomIsTheShorterOfChordAndArc) {
     EXPECT_DOUBLE_EQ(SunburstLabelRule::room(50, pi), 100 * 0.82);
     EXPECT_DOUBLE_EQ(SunburstLabelRule::room(50, 0.5), 100 * std::sin(0.25) * 0.82);
     // A 10-degree arc on ring 1 of a 300-point view is far below the 44 points a label needs.
-    const SunburstGeometry small({300, 300}, 6, 6);
+    const SunburstGeometry small({300, 300}, maxDepth, margin);
     const auto ring = small.ring(1);
     EXPECT_LT(SunburstLabelRule::room((ring.inner + ring.outer) / 2, 10 * pi / 180), SunburstLabelRule::minRoom);
 }
 
 TEST(SunburstLabelRule, TextBoxMustStayInsideItsArcAndRing) {
     // Ring 1 of a 600-point view: radius 294, about 79.4 to 129.8, mid radius about 104.6.
-    const SunburstGeometry g({600, 600}, 6, 6);
+    const SunburstGeometry g({600, 600}, maxDepth, margin);
     const auto ring1 = g.ring(1);
     const double mid = (ring1.inner + ring1.outer) / 2;
     const double narrowRoom = SunburstLabelRule::room(mid, 0.4);

@@ -63,8 +63,8 @@ double midRadius(const SunburstView& view, int depth) {
     return (ring.inner + ring.outer) / 2;
 }
 
-QColor fillOf(std::optional<int> slot, int depth, bool isFile, bool dark, bool contrast = false) {
-    return toQColor(RingPalette::fill(slot, depth, isFile, dark, contrast));
+QColor fillOf(std::optional<int> slot, int depth, RingPalette::Look look) {
+    return toQColor(RingPalette::fill(slot, depth, look));
 }
 
 // The colour of white at `opacity` laid over `base`, channel by channel.
@@ -105,9 +105,12 @@ TEST(SunburstView, FillsArcsAndSeparatesThemWithTheCanvasColour) {
             const QImage image = render(view);
             const double r1 = midRadius(view, 1);
 
-            EXPECT_EQ(image.pixelColor(pixelAt(view, r1, pi / 2)), fillOf(0, 1, true, dark, contrast));
-            EXPECT_EQ(image.pixelColor(pixelAt(view, r1, 1.25 * pi)), fillOf(1, 1, true, dark, contrast));
-            EXPECT_EQ(image.pixelColor(pixelAt(view, r1, 1.75 * pi)), fillOf(2, 1, true, dark, contrast));
+            EXPECT_EQ(image.pixelColor(pixelAt(view, r1, pi / 2)),
+                      fillOf(0, 1, {.isFile = true, .dark = dark, .increasedContrast = contrast}));
+            EXPECT_EQ(image.pixelColor(pixelAt(view, r1, 1.25 * pi)),
+                      fillOf(1, 1, {.isFile = true, .dark = dark, .increasedContrast = contrast}));
+            EXPECT_EQ(image.pixelColor(pixelAt(view, r1, 1.75 * pi)),
+                      fillOf(2, 1, {.isFile = true, .dark = dark, .increasedContrast = contrast}));
 
             // The canvas is laid down by the two neighbours' antialiased edges: a unit of rounding.
             const QColor canvas = toQColor(VellicorTheme::canvas, dark);
@@ -118,9 +121,11 @@ TEST(SunburstView, FillsArcsAndSeparatesThemWithTheCanvasColour) {
             // Two points wide with increased contrast: half of the next column too.
             const QColor next = image.pixelColor(151, top);
             if (contrast)
-                EXPECT_TRUE(next != canvas && next != fillOf(0, 1, true, dark, true)) << next.name().toStdString();
+                EXPECT_TRUE(next != canvas &&
+                            next != fillOf(0, 1, {.isFile = true, .dark = dark, .increasedContrast = true}))
+                    << next.name().toStdString();
             else
-                EXPECT_EQ(next, fillOf(0, 1, true, dark));
+                EXPECT_EQ(next, fillOf(0, 1, {.isFile = true, .dark = dark}));
 
             // Nothing is painted beyond the rings or in the hole.
             EXPECT_EQ(image.pixelColor(2, 2).alpha(), 0);
@@ -140,11 +145,11 @@ TEST(SunburstView, SharpAtTwicePixelDensity) {
     const int top = pixelAt(view, r1, 0, 2).y();
     // The 1-point separator along twelve o'clock is two whole device pixels, 300 and 301.
     const QColor canvas = toQColor(VellicorTheme::canvas, false);
-    EXPECT_EQ(image.pixelColor(299, top), fillOf(2, 1, true, false));
+    EXPECT_EQ(image.pixelColor(299, top), fillOf(2, 1, {.isFile = true}));
     EXPECT_TRUE(near(image.pixelColor(300, top), canvas, 1));
     EXPECT_TRUE(near(image.pixelColor(301, top), canvas, 1));
-    EXPECT_EQ(image.pixelColor(302, top), fillOf(0, 1, true, false));
-    EXPECT_EQ(image.pixelColor(pixelAt(view, r1, pi / 2, 2)), fillOf(0, 1, true, false));
+    EXPECT_EQ(image.pixelColor(302, top), fillOf(0, 1, {.isFile = true}));
+    EXPECT_EQ(image.pixelColor(pixelAt(view, r1, pi / 2, 2)), fillOf(0, 1, {.isFile = true}));
 }
 
 // Node 1 (a folder, with children 4 and 5 on ring 2) over [0, π), file 2 to 1.5π, and folder
@@ -175,8 +180,8 @@ TEST(SunburstView, HighlightLightensOneArcAndOutlinesIt) {
     };
     for (const bool dark : {false, true}) {
         const Case cases[] = {
-            {"folder", Item{f.top[0]}, 1, pi / 2, fillOf(0, 1, false, dark), 0},
-            {"small items", small, 2, 1.75 * pi, fillOf(std::nullopt, 2, false, dark), 2 * pi},
+            {"folder", Item{f.top[0]}, 1, pi / 2, fillOf(0, 1, {.dark = dark}), 0},
+            {"small items", small, 2, 1.75 * pi, fillOf(std::nullopt, 2, {.dark = dark}), 2 * pi},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what + (dark ? ", dark" : ", light"));
@@ -192,7 +197,8 @@ TEST(SunburstView, HighlightLightensOneArcAndOutlinesIt) {
             EXPECT_TRUE(near(lit, lightened(c.fill, RingPalette::highlightOpacity(dark)), 1))
                 << lit.name().toStdString() << " from " << c.fill.name().toStdString();
             // Its neighbours keep their colours.
-            EXPECT_EQ(image.pixelColor(pixelAt(view, midRadius(view, 1), 1.25 * pi)), fillOf(1, 1, true, dark));
+            EXPECT_EQ(image.pixelColor(pixelAt(view, midRadius(view, 1), 1.25 * pi)),
+                      fillOf(1, 1, {.isFile = true, .dark = dark}));
             // Two points of text colour over the separator: the whole pixel column 150.
             const QPoint edge = pixelAt(view, r, c.outline);
             EXPECT_EQ(image.pixelColor(150, edge.y()), view.palette().color(QPalette::WindowText));
@@ -261,8 +267,9 @@ TEST(SunburstView, LabelColourFollowsTheHighlightOfItsOwnArc) {
     const SunburstSegment::SmallItems small{top[1], 250, 500};
     ASSERT_EQ(layout.rings()[1].back().content, SunburstSegment::Content{small});
 
-    const QColor light = toQColor(RingPalette::label(1, 1, false, false, false, false));
-    const QColor dark = toQColor(RingPalette::label(1, 1, false, false, true, false));
+    const bool highlighted = true;
+    const QColor light = toQColor(RingPalette::label(1, 1, {}, !highlighted));
+    const QColor dark = toQColor(RingPalette::label(1, 1, {}, highlighted));
     ASSERT_NE(light, dark);
     struct Case {
         std::string what;
@@ -568,7 +575,7 @@ TEST(SunburstView, WholeCircleArcHasNoSeam) {
     view.setSunburstLayout(layoutOf(source), {});
     const QImage image = render(view);
     const double r1 = midRadius(view, 1);
-    const QColor fill = fillOf(0, 1, true, false);
+    const QColor fill = fillOf(0, 1, {.isFile = true});
     for (const double angle : {-0.01, 0.0, 0.01, pi})
         EXPECT_EQ(image.pixelColor(pixelAt(view, r1, angle)), fill) << angle;
     EXPECT_EQ(image.pixelColor(150, pixelAt(view, r1, 0).y()), fill);

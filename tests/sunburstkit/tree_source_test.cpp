@@ -93,7 +93,8 @@ TEST(TreeSource, ReadsTheTreeInDisplayOrder) {
 
 TEST(TreeSource, LaysOutAFileTree) {
     const FileTree tree = smallTree();
-    const SunburstLayout layout(0, TreeSource(tree), 6, SunburstLayout::standardMinAngle, slotCount);
+    const SunburstLayout layout(0, TreeSource(tree), SunburstLayout::standardMaxDepth, SunburstLayout::standardMinAngle,
+                                slotCount);
     const auto& ring1 = layout.rings()[0];
     EXPECT_EQ(nodesOf(ring1), (std::vector<int32_t>{2, 1, 3, 5})); // the empty folder has no arc
     EXPECT_EQ(ring1[1].isContainer, true);
@@ -105,7 +106,8 @@ TEST(TreeSource, LaysOutAFileTree) {
     EXPECT_EQ(layout.rings()[1][2].slot, 2);
     EXPECT_TRUE(layout.rings()[2].empty());
 
-    const SunburstLayout focused(1, TreeSource(tree), 6, SunburstLayout::standardMinAngle, slotCount);
+    const SunburstLayout focused(1, TreeSource(tree), SunburstLayout::standardMaxDepth,
+                                 SunburstLayout::standardMinAngle, slotCount);
     EXPECT_EQ(focused.root(), 1);
     EXPECT_EQ(nodesOf(focused.rings()[0]), (std::vector<int32_t>{6, 7}));
     EXPECT_EQ(focused.rings()[0][1].end, 2 * std::numbers::pi);
@@ -122,7 +124,7 @@ TEST(TreeSource, LayoutsOfRandomTreesKeepTheirInvariants) {
         ASSERT_EQ(tree.verify(), std::nullopt);
         for (double minAngle : {SunburstLayout::standardMinAngle, 0.001}) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << ", min angle " << minAngle);
-            const SunburstLayout layout(0, TreeSource(tree), 6, minAngle, slotCount);
+            const SunburstLayout layout(0, TreeSource(tree), SunburstLayout::standardMaxDepth, minAngle, slotCount);
             ASSERT_FALSE(layout.isEmpty());
 
             std::unordered_map<int32_t, const SunburstSegment*> previous; // ring d - 1 by node

@@ -81,7 +81,8 @@ QCoro::Task<> ReportModel::runRescan(QPointer<Rescan> task) {
         QPointer<HelperClient> helper = scannedAsAdministrator_ ? helper_ : nullptr;
         const std::string path = storage_.pathBytes(folder);
         const std::string name = folder == FileTree::root() ? target_.name.toStdString() : storage_.name(folder);
-        auto scanner = std::make_shared<DiskScanner>(path, name, QThread::idealThreadCount(), true);
+        auto scanner = std::make_shared<DiskScanner>(
+            path, name, DiskScanner::Options{.workers = QThread::idealThreadCount(), .resolvesLinks = true});
         std::stop_callback cancelScan(stop, [scanner] { scanner->cancel(); });
         QFuture<ScanOutcome> scanning = QtConcurrent::run([scanner] { return scanOnWorker(scanner); });
         ScanOutcome outcome = co_await scanning;

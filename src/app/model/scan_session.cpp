@@ -11,7 +11,9 @@ ScanSession::ScanSession(ScanTarget target, bool asAdministrator, QObject* paren
     // As many workers as the device wants: a cold scan of a solid-state disk waits on the disk,
     // not on the processors.
     const std::string path = ScanTarget::standardPath(target_.url);
-    scanner_ = std::make_shared<DiskScanner>(path, target_.name.toStdString(), ScanWorkers::forPath(path), true);
+    scanner_ = std::make_shared<DiskScanner>(
+        path, target_.name.toStdString(),
+        DiskScanner::Options{.workers = ScanWorkers::forPath(path), .resolvesLinks = true});
 }
 
 ScanSession::~ScanSession() = default;

@@ -119,10 +119,10 @@ struct DiskScanner::Walk {
     size_t reservation() const;
 };
 
-DiskScanner::DiskScanner(std::string root, std::optional<std::string> name, int workerCount, bool resolvesLinks)
-    : rootPath_(normalisedRoot(std::move(root), resolvesLinks))
+DiskScanner::DiskScanner(std::string root, std::optional<std::string> name, Options options)
+    : rootPath_(normalisedRoot(std::move(root), options.resolvesLinks))
     , rootName_(name ? *name : defaultName(rootPath_))
-    , workerCount_(workerCount < 2 ? 1 : workerCount)
+    , workerCount_(options.workers < 2 ? 1 : options.workers)
     , walk_(std::make_shared<Walk>()) {
     walk_->rootPath = rootPath_;
     walk_->rootName = rootName_;

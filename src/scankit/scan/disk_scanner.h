@@ -66,10 +66,15 @@ public:
         const char* what() const noexcept override { return "the folder holds more items than a scan can keep"; }
     };
 
+    struct Options {
+        int workers = 1; // fewer than 2 means one
+        // Resolves links in the root path first; without it, a root path through a link is
+        // refused.
+        bool resolvesLinks = false;
+    };
+
     // `name` is the root's display name (default: the path's last component, or "/").
-    // `resolvesLinks` resolves links in the root path first; without it, a root path through
-    // a link is refused.
-    DiskScanner(std::string root, std::optional<std::string> name, int workerCount, bool resolvesLinks);
+    DiskScanner(std::string root, std::optional<std::string> name, Options options);
     DiskScanner(const DiskScanner&) = delete;
     DiskScanner& operator=(const DiskScanner&) = delete;
 

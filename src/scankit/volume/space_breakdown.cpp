@@ -9,22 +9,26 @@ namespace hollowmere {
 
 SpaceBreakdown::SpaceBreakdown(const Volume& volume, uint64_t files, uint64_t trashed,
                                std::optional<uint64_t> snapshotBytes)
-    : SpaceBreakdown(volume.total, volume.available, volume.availableForImportantUsage, files, trashed, volume.reserved,
-                     snapshotBytes) {}
+    : SpaceBreakdown(Figures{.total = volume.total,
+                             .available = volume.available,
+                             .availableForImportantUsage = volume.availableForImportantUsage,
+                             .files = files,
+                             .trashed = trashed,
+                             .reserved = volume.reserved,
+                             .snapshotBytes = snapshotBytes}) {}
 
-SpaceBreakdown::SpaceBreakdown(int64_t total, int64_t available, int64_t availableForImportantUsage, uint64_t files,
-                               uint64_t trashed, int64_t reserved, std::optional<uint64_t> snapshotBytes)
-    : total(total)
-    , files(Saturating::fromUnsigned(files))
-    , trashed(Saturating::fromUnsigned(trashed))
-    , purgeable(std::max<int64_t>(0, Saturating::subtract(availableForImportantUsage, available)))
-    , available(available)
-    , reserved(std::max<int64_t>(0, reserved)) {
+SpaceBreakdown::SpaceBreakdown(const Figures& figures)
+    : total(figures.total)
+    , files(Saturating::fromUnsigned(figures.files))
+    , trashed(Saturating::fromUnsigned(figures.trashed))
+    , purgeable(std::max<int64_t>(0, Saturating::subtract(figures.availableForImportantUsage, figures.available)))
+    , available(figures.available)
+    , reserved(std::max<int64_t>(0, figures.reserved)) {
     const int64_t inUse = used();
     // Snapshots hold used space; a stale quota figure above what is left of it is cut down so
     // that the parts still add up to the total.
-    if (snapshotBytes) {
-        snapshots = std::min(Saturating::fromUnsigned(*snapshotBytes),
+    if (figures.snapshotBytes) {
+        snapshots = std::min(Saturating::fromUnsigned(*figures.snapshotBytes),
                              std::max<int64_t>(0, Saturating::subtract(inUse, purgeable)));
         purgeable = Saturating::add(purgeable, *snapshots);
     }

@@ -26,6 +26,17 @@ struct SpaceBreakdown {
     // nobody could tell them, and then they hide in the unscanned space.
     std::optional<int64_t> snapshots;
 
+    // What a breakdown is made of: the volume's figures (as in Volume) and the scan's.
+    struct Figures {
+        int64_t total = 0;
+        int64_t available = 0;
+        int64_t availableForImportantUsage = 0;
+        uint64_t files = 0;
+        uint64_t trashed = 0;
+        int64_t reserved = 0;
+        std::optional<uint64_t> snapshotBytes = std::nullopt;
+    };
+
     SpaceBreakdown() = default;
     // `files` is the size of the tree's root, `trashed` the bytes moved to the Trash and not
     // put back; both are clamped to the signed range. `snapshotBytes` is the space the volume's
@@ -33,8 +44,7 @@ struct SpaceBreakdown {
     // signed 64-bit range rather than wrapping.
     SpaceBreakdown(const Volume& volume, uint64_t files, uint64_t trashed,
                    std::optional<uint64_t> snapshotBytes = std::nullopt);
-    SpaceBreakdown(int64_t total, int64_t available, int64_t availableForImportantUsage, uint64_t files,
-                   uint64_t trashed, int64_t reserved = 0, std::optional<uint64_t> snapshotBytes = std::nullopt);
+    explicit SpaceBreakdown(const Figures& figures);
 
     // Used space the scan did not read.
     int64_t unscanned() const { return unscannedUnclamped > 0 ? unscannedUnclamped : 0; }
