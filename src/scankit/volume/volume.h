@@ -30,7 +30,7 @@ struct Volume {
     bool isEjectable = false;
     bool isReadOnly = false;
     bool isLocal = true;
-    std::optional<std::string> format;
+    std::optional<std::string> format = std::nullopt;
 
     const std::string& id() const { return url; }
     // Space in use: the total without the available space and the reserve.
