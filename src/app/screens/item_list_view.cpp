@@ -7,6 +7,7 @@
 #include "screens/item_list_model.h"
 #include "screens/item_row_delegate.h"
 #include "screens/item_tree_view.h"
+#include "screens/metrics.h"
 #include "screens/report_list_model.h"
 #include "screens/size_text.h"
 #include "screens/space_summary.h"
@@ -23,6 +24,12 @@
 namespace hollowmere {
 
 namespace {
+
+constexpr QMargins summaryMargins{Metrics::panelPadding, Metrics::noteGap, Metrics::panelPadding,
+                                  Metrics::panelPadding};
+// The small items' symbol and phrase line up with the item rows' icons and names.
+constexpr QMargins smallItemsMargins{23, 0, Metrics::rowPadding, 0};
+constexpr int emptySymbolSide = 40;
 
 QLabel* symbolLabel(std::string_view name, int side) {
     auto* label = new QLabel;
@@ -41,13 +48,32 @@ ItemListView::ItemListView(ReportModel& report, SizeFormat size, ItemMenu::Servi
     , hasFullDiskAccess_(std::move(hasFullDiskAccess)) {
     setObjectName(QStringLiteral("itemListView"));
     auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
+    stack->setContentsMargins(Metrics::noMargins);
+    stack->setSpacing(Metrics::flush);
+    stack->addLayout(buildHeader());
+    stack->addWidget(buildSpaceSummary());
+    stack->addWidget(new Divider);
 
-    // Header: the focus, its size and item count, how it was read.
+    model_ = new ItemListModel(report, size, this);
+    list_ = new ItemTreeView(report, *model_, ItemTreeView::Mode::folder, services);
+    list_->setObjectName(QStringLiteral("itemList"));
+    list_->setItemDelegate(new ItemRowDelegate(*model_, ItemRowDelegate::Style::folder, list_));
+    contents_ = new QStackedWidget;
+    contents_->addWidget(list_);
+    contents_->addWidget(buildEmptyFolder());
+    stack->addWidget(contents_, 1);
+
+    watchReport();
+    refresh();
+    showContents();
+    scrollToRevealed();
+}
+
+// The focus, its size and item count, how it was read.
+QVBoxLayout* ItemListView::buildHeader() {
     auto* header = new QVBoxLayout;
-    header->setContentsMargins(14, 10, 14, 10);
-    header->setSpacing(2);
+    header->setContentsMargins(Metrics::sides(Metrics::paneInset, Metrics::rowPadding));
+    header->setSpacing(Metrics::lineGap);
     name_ = new ElidedLabel(Qt::ElideMiddle);
     name_->setObjectName(QStringLiteral("focusName"));
     name_->setFont(Typography::semibold(Typography::font(Typography::Style::title3)));
@@ -57,25 +83,32 @@ ItemListView::ItemListView(ReportModel& report, SizeFormat size, ItemMenu::Servi
     counts_->setFont(Typography::font(Typography::Style::callout));
     counts_->setForegroundRole(QPalette::PlaceholderText);
     header->addWidget(counts_);
+    header->addWidget(buildScannedAsAdministrator());
+    header->addWidget(buildClosedFolders());
+    return header;
+}
+
+QWidget* ItemListView::buildScannedAsAdministrator() {
     administrator_ = new QWidget;
     administrator_->setObjectName(QStringLiteral("scannedAsAdministrator"));
     auto* adminRow = new QHBoxLayout(administrator_);
-    adminRow->setContentsMargins(0, 2, 0, 0);
-    adminRow->setSpacing(5);
-    adminRow->addWidget(symbolLabel("lock.open", 12));
+    adminRow->setContentsMargins(Metrics::above(Metrics::lineGap));
+    adminRow->setSpacing(Metrics::symbolGap);
+    adminRow->addWidget(symbolLabel("lock.open", Metrics::noteSymbol));
     auto* adminText = new QLabel(tr("Scanned as Administrator"));
     adminText->setFont(Typography::font(Typography::Style::callout));
     adminText->setForegroundRole(QPalette::PlaceholderText);
     adminRow->addWidget(adminText);
     adminRow->addStretch();
-    administrator_->setVisible(report.scannedAsAdministrator());
-    header->addWidget(administrator_);
-    header->addWidget(buildClosedFolders());
-    stack->addLayout(header);
+    administrator_->setVisible(report_.scannedAsAdministrator());
+    return administrator_;
+}
 
+// The disk's space at the root of a whole volume, with the ways to read or free more of it.
+QWidget* ItemListView::buildSpaceSummary() {
     summary_ = new SpaceSummary;
     summary_->setObjectName(QStringLiteral("spaceSummary"));
-    summary_->setContentsMargins(12, 4, 12, 12);
+    summary_->setContentsMargins(summaryMargins);
     connect(summary_, &SpaceSummary::scanAsAdministratorRequested, this, [this] {
         if (report_.scanAsAdministrator) report_.scanAsAdministrator();
     });
@@ -83,19 +116,15 @@ ItemListView::ItemListView(ReportModel& report, SizeFormat size, ItemMenu::Servi
         if (report_.giveHelperAccess) report_.giveHelperAccess();
     });
     connect(summary_, &SpaceSummary::showSnapshotsRequested, this, [this] { report_.setShowsSnapshots(true); });
-    stack->addWidget(summary_);
+    return summary_;
+}
 
-    stack->addWidget(new Divider);
-
-    model_ = new ItemListModel(report, size, this);
-    list_ = new ItemTreeView(report, *model_, ItemTreeView::Mode::folder, services);
-    list_->setObjectName(QStringLiteral("itemList"));
-    list_->setItemDelegate(new ItemRowDelegate(*model_, ItemRowDelegate::Style::folder, list_));
-
+// What shows instead of the list for an empty or a closed folder.
+QWidget* ItemListView::buildEmptyFolder() {
     auto* empty = new QWidget;
     empty->setObjectName(QStringLiteral("emptyFolder"));
     auto* emptyStack = new QVBoxLayout(empty);
-    emptyStack->setSpacing(8);
+    emptyStack->setSpacing(Metrics::relatedGap);
     emptyStack->addStretch();
     emptySymbol_ = new QLabel;
     emptySymbol_->setObjectName(QStringLiteral("emptySymbol"));
@@ -114,12 +143,10 @@ ItemListView::ItemListView(ReportModel& report, SizeFormat size, ItemMenu::Servi
     emptyDescription_->setWordWrap(true);
     emptyStack->addWidget(emptyDescription_);
     emptyStack->addStretch(2);
+    return empty;
+}
 
-    contents_ = new QStackedWidget;
-    contents_->addWidget(list_);
-    contents_->addWidget(empty);
-    stack->addWidget(contents_, 1);
-
+void ItemListView::watchReport() {
     const auto contentsChanged = [this] { showContents(); };
     connect(model_, &QAbstractItemModel::modelReset, this, contentsChanged);
     connect(model_, &QAbstractItemModel::rowsInserted, this, contentsChanged);
@@ -128,12 +155,9 @@ ItemListView::ItemListView(ReportModel& report, SizeFormat size, ItemMenu::Servi
     connect(model_, &QAbstractItemModel::dataChanged, this, [this] { placeSmallItemsRow(); });
     for (auto signal : {&ReportModel::focusChanged, &ReportModel::revisionChanged, &ReportModel::volumeChanged,
                         &ReportModel::trashedChanged, &ReportModel::snapshotBytesChanged})
-        connect(&report, signal, this, &ItemListView::refresh);
-    connect(&report, &ReportModel::snapshotsChanged, this, &ItemListView::showSpace);
-    connect(&report, &ReportModel::revealedChanged, this, &ItemListView::scrollToRevealed);
-    refresh();
-    showContents();
-    scrollToRevealed();
+        connect(&report_, signal, this, &ItemListView::refresh);
+    connect(&report_, &ReportModel::snapshotsChanged, this, &ItemListView::showSpace);
+    connect(&report_, &ReportModel::revealedChanged, this, &ItemListView::scrollToRevealed);
 }
 
 // Folders of the tree that could not be read: how many, and the way to read them where there is one.
@@ -141,9 +165,9 @@ QWidget* ItemListView::buildClosedFolders() {
     closed_ = new QWidget;
     closed_->setObjectName(QStringLiteral("closedFolders"));
     auto* row = new QHBoxLayout(closed_);
-    row->setContentsMargins(0, 2, 0, 0);
-    row->setSpacing(5);
-    row->addWidget(symbolLabel("lock", 12));
+    row->setContentsMargins(Metrics::above(Metrics::lineGap));
+    row->setSpacing(Metrics::symbolGap);
+    row->addWidget(symbolLabel("lock", Metrics::noteSymbol));
     closedText_ = new QLabel;
     closedText_->setObjectName(QStringLiteral("closedFoldersText"));
     closedText_->setFont(Typography::font(Typography::Style::callout));
@@ -213,7 +237,7 @@ void ItemListView::showContents() {
     const bool empty = model_->rowCount() == 0;
     if (empty) {
         const bool restricted = contains(report_.storage().flags(report_.focus()), FileTree::Flags::restricted);
-        emptySymbol_->setPixmap(Symbols::icon(restricted ? "lock" : "folder").pixmap(40, 40));
+        emptySymbol_->setPixmap(Symbols::icon(restricted ? "lock" : "folder").pixmap(Metrics::square(emptySymbolSide)));
         emptyTitle_->setText(restricted ? tr("Access denied") : tr("This folder is empty"));
         // There is no access list to allow here: a closed folder says what its row says, which
         // points to the administrator scan or says why even that cannot read it.
@@ -243,12 +267,11 @@ void ItemListView::placeSmallItemsRow() {
         row->setObjectName(QStringLiteral("smallItemsRow"));
         row->setAutoFillBackground(false);
         auto* line = new QHBoxLayout(row);
-        // The symbol and the phrase line up with the item rows' icons and names.
-        line->setContentsMargins(23, 0, 10, 0);
-        line->setSpacing(5);
+        line->setContentsMargins(smallItemsMargins);
+        line->setSpacing(Metrics::symbolGap);
         auto* symbol = new QLabel;
-        symbol->setPixmap(Symbols::icon("square.grid.3x3").pixmap(14, 14));
-        symbol->setFixedSize(18, 18);
+        symbol->setPixmap(Symbols::icon("square.grid.3x3").pixmap(Metrics::square(Metrics::lineSymbol)));
+        symbol->setFixedSize(Metrics::square(Metrics::rowSymbol));
         symbol->setAlignment(Qt::AlignCenter);
         line->addWidget(symbol);
         auto* text = new QLabel;

@@ -11,6 +11,7 @@
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace hollowmere {
 
@@ -39,7 +40,12 @@ public:
     QWidget* smallItemsRow() const { return smallRow_; }
 
 private:
+    QVBoxLayout* buildHeader();
+    QWidget* buildScannedAsAdministrator();
     QWidget* buildClosedFolders();
+    QWidget* buildSpaceSummary();
+    QWidget* buildEmptyFolder();
+    void watchReport();
     void refresh();
     void showSpace();
     void showContents();
