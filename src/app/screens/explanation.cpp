@@ -3,7 +3,6 @@
 #include "screens/theme.h"
 #include "screens/typography.h"
 
-#include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -70,8 +69,7 @@ void Explanation::addText(const QString& text, bool secondary) {
 }
 
 void Explanation::addPath(const QString& path) {
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(Typography::font(Typography::Style::callout).pointSizeF());
+    const QFont mono = Typography::monospace(Typography::Style::callout);
     auto* label = new QLabel(QFontMetrics(mono).elidedText(path, Qt::ElideMiddle, textWidth), this);
     label->setFont(mono);
     label->setTextFormat(Qt::PlainText);

@@ -9,7 +9,6 @@
 #include "screens/typography.h"
 
 #include <QDialogButtonBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -37,9 +36,7 @@ ProblemReportAlert::ProblemReportAlert(const QString& versionText, const QString
 
     summary_ = new QLabel(summary);
     summary_->setObjectName(QStringLiteral("reportSummary"));
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(Typography::font(Typography::Style::footnote).pointSizeF());
-    summary_->setFont(mono);
+    summary_->setFont(Typography::monospace(Typography::Style::footnote));
     summary_->setWordWrap(true);
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     summary_->setAccessibleName(tr("The email already includes:"));
