@@ -2,6 +2,7 @@
 
 #include "model/about_credits.h"
 #include "model/app_version.h"
+#include "screens/metrics.h"
 #include "screens/symbols.h"
 #include "screens/theme.h"
 #include "screens/typography.h"
@@ -21,6 +22,11 @@ namespace hollowmere {
 
 namespace {
 
+constexpr QMargins margins{Metrics::sheetPadding, Metrics::sheetPadding, Metrics::sheetPadding, Metrics::sectionGap};
+constexpr int creditsMaximumWidth = 900;
+constexpr int creditsHeight = 300;
+constexpr int initialHeight = 560;
+
 constexpr int markSide = 64;
 
 } // namespace
@@ -30,15 +36,15 @@ AboutDialog::AboutDialog(QWidget* parent)
     setObjectName(QStringLiteral("aboutDialog"));
     setWindowTitle(tr("About Hollowmere"));
     auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(24, 24, 24, 18);
-    stack->setSpacing(6);
+    stack->setContentsMargins(margins);
+    stack->setSpacing(Metrics::itemGap);
 
     mark_ = new QLabel;
     mark_->setAlignment(Qt::AlignCenter);
     mark_->setAccessibleName(tr("Hollowmere"));
     showMark();
     stack->addWidget(mark_);
-    stack->addSpacing(6);
+    stack->addSpacing(Metrics::itemGap);
 
     auto* name = new QLabel(QStringLiteral("Hollowmere"));
     name->setFont(Typography::semibold(Typography::font(Typography::Style::title2)));
@@ -50,7 +56,7 @@ AboutDialog::AboutDialog(QWidget* parent)
     version_->setAlignment(Qt::AlignCenter);
     version_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     stack->addWidget(version_);
-    stack->addSpacing(12);
+    stack->addSpacing(Metrics::groupGap);
 
     // The notices are long (licence texts): a read-only text that scrolls, in the small font.
     credits_ = new QPlainTextEdit(AboutCredits::text());
@@ -64,14 +70,14 @@ AboutDialog::AboutDialog(QWidget* parent)
     for (const QString& line : credits_->toPlainText().split(QLatin1Char('\n')))
         widest = std::max(widest, credits_->fontMetrics().horizontalAdvance(line));
     const int chrome = 2 * credits_->frameWidth() + 2 * 4 + credits_->verticalScrollBar()->sizeHint().width() + 8;
-    credits_->setMinimumSize(std::min(widest + chrome, 900), 300);
+    credits_->setMinimumSize(std::min(widest + chrome, creditsMaximumWidth), creditsHeight);
     stack->addWidget(credits_, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    stack->addSpacing(6);
+    stack->addSpacing(Metrics::itemGap);
     stack->addWidget(buttons);
-    resize(sizeHint().width(), 560);
+    resize(sizeHint().width(), initialHeight);
 }
 
 QString AboutDialog::versionText() const {

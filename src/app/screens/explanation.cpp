@@ -1,5 +1,6 @@
 #include "screens/explanation.h"
 
+#include "screens/metrics.h"
 #include "screens/theme.h"
 #include "screens/typography.h"
 
@@ -26,7 +27,7 @@ Explanation::Explanation(CapacityBar::Part::Role role, const SpaceBreakdown& spa
     , role_(role) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(margin, margin, margin, margin);
-    layout->setSpacing(8);
+    layout->setSpacing(Metrics::relatedGap);
     setFixedWidth(popoverWidth);
     if (role == CapacityBar::Part::Role::unscanned) {
         auto* title = new QLabel(tr("Not scanned"), this);

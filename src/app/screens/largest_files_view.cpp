@@ -6,6 +6,7 @@
 #include "screens/item_row_delegate.h"
 #include "screens/item_tree_view.h"
 #include "screens/largest_list_model.h"
+#include "screens/metrics.h"
 #include "screens/symbols.h"
 #include "screens/typography.h"
 
@@ -43,12 +44,12 @@ LargestFilesView::LargestFilesView(ReportModel& report, SizeFormat size, ItemMen
     , report_(report) {
     setObjectName(QStringLiteral("largestFilesView"));
     auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
+    stack->setContentsMargins(Metrics::noMargins);
+    stack->setSpacing(Metrics::flush);
 
     auto* header = new QVBoxLayout;
-    header->setContentsMargins(14, 10, 14, 10);
-    header->setSpacing(2);
+    header->setContentsMargins(Metrics::sides(Metrics::paneInset, Metrics::rowPadding));
+    header->setSpacing(Metrics::lineGap);
     auto* heading = new QLabel(tr("Largest Files"));
     heading->setFont(Typography::semibold(Typography::font(Typography::Style::title3)));
     header->addWidget(heading);
@@ -60,7 +61,7 @@ LargestFilesView::LargestFilesView(ReportModel& report, SizeFormat size, ItemMen
     header->addWidget(scope);
 
     auto* kindRow = new QHBoxLayout;
-    kindRow->setContentsMargins(0, 6, 0, 0);
+    kindRow->setContentsMargins(Metrics::above(Metrics::itemGap));
     auto* kindLabel = new QLabel(tr("Kind"));
     kindRow->addWidget(kindLabel);
     kind_ = new QComboBox;
@@ -85,7 +86,7 @@ LargestFilesView::LargestFilesView(ReportModel& report, SizeFormat size, ItemMen
     auto* empty = new QWidget;
     empty->setObjectName(QStringLiteral("noLargestFiles"));
     auto* emptyStack = new QVBoxLayout(empty);
-    emptyStack->setSpacing(8);
+    emptyStack->setSpacing(Metrics::relatedGap);
     emptyStack->addStretch();
     auto* symbol = new QLabel;
     symbol->setPixmap(Symbols::icon("doc").pixmap(40, 40));

@@ -3,6 +3,7 @@
 #include "model/report_model.h"
 #include "screens/item_list_view.h"
 #include "screens/largest_files_view.h"
+#include "screens/metrics.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -12,22 +13,28 @@
 
 namespace hollowmere {
 
+namespace {
+
+constexpr QMargins pickerMargins{Metrics::panelPadding, Metrics::rowPadding, Metrics::panelPadding, 0};
+
+} // namespace
+
 ListPane::ListPane(ReportModel& report, SizeFormat size, ItemMenu::Services services,
                    std::function<bool()> hasFullDiskAccess, QWidget* parent)
     : QWidget(parent)
     , report_(report) {
     setObjectName(QStringLiteral("listPane"));
     auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
+    stack->setContentsMargins(Metrics::noMargins);
+    stack->setSpacing(Metrics::flush);
 
     // The segmented picker "List": one checkable button per mode.
     auto* picker = new QWidget;
     picker->setObjectName(QStringLiteral("listModePicker"));
     picker->setAccessibleName(tr("List"));
     auto* row = new QHBoxLayout(picker);
-    row->setContentsMargins(12, 10, 12, 0);
-    row->setSpacing(0);
+    row->setContentsMargins(pickerMargins);
+    row->setSpacing(Metrics::flush);
     modes_ = new QButtonGroup(this);
     modes_->setExclusive(true);
     const auto addMode = [&](ReportModel::ListMode mode, const char* name, const QString& text) {

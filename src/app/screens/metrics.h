@@ -49,6 +49,7 @@ struct Metrics {
     static constexpr QMargins horizontal(int side) { return {side, 0, side, 0}; }
     static constexpr QMargins vertical(int side) { return {0, side, 0, side}; }
     static constexpr QMargins above(int top) { return {0, top, 0, 0}; }
+    static constexpr QMargins indented(int left) { return {left, 0, 0, 0}; }
     static constexpr QSize square(int side) { return {side, side}; }
 };
 

@@ -3,6 +3,7 @@
 #include "corekit/qt_color.h"
 #include "corekit/ring_palette.h"
 #include "screens/elided_label.h"
+#include "screens/metrics.h"
 #include "screens/symbols.h"
 #include "screens/theme.h"
 #include "screens/typography.h"
@@ -15,6 +16,13 @@
 #include <algorithm>
 
 namespace hollowmere {
+
+namespace {
+
+constexpr int trashedWidth = 460;
+constexpr int leftBehindWidth = 360;
+
+} // namespace
 
 std::string_view NoticeView::symbolOf(const Notice& notice) {
     return std::visit(
@@ -40,14 +48,14 @@ NoticeView::NoticeView(const Notice& notice, SizeFormat size, QWidget* parent)
     const bool trashed = std::holds_alternative<Notice::Trashed>(notice.value);
     const bool leftBehind = std::holds_alternative<Notice::NotMoved>(notice.value) ||
                             std::holds_alternative<Notice::NotPutBack>(notice.value);
-    if (trashed) setMaximumWidth(460);
-    if (leftBehind) setMaximumWidth(360);
+    if (trashed) setMaximumWidth(trashedWidth);
+    if (leftBehind) setMaximumWidth(leftBehindWidth);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    column->setContentsMargins(Metrics::noMargins);
+    column->setSpacing(Metrics::lineGap);
     auto* label = new QHBoxLayout;
-    label->setSpacing(6);
+    label->setSpacing(Metrics::itemGap);
     const QFont callout = Typography::font(Typography::Style::callout, font());
     const int side = QFontMetrics(callout).height();
     icon_ = new QLabel;
@@ -69,7 +77,7 @@ NoticeView::NoticeView(const Notice& notice, SizeFormat size, QWidget* parent)
         reason_->setObjectName(QStringLiteral("noticeDetail"));
         reason_->setFont(caption);
         reason_->setForegroundRole(QPalette::PlaceholderText);
-        reason_->setMaximumWidth(360);
+        reason_->setMaximumWidth(leftBehindWidth);
         reason_->setFullText(detail);
         reason_->setToolTip(detail);
         column->addWidget(reason_);

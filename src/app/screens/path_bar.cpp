@@ -1,6 +1,7 @@
 #include "screens/path_bar.h"
 
 #include "corekit/vellicor_theme.h"
+#include "screens/metrics.h"
 #include "screens/symbols.h"
 #include "screens/theme.h"
 #include "screens/typography.h"
@@ -19,6 +20,12 @@
 
 namespace hollowmere {
 
+namespace {
+
+constexpr int verticalPadding = 7;
+
+} // namespace
+
 std::vector<int> PathBar::shownPositions(size_t count) {
     std::vector<int> shown;
     if (count <= maxFull) {
@@ -36,10 +43,10 @@ PathBar::PathBar(QWidget* parent)
     , content_(new QWidget)
     , row_(new QHBoxLayout(content_)) {
     auto* frame = new QHBoxLayout(this);
-    frame->setContentsMargins(14, 7, 14, 7);
+    frame->setContentsMargins(Metrics::sides(Metrics::paneInset, verticalPadding));
     frame->addWidget(scroll_);
-    row_->setContentsMargins(0, 0, 0, 0);
-    row_->setSpacing(5);
+    row_->setContentsMargins(Metrics::noMargins);
+    row_->setSpacing(Metrics::symbolGap);
     row_->setSizeConstraint(QLayout::SetFixedSize);
     // The capsule shows through; the row moves with the wheel and with keyboard focus, so no
     // scroll bar takes room in it.

@@ -4,6 +4,7 @@
 #include "model/local_path.h"
 #include "model/size_format.h"
 #include "scankit/base/unique_fd.h"
+#include "screens/metrics.h"
 #include "screens/symbols.h"
 #include "screens/typography.h"
 
@@ -26,19 +27,27 @@
 
 namespace hollowmere {
 
+namespace {
+
+constexpr QSize initialSize{720, 560};
+// The picture is scaled to the label, which may shrink to anything but nothing.
+constexpr QSize anySize{1, 1};
+
+} // namespace
+
 PreviewWindow::PreviewWindow(SizeText sizeText, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , sizeText_(sizeText ? std::move(sizeText) : hollowmere::sizeText(SizeFormat{})) {
     setObjectName(QStringLiteral("previewWindow"));
-    resize(720, 560);
+    resize(initialSize);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
+    column->setContentsMargins(Metrics::around(Metrics::panelPadding));
+    column->setSpacing(Metrics::relatedGap);
     pages_ = new QStackedWidget;
     picture_ = new QLabel;
     picture_->setObjectName(QStringLiteral("previewImage"));
     picture_->setAlignment(Qt::AlignCenter);
-    picture_->setMinimumSize(1, 1);
+    picture_->setMinimumSize(anySize);
     pages_->addWidget(picture_);
     text_ = new QPlainTextEdit;
     text_->setObjectName(QStringLiteral("previewText"));

@@ -1,4 +1,5 @@
 #include "screens/report_view.h"
+#include "screens/metrics.h"
 #include "screens/snapshots_sheet.h"
 
 #include "model/app_model.h"
@@ -28,6 +29,13 @@
 
 namespace hollowmere {
 
+namespace {
+
+constexpr int paneMinimumWidth = 260;
+constexpr int paneMaximumWidth = 400;
+
+} // namespace
+
 ReportView::ReportView(AppDelegate& delegate, AppCommands& commands, ReportModel& report, SizeFormat size,
                        QWidget* parent)
     : ScreenPage(parent)
@@ -36,8 +44,8 @@ ReportView::ReportView(AppDelegate& delegate, AppCommands& commands, ReportModel
     , size_(size) {
     setObjectName(QStringLiteral("reportView"));
     auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
+    stack->setContentsMargins(Metrics::noMargins);
+    stack->setSpacing(Metrics::flush);
     if (report.imported()) stack->addWidget(buildImportedBanner());
     auto* split = new QSplitter(Qt::Horizontal);
     split->setChildrenCollapsible(false);
@@ -46,8 +54,8 @@ ReportView::ReportView(AppDelegate& delegate, AppCommands& commands, ReportModel
     // The list column: the "List" picker over the folder's items and the largest files.
     const ItemMenu::Services services{&delegate.fileManager(), delegate.terminal(), delegate.clipboard()};
     pane_ = new ListPane(report, size, services, [&delegate] { return delegate.model().hasFullDiskAccess(); });
-    pane_->setMinimumWidth(260);
-    pane_->setMaximumWidth(400);
+    pane_->setMinimumWidth(paneMinimumWidth);
+    pane_->setMaximumWidth(paneMaximumWidth);
     split->addWidget(pane_);
 
     map_ = new MapView(report, size, services);
@@ -147,7 +155,7 @@ QWidget* ReportView::buildImportedBanner() {
     auto* banner = new QLabel(report_.importedSummary() + QStringLiteral("\n") + ReportModel::importedReason());
     banner->setObjectName(QStringLiteral("importedOrigin"));
     banner->setWordWrap(true);
-    banner->setMargin(10);
+    banner->setMargin(Metrics::rowPadding);
     banner->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     banner->setFocusPolicy(Qt::TabFocus);
     banner->setAccessibleName(report_.importedSummary());

@@ -9,6 +9,7 @@
 #include "model/tip_jar.h"
 #include "model/update_controller.h"
 #include "screens/app_delegate.h"
+#include "screens/metrics.h"
 #include "screens/symbols.h"
 #include "screens/theme.h"
 #include "screens/tip_prompt_view.h"
@@ -33,6 +34,10 @@ namespace hollowmere {
 
 namespace {
 
+constexpr QSize windowMinimumSize{720, 480};
+constexpr QSize initialSize{760, 560};
+constexpr QMargins paneMargins{Metrics::sheetPadding, Metrics::pageGap, Metrics::sheetPadding, Metrics::sheetPadding};
+
 constexpr int sidebarWidth = 190;
 
 QLabel* text(const QString& words, Typography::Style style, bool secondary, QWidget* colours) {
@@ -50,9 +55,9 @@ QLabel* text(const QString& words, Typography::Style style, bool secondary, QWid
 // A labelled row of a form: the title (and a description under it) before, the value after.
 QHBoxLayout* labelledRow(QLabel* title, QWidget* value, QLabel* description = nullptr) {
     auto* row = new QHBoxLayout;
-    row->setSpacing(12);
+    row->setSpacing(Metrics::groupGap);
     auto* words = new QVBoxLayout;
-    words->setSpacing(2);
+    words->setSpacing(Metrics::lineGap);
     words->addWidget(title);
     if (description) words->addWidget(description);
     row->addLayout(words, 1);
@@ -67,11 +72,11 @@ QWidget* formSection(const QString& header, QLayout* rows, const QString& footer
     section->setObjectName(QStringLiteral("formSection"));
     section->setAccessibleName(header);
     auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setContentsMargins(Metrics::noMargins);
+    column->setSpacing(Metrics::itemGap);
     column->addWidget(text(header, Typography::Style::headline, false, colours));
     auto* content = new QWidget;
-    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setContentsMargins(Metrics::noMargins);
     content->setLayout(rows);
     column->addWidget(new VellicorCard(content));
     if (!footer.isEmpty()) column->addWidget(text(footer, Typography::Style::footnote, true, colours));
@@ -85,11 +90,11 @@ SettingsWindow::SettingsWindow(AppDelegate& delegate, QWidget* parent)
     , delegate_(delegate) {
     setObjectName(QStringLiteral("settingsWindow"));
     setWindowTitle(tr("Settings"));
-    setMinimumSize(720, 480);
-    resize(760, 560);
+    setMinimumSize(windowMinimumSize);
+    resize(initialSize);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    row->setContentsMargins(Metrics::noMargins);
+    row->setSpacing(Metrics::flush);
     row->addWidget(buildSidebar());
     panes_ = new QStackedWidget;
     panes_->addWidget(buildGeneral());
@@ -129,12 +134,13 @@ QWidget* SettingsWindow::buildSidebar() {
     auto* sidebar = new QWidget;
     sidebar->setFixedWidth(sidebarWidth);
     auto* column = new QVBoxLayout(sidebar);
-    column->setContentsMargins(12, 16, 12, 16);
-    column->setSpacing(10);
+    column->setContentsMargins(Metrics::sides(Metrics::panelPadding, Metrics::cardPadding));
+    column->setSpacing(Metrics::controlGap);
     auto* product = new QHBoxLayout;
-    product->setSpacing(6);
+    product->setSpacing(Metrics::itemGap);
     auto* mark = new QLabel;
-    mark->setPixmap(Symbols::tinted("HollowmereMark", QSize(18, 18), Theme::color(VellicorTheme::accent, palette()),
+    mark->setPixmap(Symbols::tinted("HollowmereMark", Metrics::square(Metrics::rowSymbol),
+                                    Theme::color(VellicorTheme::accent, palette()),
                                     std::max(devicePixelRatioF(), 2.0)));
     product->addWidget(mark);
     product->addWidget(text(tr("Hollowmere"), Typography::Style::headline, false, this), 1);
@@ -144,8 +150,8 @@ QWidget* SettingsWindow::buildSidebar() {
     sidebar_->setObjectName(QStringLiteral("settingsSections"));
     sidebar_->setAccessibleName(tr("Sections"));
     sidebar_->setFrameShape(QFrame::NoFrame);
-    sidebar_->setIconSize(QSize(18, 18));
-    sidebar_->setSpacing(2);
+    sidebar_->setIconSize(Metrics::square(Metrics::rowSymbol));
+    sidebar_->setSpacing(Metrics::lineGap);
     sidebar_->addItem(new QListWidgetItem(Symbols::icon("gearshape"), tr("General")));
     sidebar_->addItem(new QListWidgetItem(Symbols::icon("lock.shield"), tr("Permissions")));
     QPalette palette = sidebar_->palette();
@@ -160,10 +166,10 @@ static QWidget* pane(const QString& name, const QString& title, const QString& s
                      const QList<QWidget*>& sections, QWidget* colours) {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 20, 24, 24);
-    column->setSpacing(18);
+    column->setContentsMargins(paneMargins);
+    column->setSpacing(Metrics::sectionGap);
     auto* heading = new QVBoxLayout;
-    heading->setSpacing(4);
+    heading->setSpacing(Metrics::noteGap);
     QLabel* titleLabel = text(title, Typography::Style::title2, false, colours);
     titleLabel->setFont(Typography::semibold(titleLabel->font()));
     heading->addWidget(titleLabel);
@@ -245,7 +251,7 @@ QWidget* SettingsWindow::buildGeneral() {
 
 QWidget* SettingsWindow::buildLanguage() {
     auto* rows = new QVBoxLayout;
-    rows->setSpacing(10);
+    rows->setSpacing(Metrics::controlGap);
     language_ = new QComboBox;
     language_->setObjectName(QStringLiteral("languagePicker"));
     for (const AppLanguage choice : AppLanguages::all)
@@ -262,8 +268,8 @@ QWidget* SettingsWindow::buildLanguage() {
     relaunchRow_ = new QWidget;
     relaunchRow_->setObjectName(QStringLiteral("relaunchRow"));
     auto* relaunchColumn = new QVBoxLayout(relaunchRow_);
-    relaunchColumn->setContentsMargins(0, 0, 0, 0);
-    relaunchColumn->setSpacing(4);
+    relaunchColumn->setContentsMargins(Metrics::noMargins);
+    relaunchColumn->setSpacing(Metrics::noteGap);
     auto* relaunchNow = new QPushButton(tr("Relaunch Now"));
     relaunchNow->setObjectName(QStringLiteral("relaunchNow"));
     connect(relaunchNow, &QPushButton::clicked, this, &SettingsWindow::relaunch);
@@ -281,7 +287,7 @@ QWidget* SettingsWindow::buildLanguage() {
 
 QWidget* SettingsWindow::buildApplication() {
     auto* rows = new QVBoxLayout;
-    rows->setSpacing(10);
+    rows->setSpacing(Metrics::controlGap);
     auto* version = new QLabel(AppVersion::text());
     version->setObjectName(QStringLiteral("version"));
     version->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -302,7 +308,7 @@ QWidget* SettingsWindow::buildPermissions() {
     auto* symbol = new QLabel;
     symbol->setPixmap(Symbols::icon("lock.shield").pixmap(28, 28));
     auto* row = new QHBoxLayout;
-    row->setSpacing(12);
+    row->setSpacing(Metrics::groupGap);
     row->addWidget(symbol, 0, Qt::AlignTop);
     QLabel* title = text(helper.helperName(), Typography::Style::headline, false, this);
     QLabel* description =
@@ -320,7 +326,7 @@ QWidget* SettingsWindow::buildPermissions() {
     connect(turnOff_, &QPushButton::clicked, this, [&helper] { helper.unregisterHelper(); });
     // The state and its switch under the description, which keeps the row's width.
     auto* words = new QVBoxLayout;
-    words->setSpacing(6);
+    words->setSpacing(Metrics::itemGap);
     words->addWidget(title);
     words->addWidget(description);
     auto* controls = new QHBoxLayout;

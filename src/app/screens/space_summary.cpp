@@ -2,6 +2,7 @@
 
 #include "model/size_format.h"
 #include "screens/capacity_legend_row.h"
+#include "screens/metrics.h"
 #include "screens/symbols.h"
 #include "screens/theme.h"
 #include "screens/typography.h"
@@ -39,8 +40,8 @@ QString explainButtonName(Role role) {
 SpaceSummary::SpaceSummary(QWidget* parent)
     : QWidget(parent)
     , rows_(new QVBoxLayout(this)) {
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(6);
+    rows_->setContentsMargins(Metrics::noMargins);
+    rows_->setSpacing(Metrics::itemGap);
 }
 
 std::vector<CapacityBar::Part> SpaceSummary::parts(const SpaceBreakdown& space) {
@@ -104,13 +105,13 @@ void SpaceSummary::addLegend(Role role, const QString& title, int64_t bytes) {
         return;
     }
     auto* line = new QHBoxLayout;
-    line->setSpacing(4);
+    line->setSpacing(Metrics::noteGap);
     line->addWidget(legend, 1);
     auto* info = new QToolButton(this);
     info->setObjectName(explainButtonName(role));
     info->setAutoRaise(true);
     info->setIcon(Symbols::icon("info.circle"));
-    info->setIconSize(QSize(14, 14));
+    info->setIconSize(Metrics::square(Metrics::lineSymbol));
     info->setToolTip(tr("What is this?"));
     info->setAccessibleName(tr("What is this?"));
     connect(info, &QToolButton::clicked, this, [this, role] { toggleExplanation(role); });
@@ -146,7 +147,7 @@ void SpaceSummary::rebuild() {
         scan->setFont(Typography::font(Typography::Style::callout));
         connect(scan, &QPushButton::clicked, this, &SpaceSummary::scanAsAdministratorRequested);
         auto* line = new QHBoxLayout;
-        line->setContentsMargins(indent, 0, 0, 0);
+        line->setContentsMargins(Metrics::indented(indent));
         line->addWidget(scan);
         line->addStretch();
         rows_->addLayout(line);
@@ -166,7 +167,7 @@ void SpaceSummary::rebuild() {
         show->setFont(Typography::font(Typography::Style::callout));
         connect(show, &QPushButton::clicked, this, &SpaceSummary::showSnapshotsRequested);
         auto* line = new QHBoxLayout;
-        line->setContentsMargins(indent, 0, 0, 0);
+        line->setContentsMargins(Metrics::indented(indent));
         line->addWidget(text);
         line->addWidget(show);
         line->addStretch();

@@ -1,5 +1,6 @@
 #include "screens/tip_prompt_view.h"
 
+#include "screens/metrics.h"
 #include "screens/symbols.h"
 #include "screens/theme.h"
 #include "screens/typography.h"
@@ -18,7 +19,9 @@ namespace hollowmere {
 
 namespace {
 
+constexpr int markSide = 64;
 constexpr int contentWidth = 360;
+constexpr int panelWidth = contentWidth + 2 * Metrics::sheetPadding; // the content within the sheet's padding
 constexpr int kofiHeight = 44;
 
 // The Ko-fi button's drawing at `height` points, its aspect ratio kept.
@@ -53,20 +56,20 @@ TipPromptView::TipPromptView(uint64_t moved, SizeFormat format, QWidget* parent)
     // Not shown (the panel has no title bar), but window lists and screen readers read it.
     setWindowTitle(tr("Thank you for using Hollowmere"));
     auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(24, 24, 24, 24);
-    stack->setSpacing(18);
+    stack->setContentsMargins(Metrics::around(Metrics::sheetPadding));
+    stack->setSpacing(Metrics::sectionGap);
 
     auto* mark = new QLabel;
     // Drawn for dense screens too: the panel is made before it knows its screen.
     const qreal density = std::max(devicePixelRatioF(), 2.0);
-    mark->setPixmap(
-        Symbols::tinted("HollowmereMark", QSize(64, 64), Theme::color(VellicorTheme::accent, palette()), density));
+    mark->setPixmap(Symbols::tinted("HollowmereMark", Metrics::square(markSide),
+                                    Theme::color(VellicorTheme::accent, palette()), density));
     mark->setAlignment(Qt::AlignCenter);
     mark->setAccessibleName(QString()); // decoration only
     stack->addWidget(mark);
 
     auto* words = new QVBoxLayout;
-    words->setSpacing(6);
+    words->setSpacing(Metrics::itemGap);
     QLabel* title =
         centred(tr("Thank you for using Hollowmere"), Typography::semibold(Typography::font(Typography::Style::title3)),
                 palette().color(QPalette::WindowText));
@@ -81,7 +84,7 @@ TipPromptView::TipPromptView(uint64_t moved, SizeFormat format, QWidget* parent)
     stack->addLayout(words);
 
     auto* actions = new QVBoxLayout;
-    actions->setSpacing(10);
+    actions->setSpacing(Metrics::controlGap);
     tip_ = kofiButton(kofiHeight, density);
     tip_->setDefault(true);
     tip_->setAutoDefault(true);
@@ -97,7 +100,7 @@ TipPromptView::TipPromptView(uint64_t moved, SizeFormat format, QWidget* parent)
     actions->addWidget(notNow_, 0, Qt::AlignHCenter);
     stack->addLayout(actions);
 
-    setFixedWidth(contentWidth + 48);
+    setFixedWidth(panelWidth);
     adjustSize();
     tip_->setFocus();
 }

@@ -1,6 +1,7 @@
 #include "screens/volume_card.h"
 
 #include "screens/capacity_bar.h"
+#include "screens/metrics.h"
 #include "screens/size_text.h"
 #include "screens/symbols.h"
 #include "screens/theme.h"
@@ -39,16 +40,16 @@ VolumeCard::VolumeCard(const Volume& volume, const QString& administratorTitle, 
     setObjectName(QStringLiteral("volumeCard"));
     setAccessibleName(name);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 16, 16, 16);
-    row->setSpacing(16);
+    row->setContentsMargins(Metrics::around(Metrics::cardPadding));
+    row->setSpacing(Metrics::cardGap);
     auto* icon = new QLabel;
     // The desktop's file icons for a mount point are folder-sized; the drive symbols read better.
-    icon->setPixmap(
-        Symbols::icon(volume.isInternal || volume.isStartupDisk ? "internaldrive" : "externaldrive").pixmap(48, 48));
-    icon->setFixedSize(48, 48);
+    icon->setPixmap(Symbols::icon(volume.isInternal || volume.isStartupDisk ? "internaldrive" : "externaldrive")
+                        .pixmap(Metrics::square(Metrics::largeSymbol)));
+    icon->setFixedSize(Metrics::square(Metrics::largeSymbol));
     row->addWidget(icon);
     auto* column = new QVBoxLayout;
-    column->setSpacing(7);
+    column->setSpacing(Metrics::cardLineGap);
     auto* title = new QLabel(name);
     QFont headline = title->font();
     headline.setWeight(QFont::DemiBold);
