@@ -29,7 +29,6 @@ constexpr QMargins summaryMargins{Metrics::panelPadding, Metrics::noteGap, Metri
                                   Metrics::panelPadding};
 // The small items' symbol and phrase line up with the item rows' icons and names.
 constexpr QMargins smallItemsMargins{23, 0, Metrics::rowPadding, 0};
-constexpr int emptySymbolSide = 40;
 
 QLabel* symbolLabel(std::string_view name, int side) {
     auto* label = new QLabel;
@@ -237,7 +236,8 @@ void ItemListView::showContents() {
     const bool empty = model_->rowCount() == 0;
     if (empty) {
         const bool restricted = contains(report_.storage().flags(report_.focus()), FileTree::Flags::restricted);
-        emptySymbol_->setPixmap(Symbols::icon(restricted ? "lock" : "folder").pixmap(Metrics::square(emptySymbolSide)));
+        emptySymbol_->setPixmap(
+            Symbols::icon(restricted ? "lock" : "folder").pixmap(Metrics::square(Metrics::emptyStateSymbol)));
         emptyTitle_->setText(restricted ? tr("Access denied") : tr("This folder is empty"));
         // There is no access list to allow here: a closed folder says what its row says, which
         // points to the administrator scan or says why even that cannot read it.

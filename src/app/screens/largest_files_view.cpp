@@ -46,7 +46,36 @@ LargestFilesView::LargestFilesView(ReportModel& report, SizeFormat size, ItemMen
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(Metrics::noMargins);
     stack->setSpacing(Metrics::flush);
+    stack->addLayout(buildHeader());
+    stack->addWidget(new Divider);
 
+    model_ = new LargestListModel(report, size, this);
+    list_ = new ItemTreeView(report, *model_, ItemTreeView::Mode::largest, services);
+    list_->setObjectName(QStringLiteral("largestList"));
+    list_->setAccessibleName(tr("Largest Files"));
+    list_->setItemDelegate(new ItemRowDelegate(*model_, ItemRowDelegate::Style::largest, list_));
+    contents_ = new QStackedWidget;
+    contents_->addWidget(list_);
+    contents_->addWidget(buildEmptyState());
+    stack->addWidget(contents_, 1);
+
+    const auto showCategory = [this] {
+        const std::optional<ItemCategory>& category = report_.largestCategory();
+        kind_->setCurrentIndex(category ? kind_->findData(static_cast<int>(*category)) : 0);
+    };
+    connect(&report, &ReportModel::largestCategoryChanged, this, showCategory);
+    connect(kind_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const QVariant data = kind_->itemData(index);
+        report_.setLargestCategory(data.isValid() ? std::optional(static_cast<ItemCategory>(data.toInt()))
+                                                  : std::nullopt);
+    });
+    connect(model_, &QAbstractItemModel::modelReset, this, &LargestFilesView::showContents);
+    showCategory();
+    showContents();
+}
+
+// The heading, where the files are from, and the kind picker.
+QVBoxLayout* LargestFilesView::buildHeader() {
     auto* header = new QVBoxLayout;
     header->setContentsMargins(Metrics::sides(Metrics::paneInset, Metrics::rowPadding));
     header->setSpacing(Metrics::lineGap);
@@ -55,7 +84,7 @@ LargestFilesView::LargestFilesView(ReportModel& report, SizeFormat size, ItemMen
     header->addWidget(heading);
     auto* scope = new ElidedLabel(Qt::ElideMiddle);
     scope->setObjectName(QStringLiteral("largestScope"));
-    scope->setFullText(tr("In all of “%1”").arg(report.target().name));
+    scope->setFullText(tr("In all of “%1”").arg(report_.target().name));
     scope->setFont(Typography::font(Typography::Style::callout));
     scope->setForegroundRole(QPalette::PlaceholderText);
     header->addWidget(scope);
@@ -73,23 +102,18 @@ LargestFilesView::LargestFilesView(ReportModel& report, SizeFormat size, ItemMen
         kind_->addItem(categoryTitle(category), static_cast<int>(category));
     kindRow->addWidget(kind_, 1);
     header->addLayout(kindRow);
-    stack->addLayout(header);
+    return header;
+}
 
-    stack->addWidget(new Divider);
-
-    model_ = new LargestListModel(report, size, this);
-    list_ = new ItemTreeView(report, *model_, ItemTreeView::Mode::largest, services);
-    list_->setObjectName(QStringLiteral("largestList"));
-    list_->setAccessibleName(tr("Largest Files"));
-    list_->setItemDelegate(new ItemRowDelegate(*model_, ItemRowDelegate::Style::largest, list_));
-
+// What shows instead of the list when no file is of the kind chosen.
+QWidget* LargestFilesView::buildEmptyState() {
     auto* empty = new QWidget;
     empty->setObjectName(QStringLiteral("noLargestFiles"));
     auto* emptyStack = new QVBoxLayout(empty);
     emptyStack->setSpacing(Metrics::relatedGap);
     emptyStack->addStretch();
     auto* symbol = new QLabel;
-    symbol->setPixmap(Symbols::icon("doc").pixmap(40, 40));
+    symbol->setPixmap(Symbols::icon("doc").pixmap(Metrics::square(Metrics::emptyStateSymbol)));
     symbol->setAlignment(Qt::AlignCenter);
     emptyStack->addWidget(symbol);
     auto* emptyText = new QLabel(tr("No files of this kind"));
@@ -97,25 +121,7 @@ LargestFilesView::LargestFilesView(ReportModel& report, SizeFormat size, ItemMen
     emptyText->setForegroundRole(QPalette::PlaceholderText);
     emptyStack->addWidget(emptyText);
     emptyStack->addStretch(2);
-
-    contents_ = new QStackedWidget;
-    contents_->addWidget(list_);
-    contents_->addWidget(empty);
-    stack->addWidget(contents_, 1);
-
-    const auto showCategory = [this] {
-        const std::optional<ItemCategory>& category = report_.largestCategory();
-        kind_->setCurrentIndex(category ? kind_->findData(static_cast<int>(*category)) : 0);
-    };
-    connect(&report, &ReportModel::largestCategoryChanged, this, showCategory);
-    connect(kind_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        const QVariant data = kind_->itemData(index);
-        report_.setLargestCategory(data.isValid() ? std::optional(static_cast<ItemCategory>(data.toInt()))
-                                                  : std::nullopt);
-    });
-    connect(model_, &QAbstractItemModel::modelReset, this, &LargestFilesView::showContents);
-    showCategory();
-    showContents();
+    return empty;
 }
 
 void LargestFilesView::showContents() {

@@ -36,10 +36,11 @@ struct Metrics {
     static constexpr int paneInset = 14;     // the sides of a pane's header and of the bottom bar
 
     // Symbols, by the side of their square.
-    static constexpr int largeSymbol = 48; // a disk's or a choice's symbol, a program to drag
-    static constexpr int rowSymbol = 18;   // the symbol in front of a row's name
-    static constexpr int lineSymbol = 14;  // a symbol inside a line of text
-    static constexpr int noteSymbol = 12;  // a symbol before a note under a header
+    static constexpr int largeSymbol = 48;      // a disk's or a choice's symbol, a program to drag
+    static constexpr int emptyStateSymbol = 40; // over the words of an empty list
+    static constexpr int rowSymbol = 18;        // the symbol in front of a row's name
+    static constexpr int lineSymbol = 14;       // a symbol inside a line of text
+    static constexpr int noteSymbol = 12;       // a symbol before a note under a header
 
     static constexpr QMargins noMargins{};
     static constexpr QMargins around(int side) { return {side, side, side, side}; }
