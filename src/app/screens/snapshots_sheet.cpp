@@ -166,7 +166,22 @@ void SnapshotsSheet::build() {
     auto* column = new QVBoxLayout(page_);
     column->setContentsMargins(Metrics::around(Metrics::sheetPadding));
     column->setSpacing(Metrics::groupGap);
+    buildIntro(column, list);
+    if (list.outcome()) column->addWidget(outcomeBox());
+    column->addWidget(text(tr("snapper · %1").arg(list.snapshots().size()), true, this, Typography::Style::caption));
+    column->addWidget(buildList(list));
+    if (list.system()) {
+        column->addWidget(text(tr("System"), true, this, Typography::Style::caption));
+        column->addWidget(systemBox(*list.system()));
+    }
+    column->addLayout(buildDoneRow(list));
+    // As tall as the wrapped texts need at the sheet's width.
+    const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(sheetWidth) : sizeHint().height();
+    setFixedHeight(height);
+}
 
+// The title, why the list may be missing, what snapshots are, and who may delete them.
+void SnapshotsSheet::buildIntro(QVBoxLayout* column, const SnapshotList& list) {
     auto* title = text(tr("Snapshots of %1").arg(list.volumeName()), false, this, Typography::Style::title3);
     title->setFont(Typography::semibold(title->font()));
     title->setObjectName(QStringLiteral("snapshotsTitle"));
@@ -189,9 +204,10 @@ void SnapshotsSheet::build() {
         lock->addWidget(words, 1);
         column->addLayout(lock);
     }
-    if (list.outcome()) column->addWidget(outcomeBox());
+}
 
-    column->addWidget(text(tr("snapper · %1").arg(list.snapshots().size()), true, this, Typography::Style::caption));
+// The snapshots one per row on a rounded box, scrolled when they are many.
+QScrollArea* SnapshotsSheet::buildList(const SnapshotList& list) {
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("snapshotList"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -221,16 +237,13 @@ void SnapshotsSheet::build() {
     }
     scroll->setWidget(box);
     scroll->viewport()->setAutoFillBackground(false);
-    const int inner = sheetWidth - 48;
+    const int inner = sheetWidth - 2 * Metrics::sheetPadding;
     const int wanted = rows->hasHeightForWidth() ? rows->heightForWidth(inner) : box->sizeHint().height();
     scroll->setFixedHeight(std::min(listMaximumHeight, wanted));
-    column->addWidget(scroll);
+    return scroll;
+}
 
-    if (list.system()) {
-        column->addWidget(text(tr("System"), true, this, Typography::Style::caption));
-        column->addWidget(systemBox(*list.system()));
-    }
-
+QHBoxLayout* SnapshotsSheet::buildDoneRow(const SnapshotList& list) {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* done = new QPushButton(tr("Done"));
@@ -241,10 +254,7 @@ void SnapshotsSheet::build() {
         if (done_) done_();
     });
     buttons->addWidget(done);
-    column->addLayout(buttons);
-    // As tall as the wrapped texts need at the sheet's width.
-    const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(sheetWidth) : sizeHint().height();
-    setFixedHeight(height);
+    return buttons;
 }
 
 QWidget* SnapshotsSheet::outcomeBox() {

@@ -10,8 +10,10 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QMessageBox;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace hollowmere {
@@ -47,6 +49,9 @@ protected:
 
 private:
     void build();
+    void buildIntro(QVBoxLayout* column, const SnapshotList& list);
+    QScrollArea* buildList(const SnapshotList& list);
+    QHBoxLayout* buildDoneRow(const SnapshotList& list);
     void tick();
     void ask(const LocalSnapshot& snapshot);
     QWidget* outcomeBox();
