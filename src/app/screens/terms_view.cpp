@@ -123,7 +123,16 @@ QWidget* TermsView::buildCard() {
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(inset, inset, inset, inset);
     column->setSpacing(Metrics::pageGap);
+    column->addLayout(buildProduct());
+    column->addLayout(buildIntro());
+    column->addWidget(buildWarrantyBox());
+    column->addLayout(buildCheckBoxes());
+    column->addLayout(buildButtons());
+    return card;
+}
 
+// The mark and the product's name.
+QHBoxLayout* TermsView::buildProduct() {
     auto* product = new QHBoxLayout;
     product->setSpacing(Metrics::relatedGap);
     auto* mark = new QLabel;
@@ -135,8 +144,11 @@ QWidget* TermsView::buildCard() {
     name->setFont(Typography::font(Typography::Style::headline));
     product->addWidget(name);
     product->addStretch();
-    column->addLayout(product);
+    return product;
+}
 
+// The heading, what to do, and the link to the full terms.
+QVBoxLayout* TermsView::buildIntro() {
     auto* intro = new QVBoxLayout;
     intro->setSpacing(Metrics::itemGap);
     QLabel* heading = wrapped(tr("Terms of Use"), Typography::semibold(Typography::font(Typography::Style::title)),
@@ -155,10 +167,11 @@ QWidget* TermsView::buildCard() {
         ProductSite::openWebPage(opener_, QStringLiteral("/condizioni"), QStringLiteral("/en/terms"), language_);
     });
     intro->addWidget(read, 0, Qt::AlignLeft);
-    column->addLayout(intro);
+    return intro;
+}
 
-    column->addWidget(buildWarrantyBox());
-
+// The two acceptances; Accept waits for both.
+QVBoxLayout* TermsView::buildCheckBoxes() {
     auto* boxes = new QVBoxLayout;
     boxes->setSpacing(Metrics::controlGap);
     acceptsTerms_ = new QCheckBox(tr("I have read and accept the terms of use."));
@@ -170,8 +183,10 @@ QWidget* TermsView::buildCard() {
         connect(box, &QCheckBox::toggled, this, &TermsView::updateAccept);
         boxes->addLayout(checkRow(box));
     }
-    column->addLayout(boxes);
+    return boxes;
+}
 
+QHBoxLayout* TermsView::buildButtons() {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto* quit = new QPushButton(tr("Quit"));
@@ -184,8 +199,7 @@ QWidget* TermsView::buildCard() {
     accept_->setDefault(true);
     connect(accept_, &QPushButton::clicked, this, [this] { model_.acceptTerms(); });
     buttons->addWidget(accept_);
-    column->addLayout(buttons);
-    return card;
+    return buttons;
 }
 
 QWidget* TermsView::buildWarrantyBox() {
