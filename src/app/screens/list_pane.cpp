@@ -28,7 +28,23 @@ ListPane::ListPane(ReportModel& report, SizeFormat size, ItemMenu::Services serv
     stack->setContentsMargins(Metrics::noMargins);
     stack->setSpacing(Metrics::flush);
 
-    // The segmented picker "List": one checkable button per mode.
+    stack->addWidget(buildPicker());
+
+    stack_ = new QStackedWidget;
+    folder_ = new ItemListView(report, size, services, std::move(hasFullDiskAccess));
+    largest_ = new LargestFilesView(report, size, services);
+    stack_->addWidget(folder_);
+    stack_->addWidget(largest_);
+    stack->addWidget(stack_, 1);
+
+    connect(modes_, &QButtonGroup::idClicked, this,
+            [this](int id) { report_.setListMode(static_cast<ReportModel::ListMode>(id)); });
+    connect(&report, &ReportModel::listModeChanged, this, &ListPane::showMode);
+    showMode();
+}
+
+// The segmented picker "List": one checkable button per mode.
+QWidget* ListPane::buildPicker() {
     auto* picker = new QWidget;
     picker->setObjectName(QStringLiteral("listModePicker"));
     picker->setAccessibleName(tr("List"));
@@ -59,19 +75,7 @@ ListPane::ListPane(ReportModel& report, SizeFormat size, ItemMenu::Services serv
                        "QToolButton#folderMode { border-top-left-radius: 6px; border-bottom-left-radius: 6px; }"
                        "QToolButton#largestMode { border-top-right-radius: 6px; border-bottom-right-radius: 6px;"
                        " border-left: none; }"));
-    stack->addWidget(picker);
-
-    stack_ = new QStackedWidget;
-    folder_ = new ItemListView(report, size, services, std::move(hasFullDiskAccess));
-    largest_ = new LargestFilesView(report, size, services);
-    stack_->addWidget(folder_);
-    stack_->addWidget(largest_);
-    stack->addWidget(stack_, 1);
-
-    connect(modes_, &QButtonGroup::idClicked, this,
-            [this](int id) { report_.setListMode(static_cast<ReportModel::ListMode>(id)); });
-    connect(&report, &ReportModel::listModeChanged, this, &ListPane::showMode);
-    showMode();
+    return picker;
 }
 
 QToolButton* ListPane::modeButton(int mode) const {

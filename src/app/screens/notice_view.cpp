@@ -54,6 +54,14 @@ NoticeView::NoticeView(const Notice& notice, SizeFormat size, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(Metrics::noMargins);
     column->setSpacing(Metrics::lineGap);
+    column->addLayout(buildHeadline(notice, size));
+    const QString detail = notice.detail();
+    if (QWidget* shown = buildDetail(detail, trashed, leftBehind)) column->addWidget(shown);
+    setAccessibleName(detail.isEmpty() ? headline_->text() : headline_->text() + QStringLiteral(". ") + detail);
+}
+
+// The symbol and the headline.
+QHBoxLayout* NoticeView::buildHeadline(const Notice& notice, SizeFormat size) {
     auto* label = new QHBoxLayout;
     label->setSpacing(Metrics::itemGap);
     const QFont callout = Typography::font(Typography::Style::callout, font());
@@ -68,9 +76,12 @@ NoticeView::NoticeView(const Notice& notice, SizeFormat size, QWidget* parent)
     headline_->setFont(callout);
     headline_->setTextFormat(Qt::PlainText);
     label->addWidget(headline_, 1);
-    column->addLayout(label);
+    return label;
+}
 
-    const QString detail = notice.detail();
+// The detail under the headline: elided for what was left behind, wrapped otherwise; none when
+// there is nothing to add.
+QWidget* NoticeView::buildDetail(const QString& detail, bool trashed, bool leftBehind) {
     const QFont caption = Typography::font(Typography::Style::caption, font());
     if (leftBehind) {
         reason_ = new ElidedLabel(Qt::ElideRight);
@@ -80,18 +91,17 @@ NoticeView::NoticeView(const Notice& notice, SizeFormat size, QWidget* parent)
         reason_->setMaximumWidth(leftBehindWidth);
         reason_->setFullText(detail);
         reason_->setToolTip(detail);
-        column->addWidget(reason_);
-    } else if (!detail.isEmpty()) {
-        detail_ = new QLabel(detail);
-        detail_->setObjectName(QStringLiteral("noticeDetail"));
-        detail_->setFont(caption);
-        detail_->setTextFormat(Qt::PlainText);
-        detail_->setWordWrap(true);
-        // The moved items' detail is secondary; the put-back's line about others' Trash is not.
-        if (trashed) detail_->setForegroundRole(QPalette::PlaceholderText);
-        column->addWidget(detail_);
+        return reason_;
     }
-    setAccessibleName(detail.isEmpty() ? headline_->text() : headline_->text() + QStringLiteral(". ") + detail);
+    if (detail.isEmpty()) return nullptr;
+    detail_ = new QLabel(detail);
+    detail_->setObjectName(QStringLiteral("noticeDetail"));
+    detail_->setFont(caption);
+    detail_->setTextFormat(Qt::PlainText);
+    detail_->setWordWrap(true);
+    // The moved items' detail is secondary; the put-back's line about others' Trash is not.
+    if (trashed) detail_->setForegroundRole(QPalette::PlaceholderText);
+    return detail_;
 }
 
 // Done in the accent colour, trouble in amber: the symbols' white details show on both.
