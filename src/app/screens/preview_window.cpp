@@ -56,6 +56,19 @@ PreviewWindow::PreviewWindow(SizeText sizeText, QWidget* parent)
     text_->setFocusPolicy(Qt::NoFocus);
     text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     pages_->addWidget(text_);
+    pages_->addWidget(buildInfoPage());
+    column->addWidget(pages_, 1);
+    position_ = new QLabel;
+    position_->setObjectName(QStringLiteral("previewPosition"));
+    position_->setAlignment(Qt::AlignCenter);
+    position_->setFont(Typography::font(Typography::Style::caption, font()));
+    position_->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(position_);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+// For an item without a picture or a text: its icon, name and facts.
+QWidget* PreviewWindow::buildInfoPage() {
     auto* info = new QWidget;
     auto* infoColumn = new QVBoxLayout(info);
     infoColumn->addStretch(1);
@@ -74,15 +87,7 @@ PreviewWindow::PreviewWindow(SizeText sizeText, QWidget* parent)
     facts_->setForegroundRole(QPalette::PlaceholderText);
     infoColumn->addWidget(facts_);
     infoColumn->addStretch(1);
-    pages_->addWidget(info);
-    column->addWidget(pages_, 1);
-    position_ = new QLabel;
-    position_->setObjectName(QStringLiteral("previewPosition"));
-    position_->setAlignment(Qt::AlignCenter);
-    position_->setFont(Typography::font(Typography::Style::caption, font()));
-    position_->setForegroundRole(QPalette::PlaceholderText);
-    column->addWidget(position_);
-    setFocusPolicy(Qt::StrongFocus);
+    return info;
 }
 
 void PreviewWindow::showItems(const QList<QUrl>& items, const QUrl& current) {

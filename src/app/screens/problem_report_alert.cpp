@@ -43,7 +43,12 @@ ProblemReportAlert::ProblemReportAlert(const QString& versionText, const QString
     QPalette palette = summary_->palette();
     palette.setColor(QPalette::WindowText, Theme::secondaryText(palette));
     summary_->setPalette(palette);
-    // Under the informative text, in the text column of the message box's grid.
+    placeSummary();
+    connect(this, &QMessageBox::buttonClicked, this, &ProblemReportAlert::act);
+}
+
+// Under the informative text, in the text column of the message box's grid.
+void ProblemReportAlert::placeSummary() {
     if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
         int row = 0;
         int column = 0;
@@ -64,7 +69,6 @@ ProblemReportAlert::ProblemReportAlert(const QString& versionText, const QString
             break;
         }
     }
-    connect(this, &QMessageBox::buttonClicked, this, &ProblemReportAlert::act);
 }
 
 void ProblemReportAlert::act(QAbstractButton* button) {

@@ -23,6 +23,7 @@ constexpr int markSide = 64;
 constexpr int contentWidth = 360;
 constexpr int panelWidth = contentWidth + 2 * Metrics::sheetPadding; // the content within the sheet's padding
 constexpr int kofiHeight = 44;
+constexpr int largeControlExtra = 6; // Not Now, a little taller than a button: a large control
 
 // The Ko-fi button's drawing at `height` points, its aspect ratio kept.
 QIcon kofiImage(int height, qreal pixelRatio, QSize& size) {
@@ -68,6 +69,15 @@ TipPromptView::TipPromptView(uint64_t moved, SizeFormat format, QWidget* parent)
     mark->setAccessibleName(QString()); // decoration only
     stack->addWidget(mark);
 
+    stack->addLayout(buildWords(moved, format));
+    stack->addLayout(buildActions(density));
+    setFixedWidth(panelWidth);
+    adjustSize();
+    tip_->setFocus();
+}
+
+// The thanks, and what the tip is for.
+QVBoxLayout* TipPromptView::buildWords(uint64_t moved, SizeFormat format) {
     auto* words = new QVBoxLayout;
     words->setSpacing(Metrics::itemGap);
     QLabel* title =
@@ -81,8 +91,11 @@ TipPromptView::TipPromptView(uint64_t moved, SizeFormat format, QWidget* parent)
                        Typography::font(Typography::Style::body), Theme::secondaryText(palette()));
     message_->setObjectName(QStringLiteral("tipMessage"));
     words->addWidget(message_);
-    stack->addLayout(words);
+    return words;
+}
 
+// The Ko-fi button over where it leads, and Not Now.
+QVBoxLayout* TipPromptView::buildActions(qreal density) {
     auto* actions = new QVBoxLayout;
     actions->setSpacing(Metrics::controlGap);
     tip_ = kofiButton(kofiHeight, density);
@@ -95,14 +108,10 @@ TipPromptView::TipPromptView(uint64_t moved, SizeFormat format, QWidget* parent)
     notNow_ = new QPushButton(tr("Not Now"));
     notNow_->setObjectName(QStringLiteral("notNowButton"));
     notNow_->setAutoDefault(false);
-    notNow_->setMinimumHeight(notNow_->sizeHint().height() + 6); // a large control
+    notNow_->setMinimumHeight(notNow_->sizeHint().height() + largeControlExtra);
     connect(notNow_, &QPushButton::clicked, this, &QDialog::reject);
     actions->addWidget(notNow_, 0, Qt::AlignHCenter);
-    stack->addLayout(actions);
-
-    setFixedWidth(panelWidth);
-    adjustSize();
-    tip_->setFocus();
+    return actions;
 }
 
 QPushButton* TipPromptView::kofiButton(int height, qreal density) {
