@@ -58,7 +58,18 @@ AboutDialog::AboutDialog(QWidget* parent)
     stack->addWidget(version_);
     stack->addSpacing(Metrics::groupGap);
 
-    // The notices are long (licence texts): a read-only text that scrolls, in the small font.
+    stack->addWidget(buildCredits(), 1);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    stack->addSpacing(Metrics::itemGap);
+    stack->addWidget(buttons);
+    resize(sizeHint().width(), initialHeight);
+}
+
+// The notices are long (licence texts): a read-only text that scrolls, in the small font, as wide
+// as its widest line up to a limit.
+QPlainTextEdit* AboutDialog::buildCredits() {
     credits_ = new QPlainTextEdit(AboutCredits::text());
     credits_->setObjectName(QStringLiteral("aboutCredits"));
     credits_->setAccessibleName(tr("Credits"));
@@ -71,13 +82,7 @@ AboutDialog::AboutDialog(QWidget* parent)
         widest = std::max(widest, credits_->fontMetrics().horizontalAdvance(line));
     const int chrome = 2 * credits_->frameWidth() + 2 * 4 + credits_->verticalScrollBar()->sizeHint().width() + 8;
     credits_->setMinimumSize(std::min(widest + chrome, creditsMaximumWidth), creditsHeight);
-    stack->addWidget(credits_, 1);
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    stack->addSpacing(Metrics::itemGap);
-    stack->addWidget(buttons);
-    resize(sizeHint().width(), initialHeight);
+    return credits_;
 }
 
 QString AboutDialog::versionText() const {

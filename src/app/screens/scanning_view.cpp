@@ -3,6 +3,7 @@
 #include "model/scan_session.h"
 #include "model/size_format.h"
 #include "screens/metrics.h"
+#include "screens/push_button.h"
 #include "screens/scan_spinner.h"
 #include "screens/theme.h"
 #include "screens/typography.h"
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace hollowmere {
@@ -41,6 +41,17 @@ ScanningView::ScanningView(ScanSession& session, SizeFormat size, std::function<
     title->setObjectName(QStringLiteral("scanTitle"));
     title->setFont(Typography::semibold(Typography::font(Typography::Style::title3, title->font())));
     stack->addWidget(title, 0, Qt::AlignHCenter);
+    buildProgress(stack);
+    stack->addSpacing(Metrics::itemGap);
+    stack->addWidget(pushButton(tr("Cancel"), QStringLiteral("cancelScan"), this, [this] { onCancel_(); }), 0,
+                     Qt::AlignHCenter);
+    stack->addStretch();
+    connect(&session_, &ScanSession::progressChanged, this, &ScanningView::showProgress);
+    showProgress();
+}
+
+// The bar, the counts so far, and the folder being read.
+void ScanningView::buildProgress(QVBoxLayout* stack) {
     bar_ = new QProgressBar;
     bar_->setObjectName(QStringLiteral("scanProgress"));
     bar_->setRange(0, 1000);
@@ -58,14 +69,6 @@ ScanningView::ScanningView(ScanSession& session, SizeFormat size, std::function<
     folder_->setForegroundRole(QPalette::PlaceholderText);
     folder_->setMaximumWidth(folderWidth);
     stack->addWidget(folder_, 0, Qt::AlignHCenter);
-    stack->addSpacing(Metrics::itemGap);
-    auto* cancel = new QPushButton(tr("Cancel"));
-    cancel->setObjectName(QStringLiteral("cancelScan"));
-    connect(cancel, &QPushButton::clicked, this, [this] { onCancel_(); });
-    stack->addWidget(cancel, 0, Qt::AlignHCenter);
-    stack->addStretch();
-    connect(&session_, &ScanSession::progressChanged, this, &ScanningView::showProgress);
-    showProgress();
 }
 
 QString ScanningView::title() const {
