@@ -10,6 +10,7 @@
 #include "model/update_controller.h"
 #include "screens/app_delegate.h"
 #include "screens/metrics.h"
+#include "screens/push_button.h"
 #include "screens/symbols.h"
 #include "screens/theme.h"
 #include "screens/tip_prompt_view.h"
@@ -188,11 +189,17 @@ static QWidget* pane(const QString& name, const QString& title, const QString& s
 }
 
 QWidget* SettingsWindow::buildGeneral() {
-    AppModel& model = delegate_.model();
-    Settings& settings = model.settings();
     QList<QWidget*> sections;
-    sections << buildLanguage();
+    sections << buildLanguage() << buildSizes() << buildNotifications() << buildSpaceFreed();
+    if (QWidget* updates = buildUpdates()) sections << updates;
+    sections << buildApplication();
+    return pane(QStringLiteral("generalPane"), tr("General"),
+                tr("Language, how sizes are counted, notifications, space freed and application information."),
+                sections, this);
+}
 
+QWidget* SettingsWindow::buildSizes() {
+    Settings& settings = delegate_.model().settings();
     auto* sizeRows = new QVBoxLayout;
     sizes_ = new QComboBox;
     sizes_->setObjectName(QStringLiteral("sizesPicker"));
@@ -202,10 +209,13 @@ QWidget* SettingsWindow::buildGeneral() {
     connect(sizes_, &QComboBox::currentIndexChanged, this,
             [this](int index) { delegate_.setSizeUnits(static_cast<SizeUnits>(sizes_->itemData(index).toInt())); });
     sizeRows->addLayout(labelledRow(text(tr("Sizes"), Typography::Style::body, false, this), sizes_));
-    sections << formSection(
+    return formSection(
         tr("Sizes"), sizeRows,
         tr("Every size is the space files take on the disk, which can be a little more than their length."), this);
+}
 
+QWidget* SettingsWindow::buildNotifications() {
+    Settings& settings = delegate_.model().settings();
     auto* notifyRows = new QVBoxLayout;
     auto* notify = new QCheckBox(tr("Notify me when a scan finishes in the background"));
     notify->setObjectName(QStringLiteral("notifyWhenDone"));
@@ -213,40 +223,39 @@ QWidget* SettingsWindow::buildGeneral() {
     connect(notify, &QCheckBox::toggled, this,
             [&settings](bool on) { settings.setBoolean(SettingsKeys::key(SettingsKeys::notifyWhenDone), on); });
     notifyRows->addWidget(notify);
-    sections << formSection(tr("Notifications"), notifyRows, QString(), this);
+    return formSection(tr("Notifications"), notifyRows, QString(), this);
+}
 
+QWidget* SettingsWindow::buildSpaceFreed() {
     auto* freedRows = new QVBoxLayout;
     movedToTrash_ = new QLabel;
     movedToTrash_->setObjectName(QStringLiteral("movedToTrash"));
     movedToTrash_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     freedRows->addLayout(labelledRow(
         text(tr("Moved to the Trash with Hollowmere"), Typography::Style::body, false, this), movedToTrash_));
-    sections << formSection(
-        tr("Space Freed"), freedRows,
-        tr("The space frees up when you empty the Trash. What you put back with Undo doesn't count."), this);
+    return formSection(tr("Space Freed"), freedRows,
+                       tr("The space frees up when you empty the Trash. What you put back with Undo doesn't count."),
+                       this);
+}
 
-    UpdateController& updates = model.updates();
-    if (updates.isConfigured()) {
-        auto* updateRows = new QVBoxLayout;
-        auto* automatic = new QCheckBox(tr("Check for updates automatically"));
-        automatic->setObjectName(QStringLiteral("automaticUpdates"));
-        automatic->setChecked(updates.automaticallyChecks());
-        connect(automatic, &QCheckBox::toggled, &updates, &UpdateController::setAutomaticallyChecks);
-        updateRows->addWidget(automatic);
-        auto* checkNow = new QPushButton(tr("Check Now"));
-        connect(checkNow, &QPushButton::clicked, &updates, &UpdateController::checkNow);
-        updateRows->addLayout(labelledRow(text(tr("Updates"), Typography::Style::body, false, this), checkNow));
-        sections << formSection(tr("Updates"), updateRows,
-                                tr("Once a day Hollowmere downloads the list of its versions from its web site. The "
-                                   "request carries the versions of Hollowmere and of its update component, and the "
-                                   "language Hollowmere runs in."),
-                                this);
-    }
-
-    sections << buildApplication();
-    return pane(QStringLiteral("generalPane"), tr("General"),
-                tr("Language, how sizes are counted, notifications, space freed and application information."),
-                sections, this);
+// Only where the build has an update component.
+QWidget* SettingsWindow::buildUpdates() {
+    UpdateController& updates = delegate_.model().updates();
+    if (!updates.isConfigured()) return nullptr;
+    auto* updateRows = new QVBoxLayout;
+    auto* automatic = new QCheckBox(tr("Check for updates automatically"));
+    automatic->setObjectName(QStringLiteral("automaticUpdates"));
+    automatic->setChecked(updates.automaticallyChecks());
+    connect(automatic, &QCheckBox::toggled, &updates, &UpdateController::setAutomaticallyChecks);
+    updateRows->addWidget(automatic);
+    auto* checkNow = new QPushButton(tr("Check Now"));
+    connect(checkNow, &QPushButton::clicked, &updates, &UpdateController::checkNow);
+    updateRows->addLayout(labelledRow(text(tr("Updates"), Typography::Style::body, false, this), checkNow));
+    return formSection(tr("Updates"), updateRows,
+                       tr("Once a day Hollowmere downloads the list of its versions from its web site. The "
+                          "request carries the versions of Hollowmere and of its update component, and the "
+                          "language Hollowmere runs in."),
+                       this);
 }
 
 QWidget* SettingsWindow::buildLanguage() {
@@ -270,9 +279,8 @@ QWidget* SettingsWindow::buildLanguage() {
     auto* relaunchColumn = new QVBoxLayout(relaunchRow_);
     relaunchColumn->setContentsMargins(Metrics::noMargins);
     relaunchColumn->setSpacing(Metrics::noteGap);
-    auto* relaunchNow = new QPushButton(tr("Relaunch Now"));
-    relaunchNow->setObjectName(QStringLiteral("relaunchNow"));
-    connect(relaunchNow, &QPushButton::clicked, this, &SettingsWindow::relaunch);
+    QPushButton* relaunchNow =
+        pushButton(tr("Relaunch Now"), QStringLiteral("relaunchNow"), this, &SettingsWindow::relaunch);
     relaunchColumn->addLayout(
         labelledRow(text(tr("Hollowmere changes language when it relaunches."), Typography::Style::body, false, this),
                     relaunchNow));
@@ -318,12 +326,9 @@ QWidget* SettingsWindow::buildPermissions() {
              Typography::Style::callout, true, this);
     helperState_ = new QLabel;
     helperState_->setObjectName(QStringLiteral("helperState"));
-    turnOn_ = new QPushButton(tr("Turn On…"));
-    turnOn_->setObjectName(QStringLiteral("turnOnHelper"));
-    turnOff_ = new QPushButton(tr("Turn Off…"));
-    turnOff_->setObjectName(QStringLiteral("turnOffHelper"));
-    connect(turnOn_, &QPushButton::clicked, this, [&helper] { helper.registerHelper(); });
-    connect(turnOff_, &QPushButton::clicked, this, [&helper] { helper.unregisterHelper(); });
+    turnOn_ = pushButton(tr("Turn On…"), QStringLiteral("turnOnHelper"), this, [&helper] { helper.registerHelper(); });
+    turnOff_ =
+        pushButton(tr("Turn Off…"), QStringLiteral("turnOffHelper"), this, [&helper] { helper.unregisterHelper(); });
     // The state and its switch under the description, which keeps the row's width.
     auto* words = new QVBoxLayout;
     words->setSpacing(Metrics::itemGap);
