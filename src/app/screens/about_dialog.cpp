@@ -22,6 +22,9 @@ namespace hollowmere {
 
 namespace {
 
+constexpr int documentMargin = 4; // the text document's own, on each side
+constexpr int creditsSlack = 8;   // so that the widest line never just touches the scroll bar
+
 constexpr QMargins margins{Metrics::sheetPadding, Metrics::sheetPadding, Metrics::sheetPadding, Metrics::sectionGap};
 constexpr int creditsMaximumWidth = 900;
 constexpr int creditsHeight = 300;
@@ -80,7 +83,8 @@ QPlainTextEdit* AboutDialog::buildCredits() {
     int widest = 0;
     for (const QString& line : credits_->toPlainText().split(QLatin1Char('\n')))
         widest = std::max(widest, credits_->fontMetrics().horizontalAdvance(line));
-    const int chrome = 2 * credits_->frameWidth() + 2 * 4 + credits_->verticalScrollBar()->sizeHint().width() + 8;
+    const int chrome = 2 * credits_->frameWidth() + 2 * documentMargin +
+                       credits_->verticalScrollBar()->sizeHint().width() + creditsSlack;
     credits_->setMinimumSize(std::min(widest + chrome, creditsMaximumWidth), creditsHeight);
     return credits_;
 }

@@ -34,6 +34,9 @@ namespace hollowmere {
 
 namespace {
 
+constexpr int closeInset = 4; // the notice's close symbol a little smaller than the tray's
+constexpr int alertSymbolSide = 48;
+
 constexpr int symbolWidth = 28; // the tray's symbol, whichever is shown
 
 // The chips' scroll area: no scroll bars, a vertical wheel scrolls sideways.
@@ -289,7 +292,7 @@ void CleanupBar::showSymbol() {
     const QColor tint = targeted_ ? Theme::color(VellicorTheme::accent, palette()) : Theme::secondaryText(palette());
     const qreal ratio = std::max(2.0, devicePixelRatioF());
     symbol_->setPixmap(Symbols::tinted(symbol(), QSize(side, side), tint, ratio));
-    const QSize closeSize(side - 4, side - 4);
+    const QSize closeSize = Metrics::square(side - closeInset);
     close_->setIconSize(closeSize);
     const QColor closeTint =
         Theme::over(Theme::secondaryText(palette()), Theme::color(VellicorTheme::surface, palette()));
@@ -305,7 +308,7 @@ void CleanupBar::showConfirmation() {
     const QString title = report_.confirmationTitle();
     auto* box = new QMessageBox(QMessageBox::NoIcon, title, title, QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("trashConfirmation"));
-    box->setIconPixmap(Symbols::icon("trash.fill").pixmap(48, 48));
+    box->setIconPixmap(Symbols::icon("trash.fill").pixmap(Metrics::square(alertSymbolSide)));
     box->setInformativeText(report_.confirmationText());
     QPushButton* move = box->addButton(tr("Move to Trash"), QMessageBox::AcceptRole);
     move->setObjectName(QStringLiteral("confirmMove"));

@@ -29,6 +29,8 @@ namespace hollowmere {
 
 namespace {
 
+constexpr int infoSymbolSide = 96;
+
 constexpr QSize initialSize{720, 560};
 // The picture is scaled to the label, which may shrink to anything but nothing.
 constexpr QSize anySize{1, 1};
@@ -153,7 +155,7 @@ void PreviewWindow::load() {
         return;
     }
     content_ = Content::info;
-    icon_->setPixmap(Symbols::icon(folder ? "folder" : "doc").pixmap(96, 96));
+    icon_->setPixmap(Symbols::icon(folder ? "folder" : "doc").pixmap(Metrics::square(infoSymbolSide)));
     const QString kind = folder ? tr("Folder") : type.comment();
     if (folder || !known)
         facts_->setText(known ? kind : tr("Not there any more"));

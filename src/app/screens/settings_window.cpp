@@ -35,6 +35,8 @@ namespace hollowmere {
 
 namespace {
 
+constexpr int helperSymbolSide = 28;
+
 constexpr QSize windowMinimumSize{720, 480};
 constexpr QSize initialSize{760, 560};
 constexpr QMargins paneMargins{Metrics::sheetPadding, Metrics::pageGap, Metrics::sheetPadding, Metrics::sheetPadding};
@@ -314,7 +316,7 @@ QWidget* SettingsWindow::buildPermissions() {
     HelperClient& helper = delegate_.model().helper();
     auto* rows = new QVBoxLayout;
     auto* symbol = new QLabel;
-    symbol->setPixmap(Symbols::icon("lock.shield").pixmap(28, 28));
+    symbol->setPixmap(Symbols::icon("lock.shield").pixmap(Metrics::square(helperSymbolSide)));
     auto* row = new QHBoxLayout;
     row->setSpacing(Metrics::groupGap);
     row->addWidget(symbol, 0, Qt::AlignTop);

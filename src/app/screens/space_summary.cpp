@@ -18,6 +18,8 @@ namespace hollowmere {
 
 namespace {
 
+constexpr int capacityBarHeight = 10;
+
 using Role = CapacityBar::Part::Role;
 
 constexpr int indent = 18;
@@ -133,7 +135,7 @@ void SpaceSummary::rebuild() {
     }
 
     auto* bar = new CapacityBar(this);
-    bar->setBarHeight(10);
+    bar->setBarHeight(capacityBarHeight);
     bar->setParts(parts(space_));
     rows_->addWidget(bar);
 
