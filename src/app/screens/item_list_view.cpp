@@ -263,33 +263,7 @@ void ItemListView::placeSmallItemsRow() {
     const QString phrase = CountPhrase::smallItems(model_->smallCount());
     const QString bytes = size_.format(model_->smallBytes());
     if (!smallRow_ || list_->indexWidget(index) != smallRow_) {
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("smallItemsRow"));
-        row->setAutoFillBackground(false);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(smallItemsMargins);
-        line->setSpacing(Metrics::symbolGap);
-        auto* symbol = new QLabel;
-        symbol->setPixmap(Symbols::icon("square.grid.3x3").pixmap(Metrics::square(Metrics::lineSymbol)));
-        symbol->setFixedSize(Metrics::square(Metrics::rowSymbol));
-        symbol->setAlignment(Qt::AlignCenter);
-        line->addWidget(symbol);
-        auto* text = new QLabel;
-        text->setObjectName(QStringLiteral("smallItemsText"));
-        line->addWidget(text, 1);
-        auto* size = new QLabel;
-        size->setObjectName(QStringLiteral("smallItemsSize"));
-        size->setForegroundRole(QPalette::PlaceholderText);
-        line->addWidget(size);
-        auto* show = new QPushButton(tr("Show"));
-        show->setObjectName(QStringLiteral("showSmallItems"));
-        show->setFlat(true);
-        show->setStyleSheet(QStringLiteral("QPushButton { color: palette(highlight); border: none; padding: 2px 6px; }"
-                                           "QPushButton:focus { text-decoration: underline; }"));
-        show->setCursor(Qt::PointingHandCursor);
-        connect(show, &QPushButton::clicked, this, [this] { report_.setShowsSmallItems(true); });
-        line->addWidget(show);
-        row->installEventFilter(this);
+        QWidget* row = buildSmallItemsRow();
         list_->setIndexWidget(index, row);
         smallRow_ = row;
     }
@@ -298,6 +272,38 @@ void ItemListView::placeSmallItemsRow() {
     auto* show = smallRow_->findChild<QPushButton*>(QStringLiteral("showSmallItems"));
     show->setAccessibleName(tr("Show %1").arg(phrase));
     show->setToolTip(tr("List the small items one by one"));
+}
+
+// The row's symbol, phrase, size and "Show"; the phrase and the size are filled in by the caller.
+QWidget* ItemListView::buildSmallItemsRow() {
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("smallItemsRow"));
+    row->setAutoFillBackground(false);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(smallItemsMargins);
+    line->setSpacing(Metrics::symbolGap);
+    auto* symbol = new QLabel;
+    symbol->setPixmap(Symbols::icon("square.grid.3x3").pixmap(Metrics::square(Metrics::lineSymbol)));
+    symbol->setFixedSize(Metrics::square(Metrics::rowSymbol));
+    symbol->setAlignment(Qt::AlignCenter);
+    line->addWidget(symbol);
+    auto* text = new QLabel;
+    text->setObjectName(QStringLiteral("smallItemsText"));
+    line->addWidget(text, 1);
+    auto* size = new QLabel;
+    size->setObjectName(QStringLiteral("smallItemsSize"));
+    size->setForegroundRole(QPalette::PlaceholderText);
+    line->addWidget(size);
+    auto* show = new QPushButton(tr("Show"));
+    show->setObjectName(QStringLiteral("showSmallItems"));
+    show->setFlat(true);
+    show->setStyleSheet(QStringLiteral("QPushButton { color: palette(highlight); border: none; padding: 2px 6px; }"
+                                       "QPushButton:focus { text-decoration: underline; }"));
+    show->setCursor(Qt::PointingHandCursor);
+    connect(show, &QPushButton::clicked, this, [this] { report_.setShowsSmallItems(true); });
+    line->addWidget(show);
+    row->installEventFilter(this);
+    return row;
 }
 
 bool ItemListView::eventFilter(QObject* watched, QEvent* event) {

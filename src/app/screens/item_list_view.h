@@ -50,6 +50,7 @@ private:
     void showSpace();
     void showContents();
     void placeSmallItemsRow();
+    QWidget* buildSmallItemsRow();
     void scrollToRevealed();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
