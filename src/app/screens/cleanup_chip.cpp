@@ -61,6 +61,11 @@ CleanupChip::CleanupChip(ReportModel& report, NodeID id, SizeFormat size, FileMa
     size_->setObjectName(QStringLiteral("chipSize"));
     size_->setForegroundRole(QPalette::PlaceholderText);
     row->addWidget(size_);
+    row->addWidget(buildRemoveButton(name, side));
+}
+
+// The small button that takes the item out of the tray, a little inside the icon's size.
+QToolButton* CleanupChip::buildRemoveButton(const QString& name, int side) {
     remove_ = new QToolButton;
     remove_->setObjectName(QStringLiteral("removeFromCleanup"));
     remove_->setAutoRaise(true);
@@ -70,7 +75,7 @@ CleanupChip::CleanupChip(ReportModel& report, NodeID id, SizeFormat size, FileMa
     remove_->setAccessibleName(tr("Remove “%1” from Cleanup").arg(name));
     remove_->setFocusPolicy(Qt::TabFocus);
     connect(remove_, &QToolButton::clicked, this, [this] { report_.removeFromCleanup(id_); });
-    row->addWidget(remove_);
+    return remove_;
 }
 
 // In the secondary colour, so that the symbol's white cross shows in both appearances.

@@ -297,13 +297,20 @@ QWidget* SnapshotsSheet::outcomeBox() {
 }
 
 QWidget* SnapshotsSheet::row(const LocalSnapshot& snapshot) {
-    const SnapshotList& list = *snapshots_;
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("snapshot-") + snapshot.uuid);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(Metrics::around(Metrics::rowPadding));
     line->setSpacing(Metrics::controlGap);
     line->addWidget(symbol("clock", Theme::secondaryText(palette()), this));
+    line->addLayout(rowWords(snapshot), 1);
+    addRowAction(line, snapshot);
+    return row;
+}
+
+// The snapshot's label over what it holds, or why it cannot go now.
+QVBoxLayout* SnapshotsSheet::rowWords(const LocalSnapshot& snapshot) {
+    const SnapshotList& list = *snapshots_;
     auto* words = new QVBoxLayout;
     words->setSpacing(Metrics::hairline);
     auto* label = text(snapshot.label(), false, this);
@@ -322,8 +329,12 @@ QWidget* SnapshotsSheet::row(const LocalSnapshot& snapshot) {
         second = parts.join(QStringLiteral(" · "));
     }
     words->addWidget(text(second, true, this, Typography::Style::caption));
-    line->addLayout(words, 1);
+    return words;
+}
 
+// Delete… where the user may, the progress while it goes, nothing while the snapshot is in use.
+void SnapshotsSheet::addRowAction(QHBoxLayout* line, const LocalSnapshot& snapshot) {
+    const SnapshotList& list = *snapshots_;
     if (list.isInUse(snapshot)) {
         // nothing to offer
     } else if (list.deleting() == snapshot.uuid) {
@@ -346,7 +357,6 @@ QWidget* SnapshotsSheet::row(const LocalSnapshot& snapshot) {
         });
         line->addWidget(remove, 0, Qt::AlignVCenter);
     }
-    return row;
 }
 
 QWidget* SnapshotsSheet::systemBox(const LocalSnapshot&) {

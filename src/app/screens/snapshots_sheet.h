@@ -56,6 +56,8 @@ private:
     void ask(const LocalSnapshot& snapshot);
     QWidget* outcomeBox();
     QWidget* row(const LocalSnapshot& snapshot);
+    QVBoxLayout* rowWords(const LocalSnapshot& snapshot);
+    void addRowAction(QHBoxLayout* line, const LocalSnapshot& snapshot);
     QWidget* systemBox(const LocalSnapshot& snapshot);
 
     QPointer<SnapshotList> snapshots_;
