@@ -135,34 +135,39 @@ void PathBar::rebuild() {
         }
         const Crumb& crumb = crumbs_[static_cast<size_t>(shown[i])];
         const bool isFocus = static_cast<size_t>(shown[i]) + 1 == crumbs_.size();
-        auto* button = new QToolButton(content_);
-        button->setAutoRaise(true);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        QFont f = font();
-        if (isFocus) f = Typography::semibold(f);
-        button->setFont(f);
-        QString name = QFontMetrics(f).elidedText(crumb.name, Qt::ElideMiddle, maxNameWidth);
-        button->setText(name.replace(QLatin1Char('&'), QLatin1String("&&")));
-        button->setAccessibleName(crumb.name);
-        if (name != crumb.name) button->setToolTip(crumb.name);
-        // Keyboard focus brings a crumb scrolled out of sight back into view.
-        button->installEventFilter(this);
-        if (isFocus) {
-            // Disabled, but written like the other names rather than greyed out.
-            QPalette p = button->palette();
-            p.setColor(QPalette::Disabled, QPalette::ButtonText, palette().color(QPalette::WindowText));
-            button->setPalette(p);
-            button->setEnabled(false);
-        }
-        const int32_t node = crumb.node;
-        connect(button, &QToolButton::clicked, this, [this, node] { Q_EMIT opened(node); });
-        addToRow(button);
+        addToRow(crumbButton(crumb, isFocus));
     }
     content_->adjustSize();
     scroll_->setFixedHeight(content_->sizeHint().height());
     updateGeometry();
     adjustSize();
     QMetaObject::invokeMethod(this, &PathBar::scrollToEnd, Qt::QueuedConnection);
+}
+
+// A crumb's name as a button that opens it; the focus's, last, is written in semibold and does nothing.
+QToolButton* PathBar::crumbButton(const Crumb& crumb, bool isFocus) {
+    auto* button = new QToolButton(content_);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QFont f = font();
+    if (isFocus) f = Typography::semibold(f);
+    button->setFont(f);
+    QString name = QFontMetrics(f).elidedText(crumb.name, Qt::ElideMiddle, maxNameWidth);
+    button->setText(name.replace(QLatin1Char('&'), QLatin1String("&&")));
+    button->setAccessibleName(crumb.name);
+    if (name != crumb.name) button->setToolTip(crumb.name);
+    // Keyboard focus brings a crumb scrolled out of sight back into view.
+    button->installEventFilter(this);
+    if (isFocus) {
+        // Disabled, but written like the other names rather than greyed out.
+        QPalette p = button->palette();
+        p.setColor(QPalette::Disabled, QPalette::ButtonText, palette().color(QPalette::WindowText));
+        button->setPalette(p);
+        button->setEnabled(false);
+    }
+    const int32_t node = crumb.node;
+    connect(button, &QToolButton::clicked, this, [this, node] { Q_EMIT opened(node); });
+    return button;
 }
 
 void PathBar::paintEvent(QPaintEvent*) {
