@@ -42,10 +42,11 @@ struct Metrics {
     static constexpr int lineSymbol = 14;       // a symbol inside a line of text
     static constexpr int noteSymbol = 12;       // a symbol before a note under a header
 
+    // Margins made of the steps above.
     static constexpr QMargins noMargins{};
     static constexpr QMargins around(int side) { return {side, side, side, side}; }
-    static constexpr QMargins sides(int horizontal, int vertical) {
-        return {horizontal, vertical, horizontal, vertical};
+    static constexpr QMargins sides(int leftRight, int topBottom) {
+        return {leftRight, topBottom, leftRight, topBottom};
     }
     static constexpr QMargins horizontal(int side) { return {side, 0, side, 0}; }
     static constexpr QMargins vertical(int side) { return {0, side, 0, side}; }
