@@ -2,6 +2,7 @@
 
 #include "model/about_credits.h"
 #include "model/app_version.h"
+#include "screens/metrics.h"
 #include "screens/symbols.h"
 #include "screens/theme.h"
 #include "screens/typography.h"
@@ -21,6 +22,14 @@ namespace hollowmere {
 
 namespace {
 
+constexpr int documentMargin = 4; // the text document's own, on each side
+constexpr int creditsSlack = 8;   // so that the widest line never just touches the scroll bar
+
+constexpr QMargins margins{Metrics::sheetPadding, Metrics::sheetPadding, Metrics::sheetPadding, Metrics::sectionGap};
+constexpr int creditsMaximumWidth = 900;
+constexpr int creditsHeight = 300;
+constexpr int initialHeight = 560;
+
 constexpr int markSide = 64;
 
 } // namespace
@@ -30,15 +39,15 @@ AboutDialog::AboutDialog(QWidget* parent)
     setObjectName(QStringLiteral("aboutDialog"));
     setWindowTitle(tr("About Hollowmere"));
     auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(24, 24, 24, 18);
-    stack->setSpacing(6);
+    stack->setContentsMargins(margins);
+    stack->setSpacing(Metrics::itemGap);
 
     mark_ = new QLabel;
     mark_->setAlignment(Qt::AlignCenter);
     mark_->setAccessibleName(tr("Hollowmere"));
     showMark();
     stack->addWidget(mark_);
-    stack->addSpacing(6);
+    stack->addSpacing(Metrics::itemGap);
 
     auto* name = new QLabel(QStringLiteral("Hollowmere"));
     name->setFont(Typography::semibold(Typography::font(Typography::Style::title2)));
@@ -50,9 +59,20 @@ AboutDialog::AboutDialog(QWidget* parent)
     version_->setAlignment(Qt::AlignCenter);
     version_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     stack->addWidget(version_);
-    stack->addSpacing(12);
+    stack->addSpacing(Metrics::groupGap);
 
-    // The notices are long (licence texts): a read-only text that scrolls, in the small font.
+    stack->addWidget(buildCredits(), 1);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    stack->addSpacing(Metrics::itemGap);
+    stack->addWidget(buttons);
+    resize(sizeHint().width(), initialHeight);
+}
+
+// The notices are long (licence texts): a read-only text that scrolls, in the small font, as wide
+// as its widest line up to a limit.
+QPlainTextEdit* AboutDialog::buildCredits() {
     credits_ = new QPlainTextEdit(AboutCredits::text());
     credits_->setObjectName(QStringLiteral("aboutCredits"));
     credits_->setAccessibleName(tr("Credits"));
@@ -63,15 +83,10 @@ AboutDialog::AboutDialog(QWidget* parent)
     int widest = 0;
     for (const QString& line : credits_->toPlainText().split(QLatin1Char('\n')))
         widest = std::max(widest, credits_->fontMetrics().horizontalAdvance(line));
-    const int chrome = 2 * credits_->frameWidth() + 2 * 4 + credits_->verticalScrollBar()->sizeHint().width() + 8;
-    credits_->setMinimumSize(std::min(widest + chrome, 900), 300);
-    stack->addWidget(credits_, 1);
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    stack->addSpacing(6);
-    stack->addWidget(buttons);
-    resize(sizeHint().width(), 560);
+    const int chrome = 2 * credits_->frameWidth() + 2 * documentMargin +
+                       credits_->verticalScrollBar()->sizeHint().width() + creditsSlack;
+    credits_->setMinimumSize(std::min(widest + chrome, creditsMaximumWidth), creditsHeight);
+    return credits_;
 }
 
 QString AboutDialog::versionText() const {

@@ -24,6 +24,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QPlainTextEdit* buildCredits();
     void showMark();
 
     QLabel* mark_ = nullptr;

@@ -4,6 +4,7 @@
 #include "model/app_trace.h"
 #include "model/helper_client.h"
 #include "model/task_launcher.h"
+#include "screens/metrics.h"
 #include "screens/symbols.h"
 #include "screens/theme.h"
 #include "screens/typography.h"
@@ -26,6 +27,7 @@ namespace hollowmere {
 namespace {
 
 constexpr int sheetWidth = 480;
+constexpr int stepNumberSide = 22; // the circle of a step's number
 
 QLabel* text(const QString& words, bool secondary = false) {
     auto* label = new QLabel(words);
@@ -43,8 +45,8 @@ class DraggableIcon : public QLabel {
 public:
     DraggableIcon(const QString& path, const QIcon& icon)
         : path_(path) {
-        setPixmap(icon.pixmap(48, 48));
-        setFixedSize(48, 48);
+        setPixmap(icon.pixmap(Metrics::square(Metrics::largeSymbol)));
+        setFixedSize(Metrics::square(Metrics::largeSymbol));
         setCursor(Qt::OpenHandCursor);
     }
 
@@ -73,7 +75,7 @@ AdminStepsSheet::AdminStepsSheet(AppModel& model, AdminStep step, QWidget* paren
     setWindowModality(Qt::WindowModal);
     setFixedWidth(sheetWidth);
     auto* frame = new QVBoxLayout(this);
-    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setContentsMargins(Metrics::noMargins);
     connect(&poller_, &QTimer::timeout, this, &AdminStepsSheet::poll);
     // The app's Full Disk Access may come while the app is away; it re-reads on return.
     connect(&model_.fullDiskAccess(), &FullDiskAccess::appChanged, this, [this] {
@@ -116,134 +118,160 @@ void AdminStepsSheet::build() {
     delete page_;
     page_ = new QWidget;
     layout()->addWidget(page_);
-    auto* column = new QVBoxLayout(page_);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(14);
+    Page page;
+    page.column = new QVBoxLayout(page_);
+    page.column->setContentsMargins(Metrics::around(Metrics::sheetPadding));
+    page.column->setSpacing(Metrics::headerGap);
+    page.title = new QLabel;
+    page.title->setObjectName(QStringLiteral("adminStepTitle"));
+    page.title->setFont(Typography::semibold(Typography::font(Typography::Style::title3)));
+    page.title->setWordWrap(true);
+    page.column->addWidget(page.title);
+    page.cancel = addButton(tr("Cancel"), &AdminStepsSheet::reject);
 
+    switch (step_) {
+    case AdminStep::intro:
+        buildIntro(page);
+        break;
+    case AdminStep::notAdministrator:
+        buildNotAdministrator(page);
+        break;
+    case AdminStep::approve:
+        buildApprove(page);
+        break;
+    case AdminStep::appAccess:
+    case AdminStep::fullDiskAccess:
+        buildFullDiskAccess(page);
+        break;
+    }
+    buildButtonRow(page);
+    setWindowTitle(page.title->text());
+    adjustSize();
+}
+
+void AdminStepsSheet::buildIntro(Page& page) {
+    const QString helperName = model_.helper().helperName();
+    page.title->setText(tr("Scan as Administrator"));
+    page.column->addWidget(text(tr("Hollowmere then also reads the folders the system hides from it: system files and "
+                                   "the folders of the other users of this computer. It does so with a small helper "
+                                   "that works as an administrator, %1. It reads only names and sizes, like the app.")
+                                    .arg(helperName)));
+    // There is no settings page for the helper here: the system asks for the password
+    // when it is registered, and nothing else is needed.
+    page.column->addWidget(
+        text(tr("The first time, you turn it on with your password. After that, one click is enough."), true));
+    // Continue registers the helper (the model asks for the password), then carries on.
+    page.main = addButton(tr("Continue"), &AdminStepsSheet::next);
+    page.buttons = {page.cancel, page.main};
+}
+
+void AdminStepsSheet::buildNotAdministrator(Page& page) {
+    page.title->setText(tr("An Administrator Is Needed"));
+    page.column->addWidget(text(tr("Only an administrator of this computer can use Hollowmere as an administrator, "
+                                   "because it then sees and moves the other users' files too.")));
+    page.column->addWidget(
+        text(tr("Log in with an administrator account, or ask whoever manages this computer."), true));
+    delete page.cancel;
+    page.cancel = nullptr;
+    page.main = addButton(tr("OK"), &AdminStepsSheet::reject);
+    page.buttons = {page.main};
+}
+
+void AdminStepsSheet::buildApprove(Page& page) {
+    const QString appName = QStringLiteral("Hollowmere");
+    page.title->setText(tr("Turn On %1").arg(appName));
+    page.column->addLayout(numberedSteps({tr("Choose Turn On: the system registers the helper of %1.").arg(appName),
+                                          tr("The system asks for your password."),
+                                          tr("Come back here: Hollowmere carries on by itself.")}));
+    // No settings page to open here: the button registers the helper again (pkexec asks for
+    // the password), and the poll sees it enabled.
+    page.main = addButton(tr("Turn On"), &AdminStepsSheet::registerHelper);
+    page.buttons = {page.cancel, page.main};
+    poller_.start(1000);
+}
+
+// The steps, each after its number in an accent-coloured circle.
+QLayout* AdminStepsSheet::numberedSteps(const QStringList& steps) const {
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(Metrics::relatedGap);
+    for (int i = 0; i < steps.size(); ++i) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(Metrics::controlGap);
+        auto* number = new QLabel(QString::number(i + 1));
+        number->setAlignment(Qt::AlignCenter);
+        number->setFixedSize(Metrics::square(stepNumberSide));
+        number->setStyleSheet(QStringLiteral("border-radius: 11px; background: %1; color: %2;")
+                                  .arg(Theme::color(VellicorTheme::accent, palette()).name(),
+                                       Theme::color(VellicorTheme::onAccent, palette()).name()));
+        row->addWidget(number, 0, Qt::AlignTop);
+        row->addWidget(text(steps[i]), 1);
+        lines->addLayout(row);
+    }
+    return lines;
+}
+
+void AdminStepsSheet::buildFullDiskAccess(Page& page) {
     HelperClient& helper = model_.helper();
     const QString appName = QStringLiteral("Hollowmere");
     const QString helperName = helper.helperName();
-    auto* title = new QLabel;
-    title->setObjectName(QStringLiteral("adminStepTitle"));
-    title->setFont(Typography::semibold(Typography::font(Typography::Style::title3)));
-    title->setWordWrap(true);
-    column->addWidget(title);
+    QVBoxLayout* column = page.column;
+    const bool forApp = step_ == AdminStep::appAccess;
+    if (forApp) {
+        page.title->setText(tr("First, Full Disk Access for %1").arg(appName));
+        column->addWidget(text(tr("Its administrator helper reads only what Hollowmere itself may read: the system "
+                                  "checks both. Turn on Hollowmere in the Full Disk Access list first; its helper "
+                                  "comes next.")));
+    } else {
+        page.title->setText(tr("Last Step: Full Disk Access for %1").arg(helperName));
+        column->addWidget(text(tr("The access you gave Hollowmere doesn't count for its administrator helper. "
+                                  "Without its own, Hollowmere can't read the other users' private folders: "
+                                  "Desktop, Documents, Downloads, Mail.")));
+    }
+    const QString program = forApp ? QCoreApplication::applicationFilePath()
+                                   : QString::fromStdString(helper.embeddedHelper().value_or(std::string()));
+    if (!program.isEmpty()) column->addWidget(dragPanel(program, forApp ? appName : helperName));
+    column->addWidget(
+        text(tr("If you skip, the other users' private folders stay closed. You can do it later."), true));
+    QPushButton* skipButton = addButton(tr("Skip"), &AdminStepsSheet::skip);
+    page.main = addButton(tr("Open Full Disk Access"), &AdminStepsSheet::openFullDiskAccess);
+    page.buttons = {skipButton, page.cancel, page.main};
+    if (!forApp) poller_.start(2000);
+}
 
-    QList<QPushButton*> buttons;
-    QPushButton* main = nullptr;
-    QPushButton* cancel = addButton(tr("Cancel"), &AdminStepsSheet::reject);
-    switch (step_) {
-    case AdminStep::intro:
-        title->setText(tr("Scan as Administrator"));
-        column->addWidget(text(tr("Hollowmere then also reads the folders the system hides from it: system files and "
-                                  "the folders of the other users of this computer. It does so with a small helper "
-                                  "that works as an administrator, %1. It reads only names and sizes, like the app.")
-                                   .arg(helperName)));
-        // There is no settings page for the helper here: the system asks for the password
-        // when it is registered, and nothing else is needed.
-        column->addWidget(
-            text(tr("The first time, you turn it on with your password. After that, one click is enough."), true));
-        // Continue registers the helper (the model asks for the password), then carries on.
-        main = addButton(tr("Continue"), &AdminStepsSheet::next);
-        buttons = {cancel, main};
-        break;
-    case AdminStep::notAdministrator:
-        title->setText(tr("An Administrator Is Needed"));
-        column->addWidget(text(tr("Only an administrator of this computer can use Hollowmere as an administrator, "
-                                  "because it then sees and moves the other users' files too.")));
-        column->addWidget(
-            text(tr("Log in with an administrator account, or ask whoever manages this computer."), true));
-        delete cancel;
-        cancel = nullptr;
-        main = addButton(tr("OK"), &AdminStepsSheet::reject);
-        buttons = {main};
-        break;
-    case AdminStep::approve: {
-        title->setText(tr("Turn On %1").arg(appName));
-        auto* lines = new QVBoxLayout;
-        lines->setSpacing(8);
-        const QStringList steps = {tr("Choose Turn On: the system registers the helper of %1.").arg(appName),
-                                   tr("The system asks for your password."),
-                                   tr("Come back here: Hollowmere carries on by itself.")};
-        for (int i = 0; i < steps.size(); ++i) {
-            auto* row = new QHBoxLayout;
-            row->setSpacing(10);
-            auto* number = new QLabel(QString::number(i + 1));
-            number->setAlignment(Qt::AlignCenter);
-            number->setFixedSize(22, 22);
-            number->setStyleSheet(QStringLiteral("border-radius: 11px; background: %1; color: %2;")
-                                      .arg(Theme::color(VellicorTheme::accent, palette()).name(),
-                                           Theme::color(VellicorTheme::onAccent, palette()).name()));
-            row->addWidget(number, 0, Qt::AlignTop);
-            row->addWidget(text(steps[i]), 1);
-            lines->addLayout(row);
-        }
-        column->addLayout(lines);
-        // No settings page to open here: the button registers the helper again (pkexec asks for
-        // the password), and the poll sees it enabled.
-        main = addButton(tr("Turn On"), &AdminStepsSheet::registerHelper);
-        buttons = {cancel, main};
-        poller_.start(1000);
-        break;
-    }
-    case AdminStep::appAccess:
-    case AdminStep::fullDiskAccess: {
-        const bool forApp = step_ == AdminStep::appAccess;
-        if (forApp) {
-            title->setText(tr("First, Full Disk Access for %1").arg(appName));
-            column->addWidget(text(tr("Its administrator helper reads only what Hollowmere itself may read: the system "
-                                      "checks both. Turn on Hollowmere in the Full Disk Access list first; its helper "
-                                      "comes next.")));
-        } else {
-            title->setText(tr("Last Step: Full Disk Access for %1").arg(helperName));
-            column->addWidget(text(tr("The access you gave Hollowmere doesn't count for its administrator helper. "
-                                      "Without its own, Hollowmere can't read the other users' private folders: "
-                                      "Desktop, Documents, Downloads, Mail.")));
-        }
-        const QString program = forApp ? QCoreApplication::applicationFilePath()
-                                       : QString::fromStdString(helper.embeddedHelper().value_or(std::string()));
-        if (!program.isEmpty()) {
-            auto* panel = new QWidget;
-            panel->setObjectName(QStringLiteral("dragPanel"));
-            panel->setAttribute(Qt::WA_StyledBackground);
-            QColor tint = Theme::color(VellicorTheme::accent, palette());
-            tint.setAlphaF(0.1);
-            panel->setStyleSheet(
-                QStringLiteral("#dragPanel { background: %1; border-radius: 10px; }").arg(tint.name(QColor::HexArgb)));
-            auto* row = new QHBoxLayout(panel);
-            row->setContentsMargins(12, 12, 12, 12);
-            row->setSpacing(12);
-            row->addWidget(new DraggableIcon(program, QFileIconProvider().icon(QFileInfo(program))));
-            auto* words = new QVBoxLayout;
-            auto* name = new QLabel(forApp ? appName : helperName);
-            name->setFont(Typography::font(Typography::Style::headline));
-            words->addWidget(name);
-            QLabel* hint = text(tr("Drag this icon into the Full Disk Access list."), true);
-            hint->setFont(Typography::font(Typography::Style::callout));
-            words->addWidget(hint);
-            row->addLayout(words, 1);
-            column->addWidget(panel);
-        }
-        column->addWidget(
-            text(tr("If you skip, the other users' private folders stay closed. You can do it later."), true));
-        QPushButton* skipButton = addButton(tr("Skip"), &AdminStepsSheet::skip);
-        main = addButton(tr("Open Full Disk Access"), &AdminStepsSheet::openFullDiskAccess);
-        buttons = {skipButton, cancel, main};
-        if (!forApp) poller_.start(2000);
-        break;
-    }
-    }
+// The program's icon to drag, its name, and what to do with it, on an accent-tinted panel.
+QWidget* AdminStepsSheet::dragPanel(const QString& program, const QString& name) const {
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("dragPanel"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    QColor tint = Theme::color(VellicorTheme::accent, palette());
+    tint.setAlphaF(0.1);
+    panel->setStyleSheet(
+        QStringLiteral("#dragPanel { background: %1; border-radius: 10px; }").arg(tint.name(QColor::HexArgb)));
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(Metrics::around(Metrics::panelPadding));
+    row->setSpacing(Metrics::groupGap);
+    row->addWidget(new DraggableIcon(program, QFileIconProvider().icon(QFileInfo(program))));
+    auto* words = new QVBoxLayout;
+    auto* nameLabel = new QLabel(name);
+    nameLabel->setFont(Typography::font(Typography::Style::headline));
+    words->addWidget(nameLabel);
+    QLabel* hint = text(tr("Drag this icon into the Full Disk Access list."), true);
+    hint->setFont(Typography::font(Typography::Style::callout));
+    words->addWidget(hint);
+    row->addLayout(words, 1);
+    return panel;
+}
 
+// The step's buttons at the right, the main one the default.
+void AdminStepsSheet::buildButtonRow(const Page& page) {
     auto* row = new QHBoxLayout;
     row->addStretch();
-    for (QPushButton* b : buttons)
+    for (QPushButton* b : page.buttons)
         row->addWidget(b);
-    buttons_ = buttons;
-    column->addLayout(row);
-    main->setDefault(true);
-    main->setFocus();
-    setWindowTitle(title->text());
-    adjustSize();
+    buttons_ = page.buttons;
+    page.column->addLayout(row);
+    page.main->setDefault(true);
+    page.main->setFocus();
 }
 
 QString AdminStepsSheet::title() const {

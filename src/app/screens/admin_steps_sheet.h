@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTimer>
 
+class QLabel;
+class QLayout;
 class QPushButton;
 class QVBoxLayout;
 
@@ -43,7 +45,23 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The step's page as it is built: its column, title and buttons.
+    struct Page {
+        QVBoxLayout* column = nullptr;
+        QLabel* title = nullptr;
+        QPushButton* cancel = nullptr;
+        QPushButton* main = nullptr;
+        QList<QPushButton*> buttons;
+    };
+
     void build();
+    void buildIntro(Page& page);
+    void buildNotAdministrator(Page& page);
+    void buildApprove(Page& page);
+    void buildFullDiskAccess(Page& page);
+    void buildButtonRow(const Page& page);
+    QLayout* numberedSteps(const QStringList& steps) const;
+    QWidget* dragPanel(const QString& program, const QString& name) const;
     void poll();
     QPushButton* addButton(const QString& text, void (AdminStepsSheet::*run)());
     void registerHelper();

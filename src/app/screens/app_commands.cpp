@@ -69,8 +69,18 @@ AppCommands::AppCommands(AppDelegate& delegate, QMainWindow& window, QUndoStack&
     chooseCsvFile = csvPanel;
     chooseScanFile = scanFilePanel;
     QMenuBar* bar = window.menuBar();
-    AppModel& model = model_;
+    buildFileMenu(bar);
+    buildEditMenu(bar);
+    buildViewMenu(bar);
+    buildGoMenu(bar);
+    buildHelpMenu(bar);
+    watchModel();
+    watchReport();
+    refresh();
+}
 
+void AppCommands::buildFileMenu(QMenuBar* bar) {
+    AppModel& model = model_;
     QMenu* file = bar->addMenu(tr("&File"));
     add(file, QStringLiteral("scanFolder"), tr("Scan Folder…"), [this] {
         scanFolder();
@@ -107,7 +117,9 @@ AppCommands::AppCommands(AppDelegate& delegate, QMainWindow& window, QUndoStack&
     QAction* quitAction = add(file, QStringLiteral("quit"), tr("Quit Hollowmere"), [this] { quit(); });
     quitAction->setShortcuts(keys(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
     quitAction->setMenuRole(QAction::QuitRole);
+}
 
+void AppCommands::buildEditMenu(QMenuBar* bar) {
     QMenu* edit = bar->addMenu(tr("&Edit"));
     // Through the report, which refuses while it rescans.
     add(edit, QStringLiteral("undo"), tr("Undo"), [this] {
@@ -138,7 +150,9 @@ AppCommands::AppCommands(AppDelegate& delegate, QMainWindow& window, QUndoStack&
     connect(deleteKey, &QAction::triggered, this, [this] { moveSelectionToTrash(); });
     window_.addAction(deleteKey);
     deleteKey_ = deleteKey;
+}
 
+void AppCommands::buildViewMenu(QMenuBar* bar) {
     QMenu* view = bar->addMenu(tr("&View"));
     add(view, QStringLiteral("folderMode"), tr("Folder"), [this] {
         if (ReportModel* r = shownReport()) r->setListMode(ReportModel::ListMode::folder);
@@ -147,7 +161,10 @@ AppCommands::AppCommands(AppDelegate& delegate, QMainWindow& window, QUndoStack&
         if (ReportModel* r = shownReport()) r->setListMode(ReportModel::ListMode::largest);
     })->setShortcut(QKeySequence(tr("Ctrl+2")));
     view->addSeparator();
+}
 
+void AppCommands::buildGoMenu(QMenuBar* bar) {
+    AppModel& model = model_;
     QMenu* go = bar->addMenu(tr("&Go"));
     // The desktop's keys first (Alt+Left, Alt+Right, Alt+Up in file managers), then our own.
     add(go, QStringLiteral("back"), tr("Back"), [this] {
@@ -171,9 +188,11 @@ AppCommands::AppCommands(AppDelegate& delegate, QMainWindow& window, QUndoStack&
     add(go, QStringLiteral("lastResult"), tr("Last Result"), [&model] {
         if (model.showsLastResult()) model.setScreen(Screen::showing(model.lastReport()));
     })->setShortcut(QKeySequence(tr("Ctrl+Shift+L")));
+}
 
+void AppCommands::buildHelpMenu(QMenuBar* bar) {
     QMenu* help = bar->addMenu(tr("&Help"));
-    const std::optional<QString> language = delegate.runningLanguage;
+    const std::optional<QString> language = delegate_.runningLanguage;
     // A page that no browser takes is shown in an alert the user can copy it from.
     const auto page = [this, language](const char* italianPath, const char* englishPath) {
         return [this, language, italianPath, englishPath] {
@@ -192,7 +211,11 @@ AppCommands::AppCommands(AppDelegate& delegate, QMainWindow& window, QUndoStack&
     add(help, QStringLiteral("terms"), tr("Terms of Use"), page("/condizioni", "/en/terms"));
     QAction* about = add(help, QStringLiteral("about"), tr("About Hollowmere"), [this] { showAbout(); });
     about->setMenuRole(QAction::AboutRole);
+}
 
+// The commands follow the model's screen, report and volumes, and the window's undo stack.
+void AppCommands::watchModel() {
+    AppModel& model = model_;
     for (auto signal : {&AppModel::screenChanged, &AppModel::termsAcceptedChanged, &AppModel::lastReportChanged,
                         &AppModel::volumesChanged})
         connect(&model, signal, this, [this] {
@@ -209,8 +232,6 @@ AppCommands::AppCommands(AppDelegate& delegate, QMainWindow& window, QUndoStack&
     });
     connect(&undoStack_, &QUndoStack::canUndoChanged, this, &AppCommands::refresh);
     connect(&undoStack_, &QUndoStack::undoTextChanged, this, &AppCommands::refresh);
-    watchReport();
-    refresh();
 }
 
 AppCommands::~AppCommands() {

@@ -13,6 +13,7 @@ class QAction;
 class QUrl;
 class QMainWindow;
 class QMenu;
+class QMenuBar;
 class QProgressDialog;
 class QUndoStack;
 class QWidget;
@@ -67,6 +68,12 @@ public:
     void reportProblem();
 
 private:
+    void buildFileMenu(QMenuBar* bar);
+    void buildEditMenu(QMenuBar* bar);
+    void buildViewMenu(QMenuBar* bar);
+    void buildGoMenu(QMenuBar* bar);
+    void buildHelpMenu(QMenuBar* bar);
+    void watchModel();
     QAction* add(QMenu* menu, const QString& objectName, const QString& text, std::function<void()> run);
     void watchReport();
     // Opens a web page or a mail, or shows its address when the desktop cannot.

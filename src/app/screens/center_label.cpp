@@ -1,7 +1,9 @@
 #include "screens/center_label.h"
 
 #include "model/report_model.h"
+#include "screens/metrics.h"
 #include "screens/report_list_model.h"
+#include "screens/typography.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -15,22 +17,18 @@ CenterLabel::CenterLabel(ReportModel& report, SizeFormat size, QWidget* parent)
     setObjectName(QStringLiteral("centerLabel"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* stack = new QVBoxLayout(this);
-    stack->setSpacing(3);
-    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(Metrics::titleGap);
+    stack->setContentsMargins(Metrics::noMargins);
     stack->addStretch();
     name_ = new QLabel;
     name_->setAlignment(Qt::AlignCenter);
     name_->setWordWrap(true);
-    QFont headline = name_->font();
-    headline.setWeight(QFont::DemiBold);
-    name_->setFont(headline);
+    name_->setFont(Typography::font(Typography::Style::headline, name_->font()));
     sizeLabel_ = new QLabel;
     sizeLabel_->setAlignment(Qt::AlignCenter);
     detail_ = new QLabel;
     detail_->setAlignment(Qt::AlignCenter);
-    QFont caption = detail_->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.8);
-    detail_->setFont(caption);
+    detail_->setFont(Typography::font(Typography::Style::caption, detail_->font()));
     detail_->setForegroundRole(QPalette::PlaceholderText);
     for (QLabel* label : {name_, sizeLabel_, detail_})
         stack->addWidget(label);
@@ -69,10 +67,9 @@ void CenterLabel::refresh() {
         size = ReportListModel::sizeText(tree, focus, size_);
         detail = focus == FileTree::root() ? CountPhrase::items(tree.itemCount(focus)) : tr("↑ Click to go up");
     }
-    QFont sizeFont = font();
-    sizeFont.setPointSizeF(sizeFont.pointSizeF() * (focusShown ? 1.35 : 1.2));
-    sizeFont.setWeight(QFont::DemiBold);
-    sizeLabel_->setFont(sizeFont);
+    // The focus's size reads larger than a pointed item's.
+    const Typography::Style sizeStyle = focusShown ? Typography::Style::title2 : Typography::Style::title3;
+    sizeLabel_->setFont(Typography::semibold(Typography::font(sizeStyle, font())));
     name_->setText(name);
     sizeLabel_->setText(size);
     detail_->setText(detail);

@@ -5,7 +5,9 @@
 #include "model/report_model.h"
 #include "model/task_launcher.h"
 #include "screens/cleanup_chip.h"
+#include "screens/metrics.h"
 #include "screens/notice_view.h"
+#include "screens/push_button.h"
 #include "screens/symbols.h"
 #include "screens/theme.h"
 #include "screens/typography.h"
@@ -31,6 +33,11 @@
 namespace hollowmere {
 
 namespace {
+
+constexpr int closeInset = 4; // the notice's close symbol a little smaller than the tray's
+constexpr int alertSymbolSide = 48;
+
+constexpr int symbolWidth = 28; // the tray's symbol, whichever is shown
 
 // The chips' scroll area: no scroll bars, a vertical wheel scrolls sideways.
 class ChipScrollArea : public QScrollArea {
@@ -88,26 +95,38 @@ CleanupBar::CleanupBar(ReportModel& report, SizeFormat size, FileManager& fileMa
     setFixedHeight(barHeight);
     setAcceptDrops(true);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 0, 14, 0);
-    row->setSpacing(8);
+    row->setContentsMargins(Metrics::horizontal(Metrics::paneInset));
+    row->setSpacing(Metrics::relatedGap);
 
     symbol_ = new QLabel;
     symbol_->setObjectName(QStringLiteral("traySymbol"));
-    symbol_->setFixedWidth(28);
+    symbol_->setFixedWidth(symbolWidth);
     symbol_->setAlignment(Qt::AlignCenter);
     row->addWidget(symbol_);
 
     middle_ = new QStackedWidget;
     middle_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    // The notice, Undo after a move, and the close button.
+    middle_->addWidget(buildNoticePage());
+    middle_->addWidget(buildChips());
+    middle_->addWidget(buildHint());
+    row->addWidget(middle_, 1);
+    row->addWidget(buildTotals());
+    buildButtons(row);
+
+    watchReport();
+    showChips();
+    showNotice();
+    showState();
+    showConfirmation();
+}
+
+// The notice, Undo after a move, and the close button.
+QWidget* CleanupBar::buildNoticePage() {
     noticePage_ = new QWidget;
     noticeRow_ = new QHBoxLayout(noticePage_);
-    noticeRow_->setContentsMargins(0, 0, 0, 0);
-    noticeRow_->setSpacing(8);
-    undo_ = new QPushButton(tr("Undo"));
-    undo_->setObjectName(QStringLiteral("undoButton"));
-    undo_->setAccessibleName(tr("Undo"));
-    connect(undo_, &QPushButton::clicked, this, [this] { report_.undo(); });
+    noticeRow_->setContentsMargins(Metrics::noMargins);
+    noticeRow_->setSpacing(Metrics::relatedGap);
+    undo_ = pushButton(tr("Undo"), QStringLiteral("undoButton"), this, [this] { report_.undo(); });
     noticeRow_->addWidget(undo_);
     close_ = new QToolButton;
     close_->setObjectName(QStringLiteral("closeNotice"));
@@ -117,26 +136,32 @@ CleanupBar::CleanupBar(ReportModel& report, SizeFormat size, FileManager& fileMa
     connect(close_, &QToolButton::clicked, this, [this] { report_.setNotice(std::nullopt); });
     noticeRow_->addWidget(close_);
     noticeRow_->addStretch(1);
-    middle_->addWidget(noticePage_);
-    // The chips, in tray order.
+    return noticePage_;
+}
+
+// The chips, in tray order.
+QWidget* CleanupBar::buildChips() {
     chipScroll_ = new ChipScrollArea;
     chipScroll_->setObjectName(QStringLiteral("cleanupChips"));
     chipRow_ = new QWidget;
     chipRow_->setAutoFillBackground(false);
     auto* chips = new QHBoxLayout(chipRow_);
-    chips->setContentsMargins(0, 4, 0, 4);
-    chips->setSpacing(6);
+    chips->setContentsMargins(Metrics::vertical(Metrics::noteGap));
+    chips->setSpacing(Metrics::itemGap);
     chips->addStretch(1);
     chipScroll_->setWidget(chipRow_);
     // setWidget fills the row with the window colour; the bar's own shows through instead.
     chipRow_->setAutoFillBackground(false);
-    middle_->addWidget(chipScroll_);
-    // How to fill the tray.
+    return chipScroll_;
+}
+
+// How to fill the tray.
+QWidget* CleanupBar::buildHint() {
     hint_ = new QWidget;
     hint_->setObjectName(QStringLiteral("cleanupHint"));
     auto* hintColumn = new QVBoxLayout(hint_);
-    hintColumn->setContentsMargins(0, 0, 0, 0);
-    hintColumn->setSpacing(2);
+    hintColumn->setContentsMargins(Metrics::noMargins);
+    hintColumn->setSpacing(Metrics::lineGap);
     hintColumn->addStretch(1);
     auto* drag = new QLabel(tr("Drag files and folders here to clean them up"));
     drag->setObjectName(QStringLiteral("hintDrag"));
@@ -150,13 +175,15 @@ CleanupBar::CleanupBar(ReportModel& report, SizeFormat size, FileManager& fileMa
     menu->setForegroundRole(QPalette::PlaceholderText);
     hintColumn->addWidget(menu);
     hintColumn->addStretch(1);
-    middle_->addWidget(hint_);
-    row->addWidget(middle_, 1);
+    return hint_;
+}
 
+// The tray's total over its count.
+QWidget* CleanupBar::buildTotals() {
     totals_ = new QWidget;
     auto* totals = new QVBoxLayout(totals_);
-    totals->setContentsMargins(0, 0, 0, 0);
-    totals->setSpacing(1);
+    totals->setContentsMargins(Metrics::noMargins);
+    totals->setSpacing(Metrics::hairline);
     totals->addStretch(1);
     total_ = new QLabel;
     total_->setObjectName(QStringLiteral("trayTotal"));
@@ -170,41 +197,38 @@ CleanupBar::CleanupBar(ReportModel& report, SizeFormat size, FileManager& fileMa
     count_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     totals->addWidget(count_);
     totals->addStretch(1);
-    row->addWidget(totals_);
-    removeAll_ = new QPushButton(tr("Remove All"));
-    removeAll_->setObjectName(QStringLiteral("removeAll"));
-    removeAll_->setAccessibleName(tr("Remove All"));
-    connect(removeAll_, &QPushButton::clicked, this, [this] { report_.removeAllFromCleanup(); });
+    return totals_;
+}
+
+// "Remove All", and "Move to Trash…" in the accent colour.
+void CleanupBar::buildButtons(QHBoxLayout* row) {
+    removeAll_ =
+        pushButton(tr("Remove All"), QStringLiteral("removeAll"), this, [this] { report_.removeAllFromCleanup(); });
     row->addWidget(removeAll_);
-    moveToTrash_ = new QPushButton(tr("Move to Trash…"));
-    moveToTrash_->setObjectName(QStringLiteral("moveToTrash"));
-    moveToTrash_->setAccessibleName(tr("Move to Trash…"));
-    moveToTrash_->setDefault(true);
-    connect(moveToTrash_, &QPushButton::clicked, this, [this] {
+    moveToTrash_ = pushButton(tr("Move to Trash…"), QStringLiteral("moveToTrash"), this, [this] {
         if (report_.canMoveCleanupToTrash()) report_.setIsConfirmingTrash(true);
     });
+    moveToTrash_->setDefault(true);
     row->addWidget(moveToTrash_);
     paintProminent(*moveToTrash_, palette());
+}
 
-    connect(&report, &ReportModel::cleanupChanged, this, [this] {
+void CleanupBar::watchReport() {
+    connect(&report_, &ReportModel::cleanupChanged, this, [this] {
         showChips();
         showState();
     });
-    connect(&report, &ReportModel::revisionChanged, this, &CleanupBar::showChips);
-    connect(&report, &ReportModel::noticeChanged, this, [this] {
+    connect(&report_, &ReportModel::revisionChanged, this, &CleanupBar::showChips);
+    connect(&report_, &ReportModel::noticeChanged, this, [this] {
         showNotice();
         showState();
     });
     for (auto signal : {&ReportModel::pendingFileWorkChanged, &ReportModel::isRescanningChanged})
-        connect(&report, signal, this, &CleanupBar::showState);
-    connect(&report, &ReportModel::isConfirmingTrashChanged, this, &CleanupBar::showConfirmation);
-    connect(&report, &ReportModel::trashOwnersChanged, this, [this] {
+        connect(&report_, signal, this, &CleanupBar::showState);
+    connect(&report_, &ReportModel::isConfirmingTrashChanged, this, &CleanupBar::showConfirmation);
+    connect(&report_, &ReportModel::trashOwnersChanged, this, [this] {
         if (confirmation_) confirmation_->setInformativeText(report_.confirmationText());
     });
-    showChips();
-    showNotice();
-    showState();
-    showConfirmation();
 }
 
 CleanupBar::~CleanupBar() {
@@ -268,7 +292,7 @@ void CleanupBar::showSymbol() {
     const QColor tint = targeted_ ? Theme::color(VellicorTheme::accent, palette()) : Theme::secondaryText(palette());
     const qreal ratio = std::max(2.0, devicePixelRatioF());
     symbol_->setPixmap(Symbols::tinted(symbol(), QSize(side, side), tint, ratio));
-    const QSize closeSize(side - 4, side - 4);
+    const QSize closeSize = Metrics::square(side - closeInset);
     close_->setIconSize(closeSize);
     const QColor closeTint =
         Theme::over(Theme::secondaryText(palette()), Theme::color(VellicorTheme::surface, palette()));
@@ -284,7 +308,7 @@ void CleanupBar::showConfirmation() {
     const QString title = report_.confirmationTitle();
     auto* box = new QMessageBox(QMessageBox::NoIcon, title, title, QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("trashConfirmation"));
-    box->setIconPixmap(Symbols::icon("trash.fill").pixmap(48, 48));
+    box->setIconPixmap(Symbols::icon("trash.fill").pixmap(Metrics::square(alertSymbolSide)));
     box->setInformativeText(report_.confirmationText());
     QPushButton* move = box->addButton(tr("Move to Trash"), QMessageBox::AcceptRole);
     move->setObjectName(QStringLiteral("confirmMove"));

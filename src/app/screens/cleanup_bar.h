@@ -55,6 +55,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    QWidget* buildNoticePage();
+    QWidget* buildChips();
+    QWidget* buildHint();
+    QWidget* buildTotals();
+    void buildButtons(QHBoxLayout* row);
+    void watchReport();
     void setTargeted(bool targeted);
     void showNotice();
     void showChips();

@@ -5,6 +5,7 @@
 #include "model/report_model.h"
 #include "screens/elided_label.h"
 #include "screens/item_icon.h"
+#include "screens/metrics.h"
 #include "screens/reveal_items.h"
 #include "screens/symbols.h"
 #include "screens/theme.h"
@@ -21,6 +22,15 @@
 
 namespace hollowmere {
 
+namespace {
+
+// Snug around the icon, a little more room after the remove button.
+constexpr QMargins chipMargins{6, 5, 8, 5};
+// The remove symbol sits a little inside the item's icon size.
+constexpr int removeInset = 2;
+
+} // namespace
+
 CleanupChip::CleanupChip(ReportModel& report, NodeID id, SizeFormat size, FileManager& fileManager, QWidget* parent)
     : QWidget(parent)
     , report_(report)
@@ -35,8 +45,8 @@ CleanupChip::CleanupChip(ReportModel& report, NodeID id, SizeFormat size, FileMa
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(6, 5, 8, 5);
-    row->setSpacing(6);
+    row->setContentsMargins(chipMargins);
+    row->setSpacing(Metrics::itemGap);
     auto* icon = new QLabel;
     const int side = QFontMetrics(font()).height();
     icon->setPixmap(ItemIcon::icon(tree, id).pixmap(side, side));
@@ -51,16 +61,21 @@ CleanupChip::CleanupChip(ReportModel& report, NodeID id, SizeFormat size, FileMa
     size_->setObjectName(QStringLiteral("chipSize"));
     size_->setForegroundRole(QPalette::PlaceholderText);
     row->addWidget(size_);
+    row->addWidget(buildRemoveButton(name, side));
+}
+
+// The small button that takes the item out of the tray, a little inside the icon's size.
+QToolButton* CleanupChip::buildRemoveButton(const QString& name, int side) {
     remove_ = new QToolButton;
     remove_->setObjectName(QStringLiteral("removeFromCleanup"));
     remove_->setAutoRaise(true);
-    remove_->setIconSize(QSize(side - 2, side - 2));
+    remove_->setIconSize(Metrics::square(side - removeInset));
     showRemoveSymbol();
     remove_->setToolTip(tr("Remove from Cleanup"));
     remove_->setAccessibleName(tr("Remove “%1” from Cleanup").arg(name));
     remove_->setFocusPolicy(Qt::TabFocus);
     connect(remove_, &QToolButton::clicked, this, [this] { report_.removeFromCleanup(id_); });
-    row->addWidget(remove_);
+    return remove_;
 }
 
 // In the secondary colour, so that the symbol's white cross shows in both appearances.

@@ -39,6 +39,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    QToolButton* buildRemoveButton(const QString& name, int side);
     void showRemoveSymbol();
 
     ReportModel& report_;

@@ -6,9 +6,15 @@
 
 namespace hollowmere {
 
+namespace {
+
+constexpr int thickness = 1;
+
+} // namespace
+
 Divider::Divider(QWidget* parent)
     : QWidget(parent) {
-    setFixedHeight(1);
+    setFixedHeight(thickness);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

@@ -1,9 +1,9 @@
 #include "screens/explanation.h"
 
+#include "screens/metrics.h"
 #include "screens/theme.h"
 #include "screens/typography.h"
 
-#include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -27,7 +27,7 @@ Explanation::Explanation(CapacityBar::Part::Role role, const SpaceBreakdown& spa
     , role_(role) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(margin, margin, margin, margin);
-    layout->setSpacing(8);
+    layout->setSpacing(Metrics::relatedGap);
     setFixedWidth(popoverWidth);
     if (role == CapacityBar::Part::Role::unscanned) {
         auto* title = new QLabel(tr("Not scanned"), this);
@@ -70,8 +70,7 @@ void Explanation::addText(const QString& text, bool secondary) {
 }
 
 void Explanation::addPath(const QString& path) {
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(Typography::font(Typography::Style::callout).pointSizeF());
+    const QFont mono = Typography::monospace(Typography::Style::callout);
     auto* label = new QLabel(QFontMetrics(mono).elidedText(path, Qt::ElideMiddle, textWidth), this);
     label->setFont(mono);
     label->setTextFormat(Qt::PlainText);

@@ -7,6 +7,7 @@
 #include "screens/item_list_model.h"
 #include "screens/item_row_delegate.h"
 #include "screens/item_tree_view.h"
+#include "screens/metrics.h"
 #include "screens/report_list_model.h"
 #include "screens/size_text.h"
 #include "screens/space_summary.h"
@@ -24,6 +25,11 @@ namespace hollowmere {
 
 namespace {
 
+constexpr QMargins summaryMargins{Metrics::panelPadding, Metrics::noteGap, Metrics::panelPadding,
+                                  Metrics::panelPadding};
+// The small items' symbol and phrase line up with the item rows' icons and names.
+constexpr QMargins smallItemsMargins{23, 0, Metrics::rowPadding, 0};
+
 QLabel* symbolLabel(std::string_view name, int side) {
     auto* label = new QLabel;
     label->setPixmap(Symbols::icon(name).pixmap(side, side));
@@ -39,13 +45,32 @@ ItemListView::ItemListView(ReportModel& report, SizeFormat size, ItemMenu::Servi
     , size_(size) {
     setObjectName(QStringLiteral("itemListView"));
     auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
+    stack->setContentsMargins(Metrics::noMargins);
+    stack->setSpacing(Metrics::flush);
+    stack->addLayout(buildHeader());
+    stack->addWidget(buildSpaceSummary());
+    stack->addWidget(new Divider);
 
-    // Header: the focus, its size and item count, how it was read.
+    model_ = new ItemListModel(report, size, this);
+    list_ = new ItemTreeView(report, *model_, ItemTreeView::Mode::folder, services);
+    list_->setObjectName(QStringLiteral("itemList"));
+    list_->setItemDelegate(new ItemRowDelegate(*model_, ItemRowDelegate::Style::folder, list_));
+    contents_ = new QStackedWidget;
+    contents_->addWidget(list_);
+    contents_->addWidget(buildEmptyFolder());
+    stack->addWidget(contents_, 1);
+
+    watchReport();
+    refresh();
+    showContents();
+    scrollToRevealed();
+}
+
+// The focus, its size and item count, how it was read.
+QVBoxLayout* ItemListView::buildHeader() {
     auto* header = new QVBoxLayout;
-    header->setContentsMargins(14, 10, 14, 10);
-    header->setSpacing(2);
+    header->setContentsMargins(Metrics::sides(Metrics::paneInset, Metrics::rowPadding));
+    header->setSpacing(Metrics::lineGap);
     name_ = new ElidedLabel(Qt::ElideMiddle);
     name_->setObjectName(QStringLiteral("focusName"));
     name_->setFont(Typography::semibold(Typography::font(Typography::Style::title3)));
@@ -55,25 +80,32 @@ ItemListView::ItemListView(ReportModel& report, SizeFormat size, ItemMenu::Servi
     counts_->setFont(Typography::font(Typography::Style::callout));
     counts_->setForegroundRole(QPalette::PlaceholderText);
     header->addWidget(counts_);
+    header->addWidget(buildScannedAsAdministrator());
+    header->addWidget(buildClosedFolders());
+    return header;
+}
+
+QWidget* ItemListView::buildScannedAsAdministrator() {
     administrator_ = new QWidget;
     administrator_->setObjectName(QStringLiteral("scannedAsAdministrator"));
     auto* adminRow = new QHBoxLayout(administrator_);
-    adminRow->setContentsMargins(0, 2, 0, 0);
-    adminRow->setSpacing(5);
-    adminRow->addWidget(symbolLabel("lock.open", 12));
+    adminRow->setContentsMargins(Metrics::above(Metrics::lineGap));
+    adminRow->setSpacing(Metrics::symbolGap);
+    adminRow->addWidget(symbolLabel("lock.open", Metrics::noteSymbol));
     auto* adminText = new QLabel(tr("Scanned as Administrator"));
     adminText->setFont(Typography::font(Typography::Style::callout));
     adminText->setForegroundRole(QPalette::PlaceholderText);
     adminRow->addWidget(adminText);
     adminRow->addStretch();
-    administrator_->setVisible(report.scannedAsAdministrator());
-    header->addWidget(administrator_);
-    header->addWidget(buildClosedFolders());
-    stack->addLayout(header);
+    administrator_->setVisible(report_.scannedAsAdministrator());
+    return administrator_;
+}
 
+// The disk's space at the root of a whole volume, with the ways to read or free more of it.
+QWidget* ItemListView::buildSpaceSummary() {
     summary_ = new SpaceSummary;
     summary_->setObjectName(QStringLiteral("spaceSummary"));
-    summary_->setContentsMargins(12, 4, 12, 12);
+    summary_->setContentsMargins(summaryMargins);
     connect(summary_, &SpaceSummary::scanAsAdministratorRequested, this, [this] {
         if (report_.scanAsAdministrator) report_.scanAsAdministrator();
     });
@@ -81,19 +113,15 @@ ItemListView::ItemListView(ReportModel& report, SizeFormat size, ItemMenu::Servi
         if (report_.giveHelperAccess) report_.giveHelperAccess();
     });
     connect(summary_, &SpaceSummary::showSnapshotsRequested, this, [this] { report_.setShowsSnapshots(true); });
-    stack->addWidget(summary_);
+    return summary_;
+}
 
-    stack->addWidget(new Divider);
-
-    model_ = new ItemListModel(report, size, this);
-    list_ = new ItemTreeView(report, *model_, ItemTreeView::Mode::folder, services);
-    list_->setObjectName(QStringLiteral("itemList"));
-    list_->setItemDelegate(new ItemRowDelegate(*model_, ItemRowDelegate::Style::folder, list_));
-
+// What shows instead of the list for an empty or a closed folder.
+QWidget* ItemListView::buildEmptyFolder() {
     auto* empty = new QWidget;
     empty->setObjectName(QStringLiteral("emptyFolder"));
     auto* emptyStack = new QVBoxLayout(empty);
-    emptyStack->setSpacing(8);
+    emptyStack->setSpacing(Metrics::relatedGap);
     emptyStack->addStretch();
     emptySymbol_ = new QLabel;
     emptySymbol_->setObjectName(QStringLiteral("emptySymbol"));
@@ -112,12 +140,10 @@ ItemListView::ItemListView(ReportModel& report, SizeFormat size, ItemMenu::Servi
     emptyDescription_->setWordWrap(true);
     emptyStack->addWidget(emptyDescription_);
     emptyStack->addStretch(2);
+    return empty;
+}
 
-    contents_ = new QStackedWidget;
-    contents_->addWidget(list_);
-    contents_->addWidget(empty);
-    stack->addWidget(contents_, 1);
-
+void ItemListView::watchReport() {
     const auto contentsChanged = [this] { showContents(); };
     connect(model_, &QAbstractItemModel::modelReset, this, contentsChanged);
     connect(model_, &QAbstractItemModel::rowsInserted, this, contentsChanged);
@@ -126,12 +152,9 @@ ItemListView::ItemListView(ReportModel& report, SizeFormat size, ItemMenu::Servi
     connect(model_, &QAbstractItemModel::dataChanged, this, [this] { placeSmallItemsRow(); });
     for (auto signal : {&ReportModel::focusChanged, &ReportModel::revisionChanged, &ReportModel::volumeChanged,
                         &ReportModel::trashedChanged, &ReportModel::snapshotBytesChanged})
-        connect(&report, signal, this, &ItemListView::refresh);
-    connect(&report, &ReportModel::snapshotsChanged, this, &ItemListView::showSpace);
-    connect(&report, &ReportModel::revealedChanged, this, &ItemListView::scrollToRevealed);
-    refresh();
-    showContents();
-    scrollToRevealed();
+        connect(&report_, signal, this, &ItemListView::refresh);
+    connect(&report_, &ReportModel::snapshotsChanged, this, &ItemListView::showSpace);
+    connect(&report_, &ReportModel::revealedChanged, this, &ItemListView::scrollToRevealed);
 }
 
 // Folders of the tree that could not be read: how many, and the way to read them where there is one.
@@ -139,9 +162,9 @@ QWidget* ItemListView::buildClosedFolders() {
     closed_ = new QWidget;
     closed_->setObjectName(QStringLiteral("closedFolders"));
     auto* row = new QHBoxLayout(closed_);
-    row->setContentsMargins(0, 2, 0, 0);
-    row->setSpacing(5);
-    row->addWidget(symbolLabel("lock", 12));
+    row->setContentsMargins(Metrics::above(Metrics::lineGap));
+    row->setSpacing(Metrics::symbolGap);
+    row->addWidget(symbolLabel("lock", Metrics::noteSymbol));
     closedText_ = new QLabel;
     closedText_->setObjectName(QStringLiteral("closedFoldersText"));
     closedText_->setFont(Typography::font(Typography::Style::callout));
@@ -209,7 +232,8 @@ void ItemListView::showContents() {
     const bool empty = model_->rowCount() == 0;
     if (empty) {
         const bool restricted = contains(report_.storage().flags(report_.focus()), FileTree::Flags::restricted);
-        emptySymbol_->setPixmap(Symbols::icon(restricted ? "lock" : "folder").pixmap(40, 40));
+        emptySymbol_->setPixmap(
+            Symbols::icon(restricted ? "lock" : "folder").pixmap(Metrics::square(Metrics::emptyStateSymbol)));
         emptyTitle_->setText(restricted ? tr("Access denied") : tr("This folder is empty"));
         // There is no access list to allow here: a closed folder says what its row says, which
         // points to the administrator scan or says why even that cannot read it.
@@ -235,34 +259,7 @@ void ItemListView::placeSmallItemsRow() {
     const QString phrase = CountPhrase::smallItems(model_->smallCount());
     const QString bytes = size_.format(model_->smallBytes());
     if (!smallRow_ || list_->indexWidget(index) != smallRow_) {
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("smallItemsRow"));
-        row->setAutoFillBackground(false);
-        auto* line = new QHBoxLayout(row);
-        // The symbol and the phrase line up with the item rows' icons and names.
-        line->setContentsMargins(23, 0, 10, 0);
-        line->setSpacing(5);
-        auto* symbol = new QLabel;
-        symbol->setPixmap(Symbols::icon("square.grid.3x3").pixmap(14, 14));
-        symbol->setFixedSize(18, 18);
-        symbol->setAlignment(Qt::AlignCenter);
-        line->addWidget(symbol);
-        auto* text = new QLabel;
-        text->setObjectName(QStringLiteral("smallItemsText"));
-        line->addWidget(text, 1);
-        auto* size = new QLabel;
-        size->setObjectName(QStringLiteral("smallItemsSize"));
-        size->setForegroundRole(QPalette::PlaceholderText);
-        line->addWidget(size);
-        auto* show = new QPushButton(tr("Show"));
-        show->setObjectName(QStringLiteral("showSmallItems"));
-        show->setFlat(true);
-        show->setStyleSheet(QStringLiteral("QPushButton { color: palette(highlight); border: none; padding: 2px 6px; }"
-                                           "QPushButton:focus { text-decoration: underline; }"));
-        show->setCursor(Qt::PointingHandCursor);
-        connect(show, &QPushButton::clicked, this, [this] { report_.setShowsSmallItems(true); });
-        line->addWidget(show);
-        row->installEventFilter(this);
+        QWidget* row = buildSmallItemsRow();
         list_->setIndexWidget(index, row);
         smallRow_ = row;
     }
@@ -271,6 +268,38 @@ void ItemListView::placeSmallItemsRow() {
     auto* show = smallRow_->findChild<QPushButton*>(QStringLiteral("showSmallItems"));
     show->setAccessibleName(tr("Show %1").arg(phrase));
     show->setToolTip(tr("List the small items one by one"));
+}
+
+// The row's symbol, phrase, size and "Show"; the phrase and the size are filled in by the caller.
+QWidget* ItemListView::buildSmallItemsRow() {
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("smallItemsRow"));
+    row->setAutoFillBackground(false);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(smallItemsMargins);
+    line->setSpacing(Metrics::symbolGap);
+    auto* symbol = new QLabel;
+    symbol->setPixmap(Symbols::icon("square.grid.3x3").pixmap(Metrics::square(Metrics::lineSymbol)));
+    symbol->setFixedSize(Metrics::square(Metrics::rowSymbol));
+    symbol->setAlignment(Qt::AlignCenter);
+    line->addWidget(symbol);
+    auto* text = new QLabel;
+    text->setObjectName(QStringLiteral("smallItemsText"));
+    line->addWidget(text, 1);
+    auto* size = new QLabel;
+    size->setObjectName(QStringLiteral("smallItemsSize"));
+    size->setForegroundRole(QPalette::PlaceholderText);
+    line->addWidget(size);
+    auto* show = new QPushButton(tr("Show"));
+    show->setObjectName(QStringLiteral("showSmallItems"));
+    show->setFlat(true);
+    show->setStyleSheet(QStringLiteral("QPushButton { color: palette(highlight); border: none; padding: 2px 6px; }"
+                                       "QPushButton:focus { text-decoration: underline; }"));
+    show->setCursor(Qt::PointingHandCursor);
+    connect(show, &QPushButton::clicked, this, [this] { report_.setShowsSmallItems(true); });
+    line->addWidget(show);
+    row->installEventFilter(this);
+    return row;
 }
 
 bool ItemListView::eventFilter(QObject* watched, QEvent* event) {

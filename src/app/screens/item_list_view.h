@@ -11,6 +11,7 @@
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace hollowmere {
 
@@ -37,11 +38,17 @@ public:
     QWidget* smallItemsRow() const { return smallRow_; }
 
 private:
+    QVBoxLayout* buildHeader();
+    QWidget* buildScannedAsAdministrator();
     QWidget* buildClosedFolders();
+    QWidget* buildSpaceSummary();
+    QWidget* buildEmptyFolder();
+    void watchReport();
     void refresh();
     void showSpace();
     void showContents();
     void placeSmallItemsRow();
+    QWidget* buildSmallItemsRow();
     void scrollToRevealed();
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -6,6 +6,7 @@
 #include "screens/item_row_delegate.h"
 #include "screens/item_tree_view.h"
 #include "screens/largest_list_model.h"
+#include "screens/metrics.h"
 #include "screens/symbols.h"
 #include "screens/typography.h"
 
@@ -43,37 +44,9 @@ LargestFilesView::LargestFilesView(ReportModel& report, SizeFormat size, ItemMen
     , report_(report) {
     setObjectName(QStringLiteral("largestFilesView"));
     auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
-
-    auto* header = new QVBoxLayout;
-    header->setContentsMargins(14, 10, 14, 10);
-    header->setSpacing(2);
-    auto* heading = new QLabel(tr("Largest Files"));
-    heading->setFont(Typography::semibold(Typography::font(Typography::Style::title3)));
-    header->addWidget(heading);
-    auto* scope = new ElidedLabel(Qt::ElideMiddle);
-    scope->setObjectName(QStringLiteral("largestScope"));
-    scope->setFullText(tr("In all of “%1”").arg(report.target().name));
-    scope->setFont(Typography::font(Typography::Style::callout));
-    scope->setForegroundRole(QPalette::PlaceholderText);
-    header->addWidget(scope);
-
-    auto* kindRow = new QHBoxLayout;
-    kindRow->setContentsMargins(0, 6, 0, 0);
-    auto* kindLabel = new QLabel(tr("Kind"));
-    kindRow->addWidget(kindLabel);
-    kind_ = new QComboBox;
-    kind_->setObjectName(QStringLiteral("kindPicker"));
-    kind_->setAccessibleName(tr("Kind"));
-    kindLabel->setBuddy(kind_);
-    kind_->addItem(tr("All Kinds"));
-    for (const ItemCategory category : allItemCategories)
-        kind_->addItem(categoryTitle(category), static_cast<int>(category));
-    kindRow->addWidget(kind_, 1);
-    header->addLayout(kindRow);
-    stack->addLayout(header);
-
+    stack->setContentsMargins(Metrics::noMargins);
+    stack->setSpacing(Metrics::flush);
+    stack->addLayout(buildHeader());
     stack->addWidget(new Divider);
 
     model_ = new LargestListModel(report, size, this);
@@ -81,25 +54,9 @@ LargestFilesView::LargestFilesView(ReportModel& report, SizeFormat size, ItemMen
     list_->setObjectName(QStringLiteral("largestList"));
     list_->setAccessibleName(tr("Largest Files"));
     list_->setItemDelegate(new ItemRowDelegate(*model_, ItemRowDelegate::Style::largest, list_));
-
-    auto* empty = new QWidget;
-    empty->setObjectName(QStringLiteral("noLargestFiles"));
-    auto* emptyStack = new QVBoxLayout(empty);
-    emptyStack->setSpacing(8);
-    emptyStack->addStretch();
-    auto* symbol = new QLabel;
-    symbol->setPixmap(Symbols::icon("doc").pixmap(40, 40));
-    symbol->setAlignment(Qt::AlignCenter);
-    emptyStack->addWidget(symbol);
-    auto* emptyText = new QLabel(tr("No files of this kind"));
-    emptyText->setAlignment(Qt::AlignCenter);
-    emptyText->setForegroundRole(QPalette::PlaceholderText);
-    emptyStack->addWidget(emptyText);
-    emptyStack->addStretch(2);
-
     contents_ = new QStackedWidget;
     contents_->addWidget(list_);
-    contents_->addWidget(empty);
+    contents_->addWidget(buildEmptyState());
     stack->addWidget(contents_, 1);
 
     const auto showCategory = [this] {
@@ -115,6 +72,56 @@ LargestFilesView::LargestFilesView(ReportModel& report, SizeFormat size, ItemMen
     connect(model_, &QAbstractItemModel::modelReset, this, &LargestFilesView::showContents);
     showCategory();
     showContents();
+}
+
+// The heading, where the files are from, and the kind picker.
+QVBoxLayout* LargestFilesView::buildHeader() {
+    auto* header = new QVBoxLayout;
+    header->setContentsMargins(Metrics::sides(Metrics::paneInset, Metrics::rowPadding));
+    header->setSpacing(Metrics::lineGap);
+    auto* heading = new QLabel(tr("Largest Files"));
+    heading->setFont(Typography::semibold(Typography::font(Typography::Style::title3)));
+    header->addWidget(heading);
+    auto* scope = new ElidedLabel(Qt::ElideMiddle);
+    scope->setObjectName(QStringLiteral("largestScope"));
+    scope->setFullText(tr("In all of “%1”").arg(report_.target().name));
+    scope->setFont(Typography::font(Typography::Style::callout));
+    scope->setForegroundRole(QPalette::PlaceholderText);
+    header->addWidget(scope);
+
+    auto* kindRow = new QHBoxLayout;
+    kindRow->setContentsMargins(Metrics::above(Metrics::itemGap));
+    auto* kindLabel = new QLabel(tr("Kind"));
+    kindRow->addWidget(kindLabel);
+    kind_ = new QComboBox;
+    kind_->setObjectName(QStringLiteral("kindPicker"));
+    kind_->setAccessibleName(tr("Kind"));
+    kindLabel->setBuddy(kind_);
+    kind_->addItem(tr("All Kinds"));
+    for (const ItemCategory category : allItemCategories)
+        kind_->addItem(categoryTitle(category), static_cast<int>(category));
+    kindRow->addWidget(kind_, 1);
+    header->addLayout(kindRow);
+    return header;
+}
+
+// What shows instead of the list when no file is of the kind chosen.
+QWidget* LargestFilesView::buildEmptyState() {
+    auto* empty = new QWidget;
+    empty->setObjectName(QStringLiteral("noLargestFiles"));
+    auto* emptyStack = new QVBoxLayout(empty);
+    emptyStack->setSpacing(Metrics::relatedGap);
+    emptyStack->addStretch();
+    auto* symbol = new QLabel;
+    symbol->setPixmap(Symbols::icon("doc").pixmap(Metrics::square(Metrics::emptyStateSymbol)));
+    symbol->setAlignment(Qt::AlignCenter);
+    emptyStack->addWidget(symbol);
+    auto* emptyText = new QLabel(tr("No files of this kind"));
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyText->setForegroundRole(QPalette::PlaceholderText);
+    emptyStack->addWidget(emptyText);
+    emptyStack->addStretch(2);
+    return empty;
 }
 
 void LargestFilesView::showContents() {

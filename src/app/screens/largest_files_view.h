@@ -8,6 +8,7 @@
 class QComboBox;
 class QLabel;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace hollowmere {
 
@@ -27,6 +28,8 @@ public:
     QComboBox& kindPicker() const { return *kind_; }
 
 private:
+    QVBoxLayout* buildHeader();
+    QWidget* buildEmptyState();
     void showContents();
 
     ReportModel& report_;

@@ -3,6 +3,7 @@
 #include "model/report_model.h"
 #include "screens/item_list_view.h"
 #include "screens/largest_files_view.h"
+#include "screens/metrics.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -12,21 +13,43 @@
 
 namespace hollowmere {
 
+namespace {
+
+constexpr QMargins pickerMargins{Metrics::panelPadding, Metrics::rowPadding, Metrics::panelPadding, 0};
+
+} // namespace
+
 ListPane::ListPane(ReportModel& report, SizeFormat size, ItemMenu::Services services, QWidget* parent)
     : QWidget(parent)
     , report_(report) {
     setObjectName(QStringLiteral("listPane"));
     auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
+    stack->setContentsMargins(Metrics::noMargins);
+    stack->setSpacing(Metrics::flush);
 
-    // The segmented picker "List": one checkable button per mode.
+    stack->addWidget(buildPicker());
+
+    stack_ = new QStackedWidget;
+    folder_ = new ItemListView(report, size, services);
+    largest_ = new LargestFilesView(report, size, services);
+    stack_->addWidget(folder_);
+    stack_->addWidget(largest_);
+    stack->addWidget(stack_, 1);
+
+    connect(modes_, &QButtonGroup::idClicked, this,
+            [this](int id) { report_.setListMode(static_cast<ReportModel::ListMode>(id)); });
+    connect(&report, &ReportModel::listModeChanged, this, &ListPane::showMode);
+    showMode();
+}
+
+// The segmented picker "List": one checkable button per mode.
+QWidget* ListPane::buildPicker() {
     auto* picker = new QWidget;
     picker->setObjectName(QStringLiteral("listModePicker"));
     picker->setAccessibleName(tr("List"));
     auto* row = new QHBoxLayout(picker);
-    row->setContentsMargins(12, 10, 12, 0);
-    row->setSpacing(0);
+    row->setContentsMargins(pickerMargins);
+    row->setSpacing(Metrics::flush);
     modes_ = new QButtonGroup(this);
     modes_->setExclusive(true);
     const auto addMode = [&](ReportModel::ListMode mode, const char* name, const QString& text) {
@@ -51,19 +74,7 @@ ListPane::ListPane(ReportModel& report, SizeFormat size, ItemMenu::Services serv
                        "QToolButton#folderMode { border-top-left-radius: 6px; border-bottom-left-radius: 6px; }"
                        "QToolButton#largestMode { border-top-right-radius: 6px; border-bottom-right-radius: 6px;"
                        " border-left: none; }"));
-    stack->addWidget(picker);
-
-    stack_ = new QStackedWidget;
-    folder_ = new ItemListView(report, size, services);
-    largest_ = new LargestFilesView(report, size, services);
-    stack_->addWidget(folder_);
-    stack_->addWidget(largest_);
-    stack->addWidget(stack_, 1);
-
-    connect(modes_, &QButtonGroup::idClicked, this,
-            [this](int id) { report_.setListMode(static_cast<ReportModel::ListMode>(id)); });
-    connect(&report, &ReportModel::listModeChanged, this, &ListPane::showMode);
-    showMode();
+    return picker;
 }
 
 QToolButton* ListPane::modeButton(int mode) const {

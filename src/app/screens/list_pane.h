@@ -30,6 +30,7 @@ public:
     QToolButton* modeButton(int mode) const;
 
 private:
+    QWidget* buildPicker();
     void showMode();
 
     ReportModel& report_;

@@ -20,6 +20,12 @@
 
 namespace hollowmere {
 
+namespace {
+
+constexpr int viewMinimumHeight = 440;
+
+} // namespace
+
 MainView::MainView(AppDelegate& delegate, AppCommands& commands, QWidget* parent)
     : QWidget(parent)
     , delegate_(delegate)
@@ -27,7 +33,7 @@ MainView::MainView(AppDelegate& delegate, AppCommands& commands, QWidget* parent
     , commands_(commands) {
     setObjectName(QStringLiteral("mainView"));
     // The menu bar and the toolbar take the rest of the window's smallest height.
-    setMinimumSize(MainWindow::minimumWindowSize.width(), 440);
+    setMinimumSize(MainWindow::minimumWindowSize.width(), viewMinimumHeight);
     stack_ = new QStackedLayout(this);
     connect(&model_, &AppModel::screenChanged, this, &MainView::showScreen);
     connect(&model_, &AppModel::termsAcceptedChanged, this, &MainView::showScreen);

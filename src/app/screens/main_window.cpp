@@ -12,6 +12,14 @@
 
 namespace hollowmere {
 
+namespace {
+
+constexpr QSize preferredSize{1180, 760};
+// Room for the window manager's frame and title bar, which the available area does not leave.
+constexpr QSize windowFrame{32, 64};
+
+} // namespace
+
 MainWindow::MainWindow(AppDelegate& delegate, QWidget* parent)
     : QMainWindow(parent)
     , delegate_(delegate) {
@@ -32,10 +40,9 @@ MainWindow::MainWindow(AppDelegate& delegate, QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 QSize MainWindow::defaultSize(QSize available) {
-    const QSize preferred(1180, 760);
+    const QSize preferred = preferredSize;
     if (!available.isValid()) return preferred;
-    // Room for the window manager's frame and title bar, which the available area does not leave.
-    const QSize usable = available - QSize(32, 64);
+    const QSize usable = available - windowFrame;
     return preferred.boundedTo(usable).expandedTo(minimumWindowSize);
 }
 

@@ -3,6 +3,7 @@
 #include "model/cleanup_item.h"
 #include "model/report_model.h"
 #include "screens/center_label.h"
+#include "screens/metrics.h"
 #include "screens/path_bar.h"
 #include "screens/theme.h"
 #include "sunburstkit/sunburst_view.h"
@@ -22,6 +23,12 @@ namespace hollowmere {
 
 namespace {
 
+constexpr int mapMinimumWidth = 420;
+// Room above for the path bar, which the shared building blocks put there.
+constexpr QMargins sunburstMargins{Metrics::sheetPadding, 58, Metrics::sheetPadding, Metrics::pageGap};
+// The path bar floats over the map, this far from its top and sides.
+constexpr int pathBarInset = 14;
+
 std::optional<Pointed> pointedFor(const std::optional<SunburstHit>& hit) {
     if (!hit) return std::nullopt;
     if (const SunburstSegment* segment = hit->segment()) return segment->content;
@@ -36,10 +43,9 @@ MapView::MapView(ReportModel& report, SizeFormat size, ItemMenu::Services servic
     , size_(size)
     , services_(services) {
     setObjectName(QStringLiteral("mapView"));
-    setMinimumWidth(420);
+    setMinimumWidth(mapMinimumWidth);
     auto* stack = new QVBoxLayout(this);
-    // Room above for the path bar, which the shared building blocks put there.
-    stack->setContentsMargins(24, 58, 24, 20);
+    stack->setContentsMargins(sunburstMargins);
     sunburst_ = new SunburstView;
     sunburst_->setObjectName(QStringLiteral("sunburst"));
     stack->addWidget(sunburst_);
@@ -80,9 +86,9 @@ void MapView::showCrumbs() {
 
 void MapView::placePathBar() {
     // Never wider than the map: a longer path scrolls inside the bar.
-    pathBar_->setMaximumWidth(std::max(0, width() - 2 * 14));
+    pathBar_->setMaximumWidth(std::max(0, width() - 2 * pathBarInset));
     pathBar_->adjustSize();
-    pathBar_->move((width() - pathBar_->width()) / 2, 14);
+    pathBar_->move((width() - pathBar_->width()) / 2, pathBarInset);
     pathBar_->raise();
 }
 

@@ -3,6 +3,7 @@
 #include "corekit/qt_color.h"
 #include "corekit/ring_palette.h"
 #include "screens/elided_label.h"
+#include "screens/metrics.h"
 #include "screens/symbols.h"
 #include "screens/theme.h"
 #include "screens/typography.h"
@@ -15,6 +16,13 @@
 #include <algorithm>
 
 namespace hollowmere {
+
+namespace {
+
+constexpr int trashedWidth = 460;
+constexpr int leftBehindWidth = 360;
+
+} // namespace
 
 std::string_view NoticeView::symbolOf(const Notice& notice) {
     return std::visit(
@@ -40,14 +48,22 @@ NoticeView::NoticeView(const Notice& notice, SizeFormat size, QWidget* parent)
     const bool trashed = std::holds_alternative<Notice::Trashed>(notice.value);
     const bool leftBehind = std::holds_alternative<Notice::NotMoved>(notice.value) ||
                             std::holds_alternative<Notice::NotPutBack>(notice.value);
-    if (trashed) setMaximumWidth(460);
-    if (leftBehind) setMaximumWidth(360);
+    if (trashed) setMaximumWidth(trashedWidth);
+    if (leftBehind) setMaximumWidth(leftBehindWidth);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    column->setContentsMargins(Metrics::noMargins);
+    column->setSpacing(Metrics::lineGap);
+    column->addLayout(buildHeadline(notice, size));
+    const QString detail = notice.detail();
+    if (QWidget* shown = buildDetail(detail, trashed, leftBehind)) column->addWidget(shown);
+    setAccessibleName(detail.isEmpty() ? headline_->text() : headline_->text() + QStringLiteral(". ") + detail);
+}
+
+// The symbol and the headline.
+QHBoxLayout* NoticeView::buildHeadline(const Notice& notice, SizeFormat size) {
     auto* label = new QHBoxLayout;
-    label->setSpacing(6);
+    label->setSpacing(Metrics::itemGap);
     const QFont callout = Typography::font(Typography::Style::callout, font());
     const int side = QFontMetrics(callout).height();
     icon_ = new QLabel;
@@ -60,30 +76,32 @@ NoticeView::NoticeView(const Notice& notice, SizeFormat size, QWidget* parent)
     headline_->setFont(callout);
     headline_->setTextFormat(Qt::PlainText);
     label->addWidget(headline_, 1);
-    column->addLayout(label);
+    return label;
+}
 
-    const QString detail = notice.detail();
+// The detail under the headline: elided for what was left behind, wrapped otherwise; none when
+// there is nothing to add.
+QWidget* NoticeView::buildDetail(const QString& detail, bool trashed, bool leftBehind) {
     const QFont caption = Typography::font(Typography::Style::caption, font());
     if (leftBehind) {
         reason_ = new ElidedLabel(Qt::ElideRight);
         reason_->setObjectName(QStringLiteral("noticeDetail"));
         reason_->setFont(caption);
         reason_->setForegroundRole(QPalette::PlaceholderText);
-        reason_->setMaximumWidth(360);
+        reason_->setMaximumWidth(leftBehindWidth);
         reason_->setFullText(detail);
         reason_->setToolTip(detail);
-        column->addWidget(reason_);
-    } else if (!detail.isEmpty()) {
-        detail_ = new QLabel(detail);
-        detail_->setObjectName(QStringLiteral("noticeDetail"));
-        detail_->setFont(caption);
-        detail_->setTextFormat(Qt::PlainText);
-        detail_->setWordWrap(true);
-        // The moved items' detail is secondary; the put-back's line about others' Trash is not.
-        if (trashed) detail_->setForegroundRole(QPalette::PlaceholderText);
-        column->addWidget(detail_);
+        return reason_;
     }
-    setAccessibleName(detail.isEmpty() ? headline_->text() : headline_->text() + QStringLiteral(". ") + detail);
+    if (detail.isEmpty()) return nullptr;
+    detail_ = new QLabel(detail);
+    detail_->setObjectName(QStringLiteral("noticeDetail"));
+    detail_->setFont(caption);
+    detail_->setTextFormat(Qt::PlainText);
+    detail_->setWordWrap(true);
+    // The moved items' detail is secondary; the put-back's line about others' Trash is not.
+    if (trashed) detail_->setForegroundRole(QPalette::PlaceholderText);
+    return detail_;
 }
 
 // Done in the accent colour, trouble in amber: the symbols' white details show on both.

@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+class QHBoxLayout;
 class QLabel;
 
 namespace hollowmere {
@@ -35,6 +36,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    QHBoxLayout* buildHeadline(const Notice& notice, SizeFormat size);
+    QWidget* buildDetail(const QString& detail, bool trashed, bool leftBehind);
     void showSymbol();
 
     std::string_view symbol_;

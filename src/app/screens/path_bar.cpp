@@ -1,6 +1,7 @@
 #include "screens/path_bar.h"
 
 #include "corekit/vellicor_theme.h"
+#include "screens/metrics.h"
 #include "screens/symbols.h"
 #include "screens/theme.h"
 #include "screens/typography.h"
@@ -19,6 +20,12 @@
 
 namespace hollowmere {
 
+namespace {
+
+constexpr int verticalPadding = 7;
+
+} // namespace
+
 std::vector<int> PathBar::shownPositions(size_t count) {
     std::vector<int> shown;
     if (count <= maxFull) {
@@ -36,10 +43,10 @@ PathBar::PathBar(QWidget* parent)
     , content_(new QWidget)
     , row_(new QHBoxLayout(content_)) {
     auto* frame = new QHBoxLayout(this);
-    frame->setContentsMargins(14, 7, 14, 7);
+    frame->setContentsMargins(Metrics::sides(Metrics::paneInset, verticalPadding));
     frame->addWidget(scroll_);
-    row_->setContentsMargins(0, 0, 0, 0);
-    row_->setSpacing(5);
+    row_->setContentsMargins(Metrics::noMargins);
+    row_->setSpacing(Metrics::symbolGap);
     row_->setSizeConstraint(QLayout::SetFixedSize);
     // The capsule shows through; the row moves with the wheel and with keyboard focus, so no
     // scroll bar takes room in it.
@@ -128,34 +135,39 @@ void PathBar::rebuild() {
         }
         const Crumb& crumb = crumbs_[static_cast<size_t>(shown[i])];
         const bool isFocus = static_cast<size_t>(shown[i]) + 1 == crumbs_.size();
-        auto* button = new QToolButton(content_);
-        button->setAutoRaise(true);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        QFont f = font();
-        if (isFocus) f = Typography::semibold(f);
-        button->setFont(f);
-        QString name = QFontMetrics(f).elidedText(crumb.name, Qt::ElideMiddle, maxNameWidth);
-        button->setText(name.replace(QLatin1Char('&'), QLatin1String("&&")));
-        button->setAccessibleName(crumb.name);
-        if (name != crumb.name) button->setToolTip(crumb.name);
-        // Keyboard focus brings a crumb scrolled out of sight back into view.
-        button->installEventFilter(this);
-        if (isFocus) {
-            // Disabled, but written like the other names rather than greyed out.
-            QPalette p = button->palette();
-            p.setColor(QPalette::Disabled, QPalette::ButtonText, palette().color(QPalette::WindowText));
-            button->setPalette(p);
-            button->setEnabled(false);
-        }
-        const int32_t node = crumb.node;
-        connect(button, &QToolButton::clicked, this, [this, node] { Q_EMIT opened(node); });
-        addToRow(button);
+        addToRow(crumbButton(crumb, isFocus));
     }
     content_->adjustSize();
     scroll_->setFixedHeight(content_->sizeHint().height());
     updateGeometry();
     adjustSize();
     QMetaObject::invokeMethod(this, &PathBar::scrollToEnd, Qt::QueuedConnection);
+}
+
+// A crumb's name as a button that opens it; the focus's, last, is written in semibold and does nothing.
+QToolButton* PathBar::crumbButton(const Crumb& crumb, bool isFocus) {
+    auto* button = new QToolButton(content_);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QFont f = font();
+    if (isFocus) f = Typography::semibold(f);
+    button->setFont(f);
+    QString name = QFontMetrics(f).elidedText(crumb.name, Qt::ElideMiddle, maxNameWidth);
+    button->setText(name.replace(QLatin1Char('&'), QLatin1String("&&")));
+    button->setAccessibleName(crumb.name);
+    if (name != crumb.name) button->setToolTip(crumb.name);
+    // Keyboard focus brings a crumb scrolled out of sight back into view.
+    button->installEventFilter(this);
+    if (isFocus) {
+        // Disabled, but written like the other names rather than greyed out.
+        QPalette p = button->palette();
+        p.setColor(QPalette::Disabled, QPalette::ButtonText, palette().color(QPalette::WindowText));
+        button->setPalette(p);
+        button->setEnabled(false);
+    }
+    const int32_t node = crumb.node;
+    connect(button, &QToolButton::clicked, this, [this, node] { Q_EMIT opened(node); });
+    return button;
 }
 
 void PathBar::paintEvent(QPaintEvent*) {

@@ -56,6 +56,7 @@ protected:
 
 private:
     void rebuild();
+    QToolButton* crumbButton(const Crumb& crumb, bool isFocus);
     void addToRow(QWidget* widget);
 
     std::vector<Crumb> crumbs_;

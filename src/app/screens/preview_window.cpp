@@ -4,6 +4,7 @@
 #include "model/local_path.h"
 #include "model/size_format.h"
 #include "scankit/base/unique_fd.h"
+#include "screens/metrics.h"
 #include "screens/symbols.h"
 #include "screens/typography.h"
 
@@ -26,19 +27,29 @@
 
 namespace hollowmere {
 
+namespace {
+
+constexpr int infoSymbolSide = 96;
+
+constexpr QSize initialSize{720, 560};
+// The picture is scaled to the label, which may shrink to anything but nothing.
+constexpr QSize anySize{1, 1};
+
+} // namespace
+
 PreviewWindow::PreviewWindow(SizeText sizeText, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , sizeText_(sizeText ? std::move(sizeText) : hollowmere::sizeText(SizeFormat{})) {
     setObjectName(QStringLiteral("previewWindow"));
-    resize(720, 560);
+    resize(initialSize);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
+    column->setContentsMargins(Metrics::around(Metrics::panelPadding));
+    column->setSpacing(Metrics::relatedGap);
     pages_ = new QStackedWidget;
     picture_ = new QLabel;
     picture_->setObjectName(QStringLiteral("previewImage"));
     picture_->setAlignment(Qt::AlignCenter);
-    picture_->setMinimumSize(1, 1);
+    picture_->setMinimumSize(anySize);
     pages_->addWidget(picture_);
     text_ = new QPlainTextEdit;
     text_->setObjectName(QStringLiteral("previewText"));
@@ -47,6 +58,19 @@ PreviewWindow::PreviewWindow(SizeText sizeText, QWidget* parent)
     text_->setFocusPolicy(Qt::NoFocus);
     text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     pages_->addWidget(text_);
+    pages_->addWidget(buildInfoPage());
+    column->addWidget(pages_, 1);
+    position_ = new QLabel;
+    position_->setObjectName(QStringLiteral("previewPosition"));
+    position_->setAlignment(Qt::AlignCenter);
+    position_->setFont(Typography::font(Typography::Style::caption, font()));
+    position_->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(position_);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+// For an item without a picture or a text: its icon, name and facts.
+QWidget* PreviewWindow::buildInfoPage() {
     auto* info = new QWidget;
     auto* infoColumn = new QVBoxLayout(info);
     infoColumn->addStretch(1);
@@ -65,15 +89,7 @@ PreviewWindow::PreviewWindow(SizeText sizeText, QWidget* parent)
     facts_->setForegroundRole(QPalette::PlaceholderText);
     infoColumn->addWidget(facts_);
     infoColumn->addStretch(1);
-    pages_->addWidget(info);
-    column->addWidget(pages_, 1);
-    position_ = new QLabel;
-    position_->setObjectName(QStringLiteral("previewPosition"));
-    position_->setAlignment(Qt::AlignCenter);
-    position_->setFont(Typography::font(Typography::Style::caption, font()));
-    position_->setForegroundRole(QPalette::PlaceholderText);
-    column->addWidget(position_);
-    setFocusPolicy(Qt::StrongFocus);
+    return info;
 }
 
 void PreviewWindow::showItems(const QList<QUrl>& items, const QUrl& current) {
@@ -139,7 +155,7 @@ void PreviewWindow::load() {
         return;
     }
     content_ = Content::info;
-    icon_->setPixmap(Symbols::icon(folder ? "folder" : "doc").pixmap(96, 96));
+    icon_->setPixmap(Symbols::icon(folder ? "folder" : "doc").pixmap(Metrics::square(infoSymbolSide)));
     const QString kind = folder ? tr("Folder") : type.comment();
     if (folder || !known)
         facts_->setText(known ? kind : tr("Not there any more"));

@@ -46,6 +46,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QWidget* buildInfoPage();
     void page(int step);
     void load();
     void scaleImage();

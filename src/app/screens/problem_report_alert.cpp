@@ -9,7 +9,6 @@
 #include "screens/typography.h"
 
 #include <QDialogButtonBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -37,16 +36,19 @@ ProblemReportAlert::ProblemReportAlert(const QString& versionText, const QString
 
     summary_ = new QLabel(summary);
     summary_->setObjectName(QStringLiteral("reportSummary"));
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(Typography::font(Typography::Style::footnote).pointSizeF());
-    summary_->setFont(mono);
+    summary_->setFont(Typography::monospace(Typography::Style::footnote));
     summary_->setWordWrap(true);
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     summary_->setAccessibleName(tr("The email already includes:"));
     QPalette palette = summary_->palette();
     palette.setColor(QPalette::WindowText, Theme::secondaryText(palette));
     summary_->setPalette(palette);
-    // Under the informative text, in the text column of the message box's grid.
+    placeSummary();
+    connect(this, &QMessageBox::buttonClicked, this, &ProblemReportAlert::act);
+}
+
+// Under the informative text, in the text column of the message box's grid.
+void ProblemReportAlert::placeSummary() {
     if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
         int row = 0;
         int column = 0;
@@ -67,7 +69,6 @@ ProblemReportAlert::ProblemReportAlert(const QString& versionText, const QString
             break;
         }
     }
-    connect(this, &QMessageBox::buttonClicked, this, &ProblemReportAlert::act);
 }
 
 void ProblemReportAlert::act(QAbstractButton* button) {

@@ -23,6 +23,7 @@ public:
     QLabel* summaryLabel() const { return summary_; }
 
 private:
+    void placeSummary();
     void act(QAbstractButton* button);
 
     QString versionText_;

@@ -1,4 +1,5 @@
 #include "screens/report_view.h"
+#include "screens/metrics.h"
 #include "screens/snapshots_sheet.h"
 
 #include "model/app_model.h"
@@ -28,6 +29,15 @@
 
 namespace hollowmere {
 
+namespace {
+
+constexpr int paneMinimumWidth = 260;
+constexpr int paneMaximumWidth = 400;
+constexpr int paneInitialWidth = 360;
+constexpr int mapInitialWidth = 820;
+
+} // namespace
+
 ReportView::ReportView(AppDelegate& delegate, AppCommands& commands, ReportModel& report, SizeFormat size,
                        QWidget* parent)
     : ScreenPage(parent)
@@ -36,29 +46,10 @@ ReportView::ReportView(AppDelegate& delegate, AppCommands& commands, ReportModel
     , size_(size) {
     setObjectName(QStringLiteral("reportView"));
     auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
+    stack->setContentsMargins(Metrics::noMargins);
+    stack->setSpacing(Metrics::flush);
     if (report.imported()) stack->addWidget(buildImportedBanner());
-    auto* split = new QSplitter(Qt::Horizontal);
-    split->setChildrenCollapsible(false);
-    stack->addWidget(split);
-
-    // The list column: the "List" picker over the folder's items and the largest files.
-    const ItemMenu::Services services{&delegate.fileManager(), delegate.terminal(), delegate.clipboard()};
-    pane_ = new ListPane(report, size, services);
-    pane_->setMinimumWidth(260);
-    pane_->setMaximumWidth(400);
-    split->addWidget(pane_);
-
-    map_ = new MapView(report, size, services);
-    split->addWidget(map_);
-    // The benchmarks time the app to this line: the report is on the screen, not only chosen.
-    FirstPaint::after(&map_->sunburst(),
-                      [path = QString::fromStdString(ScanTarget::standardPath(report.target().url))] {
-                          qCDebug(appTrace).noquote() << "report shown:" << path;
-                      });
-    split->setStretchFactor(1, 1);
-    split->setSizes({360, 820});
+    stack->addWidget(buildSplit());
     cleanupBar_ = new CleanupBar(report, size, delegate.fileManager());
     stack->addWidget(cleanupBar_);
     if (report.imported()) ImportedScan::disable(cleanupBar_);
@@ -66,8 +57,45 @@ ReportView::ReportView(AppDelegate& delegate, AppCommands& commands, ReportModel
 
     rescanning_ = new RescanningIndicator(this);
     rescanning_->hide();
+    buildToolbar(commands);
 
-    AppModel& model = delegate.model();
+    for (auto signal :
+         {&ReportModel::focusChanged, &ReportModel::backStackChanged, &ReportModel::forwardStackChanged,
+          &ReportModel::isRescanningChanged, &ReportModel::pendingFileWorkChanged, &ReportModel::revisionChanged})
+        connect(&report, signal, this, &ReportView::refresh);
+    if (auto* window = qobject_cast<MainWindow*>(parent ? parent->window() : nullptr))
+        report.setUndoStack(&window->undoStack());
+    connect(&report, &ReportModel::showsSnapshotsChanged, this, &ReportView::showSnapshotsSheet);
+    refresh();
+    showSnapshotsSheet();
+}
+
+// The list column (the "List" picker over the folder's items and the largest files) beside the map.
+QSplitter* ReportView::buildSplit() {
+    auto* split = new QSplitter(Qt::Horizontal);
+    split->setChildrenCollapsible(false);
+    AppDelegate& delegate = delegate_;
+    const ItemMenu::Services services{&delegate.fileManager(), delegate.terminal(), delegate.clipboard()};
+    pane_ = new ListPane(report_, size_, services);
+    pane_->setMinimumWidth(paneMinimumWidth);
+    pane_->setMaximumWidth(paneMaximumWidth);
+    split->addWidget(pane_);
+
+    map_ = new MapView(report_, size_, services);
+    split->addWidget(map_);
+    // The benchmarks time the app to this line: the report is on the screen, not only chosen.
+    FirstPaint::after(&map_->sunburst(),
+                      [path = QString::fromStdString(ScanTarget::standardPath(report_.target().url))] {
+                          qCDebug(appTrace).noquote() << "report shown:" << path;
+                      });
+    split->setStretchFactor(1, 1);
+    split->setSizes({paneInitialWidth, mapInitialWidth});
+    return split;
+}
+
+// The toolbar's actions: the disks, the way back and forward and up, rescan, reveal, export.
+void ReportView::buildToolbar(AppCommands& commands) {
+    AppModel& model = delegate_.model();
     auto action = [this](const QString& name, const char* icon, const QString& text, auto run) {
         auto* a = new QAction(Symbols::icon(icon), text, this);
         a->setObjectName(name);
@@ -96,16 +124,6 @@ ReportView::ReportView(AppDelegate& delegate, AppCommands& commands, ReportModel
     QAction* exportCsv = action(QStringLiteral("exportCsv"), "square.and.arrow.up", tr("Export as CSV…"),
                                 [&commands] { commands.exportCsv(); });
     toolbar_ = {disks, back, forward, up, nullptr, rescan, reveal, exportCsv};
-
-    for (auto signal :
-         {&ReportModel::focusChanged, &ReportModel::backStackChanged, &ReportModel::forwardStackChanged,
-          &ReportModel::isRescanningChanged, &ReportModel::pendingFileWorkChanged, &ReportModel::revisionChanged})
-        connect(&report, signal, this, &ReportView::refresh);
-    if (auto* window = qobject_cast<MainWindow*>(parent ? parent->window() : nullptr))
-        report.setUndoStack(&window->undoStack());
-    connect(&report, &ReportModel::showsSnapshotsChanged, this, &ReportView::showSnapshotsSheet);
-    refresh();
-    showSnapshotsSheet();
 }
 
 void ReportView::showSnapshotsSheet() {
@@ -147,7 +165,7 @@ QWidget* ReportView::buildImportedBanner() {
     auto* banner = new QLabel(report_.importedSummary() + QStringLiteral("\n") + ReportModel::importedReason());
     banner->setObjectName(QStringLiteral("importedOrigin"));
     banner->setWordWrap(true);
-    banner->setMargin(10);
+    banner->setMargin(Metrics::rowPadding);
     banner->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     banner->setFocusPolicy(Qt::TabFocus);
     banner->setAccessibleName(report_.importedSummary());

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QMenu;
+class QSplitter;
 class QTreeView;
 
 namespace hollowmere {
@@ -51,6 +52,8 @@ protected:
 private:
     void refresh();
     QWidget* buildImportedBanner();
+    QSplitter* buildSplit();
+    void buildToolbar(AppCommands& commands);
     void buildRescanMenu();
     void placeIndicator();
     void showSnapshotsSheet();

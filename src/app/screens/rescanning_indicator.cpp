@@ -1,5 +1,6 @@
 #include "screens/rescanning_indicator.h"
 
+#include "screens/metrics.h"
 #include "screens/scan_spinner.h"
 #include "screens/theme.h"
 #include "screens/typography.h"
@@ -23,7 +24,7 @@ RescanningIndicator::RescanningIndicator(QWidget* parent)
     setObjectName(QStringLiteral("rescanningIndicator"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(padding, padding, padding, padding);
-    row->setSpacing(8);
+    row->setSpacing(Metrics::relatedGap);
     auto* spinner = new ScanSpinner;
     const int side = fontMetrics().height();
     spinner->setFixedSize(side, side);

@@ -2,22 +2,25 @@
 
 #include "model/scan_session.h"
 #include "model/size_format.h"
+#include "screens/metrics.h"
+#include "screens/push_button.h"
 #include "screens/scan_spinner.h"
 #include "screens/theme.h"
+#include "screens/typography.h"
 
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace hollowmere {
 
 namespace {
 constexpr int folderWidth = 520;
-}
+constexpr int spinnerSide = 132;
+constexpr int progressWidth = 320;
+} // namespace
 
 ScanningView::ScanningView(ScanSession& session, SizeFormat size, std::function<void()> onCancel, QWidget* parent)
     : ScreenPage(parent)
@@ -27,49 +30,45 @@ ScanningView::ScanningView(ScanSession& session, SizeFormat size, std::function<
     setObjectName(QStringLiteral("scanningView"));
     setFocusPolicy(Qt::StrongFocus);
     auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(40, 40, 40, 40);
-    stack->setSpacing(18);
+    stack->setContentsMargins(Metrics::around(Metrics::windowPadding));
+    stack->setSpacing(Metrics::sectionGap);
     stack->addStretch();
     auto* spinner = new ScanSpinner;
     spinner->setObjectName(QStringLiteral("scanSpinner"));
-    spinner->setFixedSize(132, 132);
+    spinner->setFixedSize(Metrics::square(spinnerSide));
     stack->addWidget(spinner, 0, Qt::AlignHCenter);
     auto* title = new QLabel(tr("Scanning “%1”…").arg(session.target().name));
     title->setObjectName(QStringLiteral("scanTitle"));
-    QFont title3 = title->font();
-    title3.setPointSizeF(title3.pointSizeF() * 1.2);
-    title3.setWeight(QFont::DemiBold);
-    title->setFont(title3);
+    title->setFont(Typography::semibold(Typography::font(Typography::Style::title3, title->font())));
     stack->addWidget(title, 0, Qt::AlignHCenter);
+    buildProgress(stack);
+    stack->addSpacing(Metrics::itemGap);
+    stack->addWidget(pushButton(tr("Cancel"), QStringLiteral("cancelScan"), this, [this] { onCancel_(); }), 0,
+                     Qt::AlignHCenter);
+    stack->addStretch();
+    connect(&session_, &ScanSession::progressChanged, this, &ScanningView::showProgress);
+    showProgress();
+}
+
+// The bar, the counts so far, and the folder being read.
+void ScanningView::buildProgress(QVBoxLayout* stack) {
     bar_ = new QProgressBar;
     bar_->setObjectName(QStringLiteral("scanProgress"));
     bar_->setRange(0, 1000);
     bar_->setTextVisible(false);
-    bar_->setFixedWidth(320);
+    bar_->setFixedWidth(progressWidth);
     stack->addWidget(bar_, 0, Qt::AlignHCenter);
     counts_ = new QLabel;
     counts_->setObjectName(QStringLiteral("scanCounts"));
-    QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    digits.setPointSizeF(counts_->font().pointSizeF());
-    counts_->setFont(digits);
+    counts_->setFont(Typography::monospace(Typography::Style::body, counts_->font()));
     counts_->setForegroundRole(QPalette::PlaceholderText);
     stack->addWidget(counts_, 0, Qt::AlignHCenter);
     folder_ = new QLabel;
     folder_->setObjectName(QStringLiteral("scanFolder"));
-    QFont caption = folder_->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.8);
-    folder_->setFont(caption);
+    folder_->setFont(Typography::font(Typography::Style::caption, folder_->font()));
     folder_->setForegroundRole(QPalette::PlaceholderText);
     folder_->setMaximumWidth(folderWidth);
     stack->addWidget(folder_, 0, Qt::AlignHCenter);
-    stack->addSpacing(6);
-    auto* cancel = new QPushButton(tr("Cancel"));
-    cancel->setObjectName(QStringLiteral("cancelScan"));
-    connect(cancel, &QPushButton::clicked, this, [this] { onCancel_(); });
-    stack->addWidget(cancel, 0, Qt::AlignHCenter);
-    stack->addStretch();
-    connect(&session_, &ScanSession::progressChanged, this, &ScanningView::showProgress);
-    showProgress();
 }
 
 QString ScanningView::title() const {

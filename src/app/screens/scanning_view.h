@@ -7,6 +7,7 @@
 
 class QLabel;
 class QProgressBar;
+class QVBoxLayout;
 class QPushButton;
 
 namespace hollowmere {
@@ -36,6 +37,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void buildProgress(QVBoxLayout* stack);
     void showProgress();
 
     ScanSession& session_;

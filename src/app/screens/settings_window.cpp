@@ -9,6 +9,8 @@
 #include "model/tip_jar.h"
 #include "model/update_controller.h"
 #include "screens/app_delegate.h"
+#include "screens/metrics.h"
+#include "screens/push_button.h"
 #include "screens/symbols.h"
 #include "screens/theme.h"
 #include "screens/tip_prompt_view.h"
@@ -33,6 +35,12 @@ namespace hollowmere {
 
 namespace {
 
+constexpr int helperSymbolSide = 28;
+
+constexpr QSize windowMinimumSize{720, 480};
+constexpr QSize initialSize{760, 560};
+constexpr QMargins paneMargins{Metrics::sheetPadding, Metrics::pageGap, Metrics::sheetPadding, Metrics::sheetPadding};
+
 constexpr int sidebarWidth = 190;
 
 QLabel* text(const QString& words, Typography::Style style, bool secondary, QWidget* colours) {
@@ -50,9 +58,9 @@ QLabel* text(const QString& words, Typography::Style style, bool secondary, QWid
 // A labelled row of a form: the title (and a description under it) before, the value after.
 QHBoxLayout* labelledRow(QLabel* title, QWidget* value, QLabel* description = nullptr) {
     auto* row = new QHBoxLayout;
-    row->setSpacing(12);
+    row->setSpacing(Metrics::groupGap);
     auto* words = new QVBoxLayout;
-    words->setSpacing(2);
+    words->setSpacing(Metrics::lineGap);
     words->addWidget(title);
     if (description) words->addWidget(description);
     row->addLayout(words, 1);
@@ -67,11 +75,11 @@ QWidget* formSection(const QString& header, QLayout* rows, const QString& footer
     section->setObjectName(QStringLiteral("formSection"));
     section->setAccessibleName(header);
     auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setContentsMargins(Metrics::noMargins);
+    column->setSpacing(Metrics::itemGap);
     column->addWidget(text(header, Typography::Style::headline, false, colours));
     auto* content = new QWidget;
-    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setContentsMargins(Metrics::noMargins);
     content->setLayout(rows);
     column->addWidget(new VellicorCard(content));
     if (!footer.isEmpty()) column->addWidget(text(footer, Typography::Style::footnote, true, colours));
@@ -85,11 +93,11 @@ SettingsWindow::SettingsWindow(AppDelegate& delegate, QWidget* parent)
     , delegate_(delegate) {
     setObjectName(QStringLiteral("settingsWindow"));
     setWindowTitle(tr("Settings"));
-    setMinimumSize(720, 480);
-    resize(760, 560);
+    setMinimumSize(windowMinimumSize);
+    resize(initialSize);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    row->setContentsMargins(Metrics::noMargins);
+    row->setSpacing(Metrics::flush);
     row->addWidget(buildSidebar());
     panes_ = new QStackedWidget;
     panes_->addWidget(buildGeneral());
@@ -129,12 +137,13 @@ QWidget* SettingsWindow::buildSidebar() {
     auto* sidebar = new QWidget;
     sidebar->setFixedWidth(sidebarWidth);
     auto* column = new QVBoxLayout(sidebar);
-    column->setContentsMargins(12, 16, 12, 16);
-    column->setSpacing(10);
+    column->setContentsMargins(Metrics::sides(Metrics::panelPadding, Metrics::cardPadding));
+    column->setSpacing(Metrics::controlGap);
     auto* product = new QHBoxLayout;
-    product->setSpacing(6);
+    product->setSpacing(Metrics::itemGap);
     auto* mark = new QLabel;
-    mark->setPixmap(Symbols::tinted("HollowmereMark", QSize(18, 18), Theme::color(VellicorTheme::accent, palette()),
+    mark->setPixmap(Symbols::tinted("HollowmereMark", Metrics::square(Metrics::rowSymbol),
+                                    Theme::color(VellicorTheme::accent, palette()),
                                     std::max(devicePixelRatioF(), 2.0)));
     product->addWidget(mark);
     product->addWidget(text(tr("Hollowmere"), Typography::Style::headline, false, this), 1);
@@ -144,8 +153,8 @@ QWidget* SettingsWindow::buildSidebar() {
     sidebar_->setObjectName(QStringLiteral("settingsSections"));
     sidebar_->setAccessibleName(tr("Sections"));
     sidebar_->setFrameShape(QFrame::NoFrame);
-    sidebar_->setIconSize(QSize(18, 18));
-    sidebar_->setSpacing(2);
+    sidebar_->setIconSize(Metrics::square(Metrics::rowSymbol));
+    sidebar_->setSpacing(Metrics::lineGap);
     sidebar_->addItem(new QListWidgetItem(Symbols::icon("gearshape"), tr("General")));
     sidebar_->addItem(new QListWidgetItem(Symbols::icon("lock.shield"), tr("Permissions")));
     QPalette palette = sidebar_->palette();
@@ -160,10 +169,10 @@ static QWidget* pane(const QString& name, const QString& title, const QString& s
                      const QList<QWidget*>& sections, QWidget* colours) {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 20, 24, 24);
-    column->setSpacing(18);
+    column->setContentsMargins(paneMargins);
+    column->setSpacing(Metrics::sectionGap);
     auto* heading = new QVBoxLayout;
-    heading->setSpacing(4);
+    heading->setSpacing(Metrics::noteGap);
     QLabel* titleLabel = text(title, Typography::Style::title2, false, colours);
     titleLabel->setFont(Typography::semibold(titleLabel->font()));
     heading->addWidget(titleLabel);
@@ -182,11 +191,17 @@ static QWidget* pane(const QString& name, const QString& title, const QString& s
 }
 
 QWidget* SettingsWindow::buildGeneral() {
-    AppModel& model = delegate_.model();
-    Settings& settings = model.settings();
     QList<QWidget*> sections;
-    sections << buildLanguage();
+    sections << buildLanguage() << buildSizes() << buildNotifications() << buildSpaceFreed();
+    if (QWidget* updates = buildUpdates()) sections << updates;
+    sections << buildApplication();
+    return pane(QStringLiteral("generalPane"), tr("General"),
+                tr("Language, how sizes are counted, notifications, space freed and application information."),
+                sections, this);
+}
 
+QWidget* SettingsWindow::buildSizes() {
+    Settings& settings = delegate_.model().settings();
     auto* sizeRows = new QVBoxLayout;
     sizes_ = new QComboBox;
     sizes_->setObjectName(QStringLiteral("sizesPicker"));
@@ -196,10 +211,13 @@ QWidget* SettingsWindow::buildGeneral() {
     connect(sizes_, &QComboBox::currentIndexChanged, this,
             [this](int index) { delegate_.setSizeUnits(static_cast<SizeUnits>(sizes_->itemData(index).toInt())); });
     sizeRows->addLayout(labelledRow(text(tr("Sizes"), Typography::Style::body, false, this), sizes_));
-    sections << formSection(
+    return formSection(
         tr("Sizes"), sizeRows,
         tr("Every size is the space files take on the disk, which can be a little more than their length."), this);
+}
 
+QWidget* SettingsWindow::buildNotifications() {
+    Settings& settings = delegate_.model().settings();
     auto* notifyRows = new QVBoxLayout;
     auto* notify = new QCheckBox(tr("Notify me when a scan finishes in the background"));
     notify->setObjectName(QStringLiteral("notifyWhenDone"));
@@ -207,45 +225,44 @@ QWidget* SettingsWindow::buildGeneral() {
     connect(notify, &QCheckBox::toggled, this,
             [&settings](bool on) { settings.setBoolean(SettingsKeys::key(SettingsKeys::notifyWhenDone), on); });
     notifyRows->addWidget(notify);
-    sections << formSection(tr("Notifications"), notifyRows, QString(), this);
+    return formSection(tr("Notifications"), notifyRows, QString(), this);
+}
 
+QWidget* SettingsWindow::buildSpaceFreed() {
     auto* freedRows = new QVBoxLayout;
     movedToTrash_ = new QLabel;
     movedToTrash_->setObjectName(QStringLiteral("movedToTrash"));
     movedToTrash_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     freedRows->addLayout(labelledRow(
         text(tr("Moved to the Trash with Hollowmere"), Typography::Style::body, false, this), movedToTrash_));
-    sections << formSection(
-        tr("Space Freed"), freedRows,
-        tr("The space frees up when you empty the Trash. What you put back with Undo doesn't count."), this);
+    return formSection(tr("Space Freed"), freedRows,
+                       tr("The space frees up when you empty the Trash. What you put back with Undo doesn't count."),
+                       this);
+}
 
-    UpdateController& updates = model.updates();
-    if (updates.isConfigured()) {
-        auto* updateRows = new QVBoxLayout;
-        auto* automatic = new QCheckBox(tr("Check for updates automatically"));
-        automatic->setObjectName(QStringLiteral("automaticUpdates"));
-        automatic->setChecked(updates.automaticallyChecks());
-        connect(automatic, &QCheckBox::toggled, &updates, &UpdateController::setAutomaticallyChecks);
-        updateRows->addWidget(automatic);
-        auto* checkNow = new QPushButton(tr("Check Now"));
-        connect(checkNow, &QPushButton::clicked, &updates, &UpdateController::checkNow);
-        updateRows->addLayout(labelledRow(text(tr("Updates"), Typography::Style::body, false, this), checkNow));
-        sections << formSection(tr("Updates"), updateRows,
-                                tr("Once a day Hollowmere downloads the list of its versions from its web site. The "
-                                   "request carries the versions of Hollowmere and of its update component, and the "
-                                   "language Hollowmere runs in."),
-                                this);
-    }
-
-    sections << buildApplication();
-    return pane(QStringLiteral("generalPane"), tr("General"),
-                tr("Language, how sizes are counted, notifications, space freed and application information."),
-                sections, this);
+// Only where the build has an update component.
+QWidget* SettingsWindow::buildUpdates() {
+    UpdateController& updates = delegate_.model().updates();
+    if (!updates.isConfigured()) return nullptr;
+    auto* updateRows = new QVBoxLayout;
+    auto* automatic = new QCheckBox(tr("Check for updates automatically"));
+    automatic->setObjectName(QStringLiteral("automaticUpdates"));
+    automatic->setChecked(updates.automaticallyChecks());
+    connect(automatic, &QCheckBox::toggled, &updates, &UpdateController::setAutomaticallyChecks);
+    updateRows->addWidget(automatic);
+    auto* checkNow = new QPushButton(tr("Check Now"));
+    connect(checkNow, &QPushButton::clicked, &updates, &UpdateController::checkNow);
+    updateRows->addLayout(labelledRow(text(tr("Updates"), Typography::Style::body, false, this), checkNow));
+    return formSection(tr("Updates"), updateRows,
+                       tr("Once a day Hollowmere downloads the list of its versions from its web site. The "
+                          "request carries the versions of Hollowmere and of its update component, and the "
+                          "language Hollowmere runs in."),
+                       this);
 }
 
 QWidget* SettingsWindow::buildLanguage() {
     auto* rows = new QVBoxLayout;
-    rows->setSpacing(10);
+    rows->setSpacing(Metrics::controlGap);
     language_ = new QComboBox;
     language_->setObjectName(QStringLiteral("languagePicker"));
     for (const AppLanguage choice : AppLanguages::all)
@@ -262,11 +279,10 @@ QWidget* SettingsWindow::buildLanguage() {
     relaunchRow_ = new QWidget;
     relaunchRow_->setObjectName(QStringLiteral("relaunchRow"));
     auto* relaunchColumn = new QVBoxLayout(relaunchRow_);
-    relaunchColumn->setContentsMargins(0, 0, 0, 0);
-    relaunchColumn->setSpacing(4);
-    auto* relaunchNow = new QPushButton(tr("Relaunch Now"));
-    relaunchNow->setObjectName(QStringLiteral("relaunchNow"));
-    connect(relaunchNow, &QPushButton::clicked, this, &SettingsWindow::relaunch);
+    relaunchColumn->setContentsMargins(Metrics::noMargins);
+    relaunchColumn->setSpacing(Metrics::noteGap);
+    QPushButton* relaunchNow =
+        pushButton(tr("Relaunch Now"), QStringLiteral("relaunchNow"), this, &SettingsWindow::relaunch);
     relaunchColumn->addLayout(
         labelledRow(text(tr("Hollowmere changes language when it relaunches."), Typography::Style::body, false, this),
                     relaunchNow));
@@ -281,7 +297,7 @@ QWidget* SettingsWindow::buildLanguage() {
 
 QWidget* SettingsWindow::buildApplication() {
     auto* rows = new QVBoxLayout;
-    rows->setSpacing(10);
+    rows->setSpacing(Metrics::controlGap);
     auto* version = new QLabel(AppVersion::text());
     version->setObjectName(QStringLiteral("version"));
     version->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -300,9 +316,9 @@ QWidget* SettingsWindow::buildPermissions() {
     HelperClient& helper = delegate_.model().helper();
     auto* rows = new QVBoxLayout;
     auto* symbol = new QLabel;
-    symbol->setPixmap(Symbols::icon("lock.shield").pixmap(28, 28));
+    symbol->setPixmap(Symbols::icon("lock.shield").pixmap(Metrics::square(helperSymbolSide)));
     auto* row = new QHBoxLayout;
-    row->setSpacing(12);
+    row->setSpacing(Metrics::groupGap);
     row->addWidget(symbol, 0, Qt::AlignTop);
     QLabel* title = text(helper.helperName(), Typography::Style::headline, false, this);
     QLabel* description =
@@ -312,15 +328,12 @@ QWidget* SettingsWindow::buildPermissions() {
              Typography::Style::callout, true, this);
     helperState_ = new QLabel;
     helperState_->setObjectName(QStringLiteral("helperState"));
-    turnOn_ = new QPushButton(tr("Turn On…"));
-    turnOn_->setObjectName(QStringLiteral("turnOnHelper"));
-    turnOff_ = new QPushButton(tr("Turn Off…"));
-    turnOff_->setObjectName(QStringLiteral("turnOffHelper"));
-    connect(turnOn_, &QPushButton::clicked, this, [&helper] { helper.registerHelper(); });
-    connect(turnOff_, &QPushButton::clicked, this, [&helper] { helper.unregisterHelper(); });
+    turnOn_ = pushButton(tr("Turn On…"), QStringLiteral("turnOnHelper"), this, [&helper] { helper.registerHelper(); });
+    turnOff_ =
+        pushButton(tr("Turn Off…"), QStringLiteral("turnOffHelper"), this, [&helper] { helper.unregisterHelper(); });
     // The state and its switch under the description, which keeps the row's width.
     auto* words = new QVBoxLayout;
-    words->setSpacing(6);
+    words->setSpacing(Metrics::itemGap);
     words->addWidget(title);
     words->addWidget(description);
     auto* controls = new QHBoxLayout;

@@ -37,6 +37,10 @@ private:
     QWidget* buildGeneral();
     QWidget* buildPermissions();
     QWidget* buildLanguage();
+    QWidget* buildSizes();
+    QWidget* buildNotifications();
+    QWidget* buildSpaceFreed();
+    QWidget* buildUpdates();
     QWidget* buildApplication();
     void showRelaunch();
     void showSizes();

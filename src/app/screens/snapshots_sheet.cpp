@@ -2,6 +2,7 @@
 
 #include "model/snapshot_list.h"
 #include "model/task_launcher.h"
+#include "screens/metrics.h"
 #include "screens/symbols.h"
 #include "screens/theme.h"
 #include "screens/typography.h"
@@ -21,6 +22,9 @@
 namespace hollowmere {
 
 namespace {
+
+constexpr int symbolSide = 16;
+constexpr int busyWidth = 48;
 
 constexpr int listMaximumHeight = 300;
 
@@ -48,9 +52,9 @@ private:
 
 QLabel* symbol(std::string_view name, const QColor& tint, QWidget* owner) {
     auto* label = new QLabel;
-    label->setFixedWidth(18);
+    label->setFixedWidth(Metrics::rowSymbol);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setPixmap(Symbols::tinted(name, QSize(16, 16), tint, owner->devicePixelRatioF()));
+    label->setPixmap(Symbols::tinted(name, Metrics::square(symbolSide), tint, owner->devicePixelRatioF()));
     return label;
 }
 
@@ -87,7 +91,7 @@ SnapshotsSheet::SnapshotsSheet(SnapshotList& snapshots, SizeFormat size, std::fu
     setWindowTitle(tr("Snapshots of %1").arg(snapshots.volumeName()));
     setFixedWidth(sheetWidth);
     auto* frame = new QVBoxLayout(this);
-    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setContentsMargins(Metrics::noMargins);
     refresher_.setInterval(refreshInterval);
     connect(&refresher_, &QTimer::timeout, this, &SnapshotsSheet::tick);
     connect(&snapshots, &SnapshotList::changed, this, &SnapshotsSheet::build);
@@ -160,9 +164,24 @@ void SnapshotsSheet::build() {
     page_ = new QWidget;
     layout()->addWidget(page_);
     auto* column = new QVBoxLayout(page_);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(12);
+    column->setContentsMargins(Metrics::around(Metrics::sheetPadding));
+    column->setSpacing(Metrics::groupGap);
+    buildIntro(column, list);
+    if (list.outcome()) column->addWidget(outcomeBox());
+    column->addWidget(text(tr("snapper · %1").arg(list.snapshots().size()), true, this, Typography::Style::caption));
+    column->addWidget(buildList(list));
+    if (list.system()) {
+        column->addWidget(text(tr("System"), true, this, Typography::Style::caption));
+        column->addWidget(systemBox(*list.system()));
+    }
+    column->addLayout(buildDoneRow(list));
+    // As tall as the wrapped texts need at the sheet's width.
+    const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(sheetWidth) : sizeHint().height();
+    setFixedHeight(height);
+}
 
+// The title, why the list may be missing, what snapshots are, and who may delete them.
+void SnapshotsSheet::buildIntro(QVBoxLayout* column, const SnapshotList& list) {
     auto* title = text(tr("Snapshots of %1").arg(list.volumeName()), false, this, Typography::Style::title3);
     title->setFont(Typography::semibold(title->font()));
     title->setObjectName(QStringLiteral("snapshotsTitle"));
@@ -178,16 +197,17 @@ void SnapshotsSheet::build() {
                            true, this));
     if (!list.canDelete()) {
         auto* lock = new QHBoxLayout;
-        lock->setSpacing(8);
+        lock->setSpacing(Metrics::relatedGap);
         lock->addWidget(symbol("lock", Theme::secondaryText(palette()), this));
         auto* words = text(tr("Only an administrator can delete snapshots."), false, this);
         words->setObjectName(QStringLiteral("administratorsOnly"));
         lock->addWidget(words, 1);
         column->addLayout(lock);
     }
-    if (list.outcome()) column->addWidget(outcomeBox());
+}
 
-    column->addWidget(text(tr("snapper · %1").arg(list.snapshots().size()), true, this, Typography::Style::caption));
+// The snapshots one per row on a rounded box, scrolled when they are many.
+QScrollArea* SnapshotsSheet::buildList(const SnapshotList& list) {
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("snapshotList"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -196,11 +216,11 @@ void SnapshotsSheet::build() {
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* box = new RoundedBox(false);
     auto* rows = new QVBoxLayout(box);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    rows->setContentsMargins(Metrics::noMargins);
+    rows->setSpacing(Metrics::flush);
     if (list.snapshots().empty()) {
         auto* none = text(tr("No snapshots that snapper's cleanup deletes."), true, this);
-        none->setContentsMargins(10, 10, 10, 10);
+        none->setContentsMargins(Metrics::around(Metrics::rowPadding));
         rows->addWidget(none);
     }
     for (size_t i = 0; i < list.snapshots().size(); ++i) {
@@ -217,16 +237,13 @@ void SnapshotsSheet::build() {
     }
     scroll->setWidget(box);
     scroll->viewport()->setAutoFillBackground(false);
-    const int inner = sheetWidth - 48;
+    const int inner = sheetWidth - 2 * Metrics::sheetPadding;
     const int wanted = rows->hasHeightForWidth() ? rows->heightForWidth(inner) : box->sizeHint().height();
     scroll->setFixedHeight(std::min(listMaximumHeight, wanted));
-    column->addWidget(scroll);
+    return scroll;
+}
 
-    if (list.system()) {
-        column->addWidget(text(tr("System"), true, this, Typography::Style::caption));
-        column->addWidget(systemBox(*list.system()));
-    }
-
+QHBoxLayout* SnapshotsSheet::buildDoneRow(const SnapshotList& list) {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* done = new QPushButton(tr("Done"));
@@ -237,10 +254,7 @@ void SnapshotsSheet::build() {
         if (done_) done_();
     });
     buttons->addWidget(done);
-    column->addLayout(buttons);
-    // As tall as the wrapped texts need at the sheet's width.
-    const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(sheetWidth) : sizeHint().height();
-    setFixedHeight(height);
+    return buttons;
 }
 
 QWidget* SnapshotsSheet::outcomeBox() {
@@ -249,8 +263,8 @@ QWidget* SnapshotsSheet::outcomeBox() {
     auto* box = new RoundedBox(true);
     box->setObjectName(QStringLiteral("outcomeBox"));
     auto* line = new QHBoxLayout(box);
-    line->setContentsMargins(10, 10, 10, 10);
-    line->setSpacing(8);
+    line->setContentsMargins(Metrics::around(Metrics::rowPadding));
+    line->setSpacing(Metrics::relatedGap);
     const QColor secondary = Theme::secondaryText(palette());
     switch (outcome.kind) {
     case Kind::deleted:
@@ -267,7 +281,7 @@ QWidget* SnapshotsSheet::outcomeBox() {
         break;
     }
     auto* words = new QVBoxLayout;
-    words->setSpacing(2);
+    words->setSpacing(Metrics::lineGap);
     auto* main = text(outcome.sentence(size_), false, this, Typography::Style::callout);
     if (outcome.kind == Kind::deleted) {
         QFont medium = main->font();
@@ -283,15 +297,22 @@ QWidget* SnapshotsSheet::outcomeBox() {
 }
 
 QWidget* SnapshotsSheet::row(const LocalSnapshot& snapshot) {
-    const SnapshotList& list = *snapshots_;
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("snapshot-") + snapshot.uuid);
     auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(10, 10, 10, 10);
-    line->setSpacing(10);
+    line->setContentsMargins(Metrics::around(Metrics::rowPadding));
+    line->setSpacing(Metrics::controlGap);
     line->addWidget(symbol("clock", Theme::secondaryText(palette()), this));
+    line->addLayout(rowWords(snapshot), 1);
+    addRowAction(line, snapshot);
+    return row;
+}
+
+// The snapshot's label over what it holds, or why it cannot go now.
+QVBoxLayout* SnapshotsSheet::rowWords(const LocalSnapshot& snapshot) {
+    const SnapshotList& list = *snapshots_;
     auto* words = new QVBoxLayout;
-    words->setSpacing(1);
+    words->setSpacing(Metrics::hairline);
     auto* label = text(snapshot.label(), false, this);
     QFont medium = label->font();
     medium.setWeight(QFont::Medium);
@@ -308,14 +329,18 @@ QWidget* SnapshotsSheet::row(const LocalSnapshot& snapshot) {
         second = parts.join(QStringLiteral(" · "));
     }
     words->addWidget(text(second, true, this, Typography::Style::caption));
-    line->addLayout(words, 1);
+    return words;
+}
 
+// Delete… where the user may, the progress while it goes, nothing while the snapshot is in use.
+void SnapshotsSheet::addRowAction(QHBoxLayout* line, const LocalSnapshot& snapshot) {
+    const SnapshotList& list = *snapshots_;
     if (list.isInUse(snapshot)) {
         // nothing to offer
     } else if (list.deleting() == snapshot.uuid) {
         auto* busy = new QProgressBar;
         busy->setRange(0, 0);
-        busy->setFixedWidth(48);
+        busy->setFixedWidth(busyWidth);
         busy->setTextVisible(false);
         busy->setAccessibleName(tr("Deleting"));
         line->addWidget(busy);
@@ -332,18 +357,17 @@ QWidget* SnapshotsSheet::row(const LocalSnapshot& snapshot) {
         });
         line->addWidget(remove, 0, Qt::AlignVCenter);
     }
-    return row;
 }
 
 QWidget* SnapshotsSheet::systemBox(const LocalSnapshot&) {
     auto* box = new RoundedBox(false);
     box->setObjectName(QStringLiteral("systemSnapshot"));
     auto* line = new QHBoxLayout(box);
-    line->setContentsMargins(10, 10, 10, 10);
-    line->setSpacing(10);
+    line->setContentsMargins(Metrics::around(Metrics::rowPadding));
+    line->setSpacing(Metrics::controlGap);
     line->addWidget(symbol("lock", Theme::secondaryText(palette()), this));
     auto* words = new QVBoxLayout;
-    words->setSpacing(1);
+    words->setSpacing(Metrics::hairline);
     auto* name = text(tr("%1, the running system").arg(QSysInfo::prettyProductName()), false, this);
     QFont medium = name->font();
     medium.setWeight(QFont::Medium);

@@ -10,8 +10,10 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QMessageBox;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace hollowmere {
@@ -47,10 +49,15 @@ protected:
 
 private:
     void build();
+    void buildIntro(QVBoxLayout* column, const SnapshotList& list);
+    QScrollArea* buildList(const SnapshotList& list);
+    QHBoxLayout* buildDoneRow(const SnapshotList& list);
     void tick();
     void ask(const LocalSnapshot& snapshot);
     QWidget* outcomeBox();
     QWidget* row(const LocalSnapshot& snapshot);
+    QVBoxLayout* rowWords(const LocalSnapshot& snapshot);
+    void addRowAction(QHBoxLayout* line, const LocalSnapshot& snapshot);
     QWidget* systemBox(const LocalSnapshot& snapshot);
 
     QPointer<SnapshotList> snapshots_;

@@ -2,6 +2,7 @@
 
 #include "model/size_format.h"
 #include "screens/capacity_legend_row.h"
+#include "screens/metrics.h"
 #include "screens/symbols.h"
 #include "screens/theme.h"
 #include "screens/typography.h"
@@ -16,6 +17,8 @@
 namespace hollowmere {
 
 namespace {
+
+constexpr int capacityBarHeight = 10;
 
 using Role = CapacityBar::Part::Role;
 
@@ -39,8 +42,8 @@ QString explainButtonName(Role role) {
 SpaceSummary::SpaceSummary(QWidget* parent)
     : QWidget(parent)
     , rows_(new QVBoxLayout(this)) {
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(6);
+    rows_->setContentsMargins(Metrics::noMargins);
+    rows_->setSpacing(Metrics::itemGap);
 }
 
 std::vector<CapacityBar::Part> SpaceSummary::parts(const SpaceBreakdown& space) {
@@ -104,13 +107,13 @@ void SpaceSummary::addLegend(Role role, const QString& title, int64_t bytes) {
         return;
     }
     auto* line = new QHBoxLayout;
-    line->setSpacing(4);
+    line->setSpacing(Metrics::noteGap);
     line->addWidget(legend, 1);
     auto* info = new QToolButton(this);
     info->setObjectName(explainButtonName(role));
     info->setAutoRaise(true);
     info->setIcon(Symbols::icon("info.circle"));
-    info->setIconSize(QSize(14, 14));
+    info->setIconSize(Metrics::square(Metrics::lineSymbol));
     info->setToolTip(tr("What is this?"));
     info->setAccessibleName(tr("What is this?"));
     connect(info, &QToolButton::clicked, this, [this, role] { toggleExplanation(role); });
@@ -120,6 +123,24 @@ void SpaceSummary::addLegend(Role role, const QString& title, int64_t bytes) {
 
 void SpaceSummary::rebuild() {
     if (popover_) popover_->close();
+    clearRows();
+    auto* bar = new CapacityBar(this);
+    bar->setBarHeight(capacityBarHeight);
+    bar->setParts(parts(space_));
+    rows_->addWidget(bar);
+
+    addLegend(Role::files, tr("Files and folders"), space_.files);
+    if (space_.trashed >= 1) addLegend(Role::trashed, tr("Moved to the Trash"), space_.trashed);
+    addLegend(Role::unscanned, tr("Not scanned"), space_.unscanned());
+    if (space_.unscannedUnclamped > 0 && context_.offersAdministratorScan && !context_.onNonLocalVolume)
+        addAdministratorScan();
+    if (space_.purgeableBeyondFiles() >= 1) addLegend(Role::purgeable, tr("Purgeable"), space_.purgeableBeyondFiles());
+    if (context_.hasSnapshotList && context_.timeMachineSnapshots > 0) addSnapshots();
+    if (space_.reserved >= 1) addLegend(Role::reserved, tr("Reserved by the system"), space_.reserved);
+    addLegend(Role::free, tr("Available"), space_.available);
+}
+
+void SpaceSummary::clearRows() {
     while (QLayoutItem* item = rows_->takeAt(0)) {
         if (QLayout* inner = item->layout()) {
             while (QLayoutItem* child = inner->takeAt(0)) {
@@ -130,50 +151,42 @@ void SpaceSummary::rebuild() {
         delete item->widget();
         delete item;
     }
+}
 
-    auto* bar = new CapacityBar(this);
-    bar->setBarHeight(10);
-    bar->setParts(parts(space_));
-    rows_->addWidget(bar);
+// The administrator's scan, under "Not scanned".
+void SpaceSummary::addAdministratorScan() {
+    auto* scan = new QPushButton(Symbols::icon(context_.scannedAsAdministrator ? "arrow.clockwise" : "lock.open"),
+                                 context_.administratorScanTitle, this);
+    scan->setObjectName(QStringLiteral("scanAsAdministrator"));
+    scan->setFont(Typography::font(Typography::Style::callout));
+    connect(scan, &QPushButton::clicked, this, &SpaceSummary::scanAsAdministratorRequested);
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(Metrics::indented(indent));
+    line->addWidget(scan);
+    line->addStretch();
+    rows_->addLayout(line);
+}
 
-    addLegend(Role::files, tr("Files and folders"), space_.files);
-    if (space_.trashed >= 1) addLegend(Role::trashed, tr("Moved to the Trash"), space_.trashed);
-    addLegend(Role::unscanned, tr("Not scanned"), space_.unscanned());
-    if (space_.unscannedUnclamped > 0 && context_.offersAdministratorScan && !context_.onNonLocalVolume) {
-        auto* scan = new QPushButton(Symbols::icon(context_.scannedAsAdministrator ? "arrow.clockwise" : "lock.open"),
-                                     context_.administratorScanTitle, this);
-        scan->setObjectName(QStringLiteral("scanAsAdministrator"));
-        scan->setFont(Typography::font(Typography::Style::callout));
-        connect(scan, &QPushButton::clicked, this, &SpaceSummary::scanAsAdministratorRequested);
-        auto* line = new QHBoxLayout;
-        line->setContentsMargins(indent, 0, 0, 0);
-        line->addWidget(scan);
-        line->addStretch();
-        rows_->addLayout(line);
-    }
-    if (space_.purgeableBeyondFiles() >= 1) addLegend(Role::purgeable, tr("Purgeable"), space_.purgeableBeyondFiles());
-    if (context_.hasSnapshotList && context_.timeMachineSnapshots > 0) {
-        const int n = context_.timeMachineSnapshots;
-        auto* text = new QLabel(
-            countedText("hollowmere::SpaceSummary", QT_TRANSLATE_N_NOOP("hollowmere::SpaceSummary", "%1 snapshots"), n),
-            this);
-        text->setFont(Typography::font(Typography::Style::callout));
-        QPalette p = text->palette();
-        p.setColor(QPalette::WindowText, Theme::secondaryText(palette()));
-        text->setPalette(p);
-        auto* show = new QPushButton(tr("Show…"), this);
-        show->setObjectName(QStringLiteral("showSnapshots"));
-        show->setFont(Typography::font(Typography::Style::callout));
-        connect(show, &QPushButton::clicked, this, &SpaceSummary::showSnapshotsRequested);
-        auto* line = new QHBoxLayout;
-        line->setContentsMargins(indent, 0, 0, 0);
-        line->addWidget(text);
-        line->addWidget(show);
-        line->addStretch();
-        rows_->addLayout(line);
-    }
-    if (space_.reserved >= 1) addLegend(Role::reserved, tr("Reserved by the system"), space_.reserved);
-    addLegend(Role::free, tr("Available"), space_.available);
+// How many snapshots keep space, and the way to them.
+void SpaceSummary::addSnapshots() {
+    const int n = context_.timeMachineSnapshots;
+    auto* text = new QLabel(
+        countedText("hollowmere::SpaceSummary", QT_TRANSLATE_N_NOOP("hollowmere::SpaceSummary", "%1 snapshots"), n),
+        this);
+    text->setFont(Typography::font(Typography::Style::callout));
+    QPalette p = text->palette();
+    p.setColor(QPalette::WindowText, Theme::secondaryText(palette()));
+    text->setPalette(p);
+    auto* show = new QPushButton(tr("Show…"), this);
+    show->setObjectName(QStringLiteral("showSnapshots"));
+    show->setFont(Typography::font(Typography::Style::callout));
+    connect(show, &QPushButton::clicked, this, &SpaceSummary::showSnapshotsRequested);
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(Metrics::indented(indent));
+    line->addWidget(text);
+    line->addWidget(show);
+    line->addStretch();
+    rows_->addLayout(line);
 }
 
 } // namespace hollowmere

@@ -46,6 +46,9 @@ protected:
 
 private:
     void rebuild();
+    void clearRows();
+    void addAdministratorScan();
+    void addSnapshots();
     void addLegend(CapacityBar::Part::Role role, const QString& title, int64_t bytes);
 
     SpaceBreakdown space_;

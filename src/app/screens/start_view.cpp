@@ -7,9 +7,12 @@
 #include "model/task_launcher.h"
 #include "screens/app_commands.h"
 #include "screens/app_delegate.h"
+#include "screens/metrics.h"
+#include "screens/push_button.h"
 #include "screens/reveal_items.h"
 #include "screens/symbols.h"
 #include "screens/theme.h"
+#include "screens/typography.h"
 #include "screens/vellicor_card.h"
 #include "screens/volume_card.h"
 
@@ -32,6 +35,10 @@ namespace hollowmere {
 
 namespace {
 
+constexpr int contentWidth = 760; // the widest the column of cards grows
+constexpr int markSide = 34;
+constexpr int listingWidth = 60;
+
 // A failed eject is ignored: the volume list refreshes by itself when the volume goes.
 QCoro::Task<> ejectVolume(Ejector* ejector, QString mountPoint) {
     const std::optional<QString> failure = co_await ejector->eject(mountPoint);
@@ -40,9 +47,7 @@ QCoro::Task<> ejectVolume(Ejector* ejector, QString mountPoint) {
 
 QLabel* headline(const QString& text) {
     auto* label = new QLabel(text);
-    QFont font = label->font();
-    font.setWeight(QFont::DemiBold);
-    label->setFont(font);
+    label->setFont(Typography::font(Typography::Style::headline, label->font()));
     return label;
 }
 
@@ -55,17 +60,17 @@ QLabel* secondary(const QString& text) {
 
 QWidget* card(QLayout* content) {
     auto* inner = new QWidget;
-    content->setContentsMargins(0, 0, 0, 0);
+    content->setContentsMargins(Metrics::noMargins);
     inner->setLayout(content);
     return new VellicorCard(inner);
 }
 
-// A symbol in the accent colour, `size` points high, in a 48-point frame.
+// A symbol in the accent colour, `size` points high, in a large symbol's frame.
 QLabel* symbol(const char* name, int size, qreal pixelRatio) {
     auto* label = new QLabel;
-    label->setPixmap(Symbols::tinted(name, QSize(size, size),
+    label->setPixmap(Symbols::tinted(name, Metrics::square(size),
                                      Theme::color(VellicorTheme::accent, QApplication::palette()), pixelRatio));
-    label->setFixedSize(48, 48);
+    label->setFixedSize(Metrics::square(Metrics::largeSymbol));
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -83,8 +88,32 @@ StartView::StartView(AppDelegate& delegate, AppCommands& commands, QWidget* pare
     scanFolder_->setToolTip(tr("Choose a folder to scan"));
     connect(scanFolder_, &QAction::triggered, this, [this] { commands_.scanFolder(); });
 
+    QVBoxLayout* stack = buildPage();
+    stack->addLayout(buildHeader());
+    accessBanner_ = buildAccessBanner();
+    stack->addWidget(accessBanner_);
+    lastResult_ = new QWidget;
+    lastResult_->setLayout(new QVBoxLayout);
+    lastResult_->layout()->setContentsMargins(Metrics::noMargins);
+    stack->addWidget(lastResult_);
+    buildDisks(stack);
+    buildFolders(stack);
+    stack->addStretch();
+
+    connect(&model_, &AppModel::volumesChanged, this, &StartView::showVolumes);
+    connect(&model_, &AppModel::volumesLoadedChanged, this, &StartView::showVolumes);
+    connect(&model_, &AppModel::lastReportChanged, this, &StartView::showLastResult);
+    connect(&model_.fullDiskAccess(), &FullDiskAccess::appChanged, this,
+            [this] { accessBanner_->setVisible(!model_.fullDiskAccess().app()); });
+    accessBanner_->setVisible(!model_.fullDiskAccess().app());
+    showVolumes();
+    showLastResult();
+}
+
+// The scrolled, centred column the view's content goes in.
+QVBoxLayout* StartView::buildPage() {
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(Metrics::noMargins);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -92,38 +121,41 @@ StartView::StartView(AppDelegate& delegate, AppCommands& commands, QWidget* pare
     auto* page = new QWidget;
     auto* centring = new QHBoxLayout(page);
     auto* content = new QWidget;
-    content->setMaximumWidth(760);
+    content->setMaximumWidth(contentWidth);
     centring->addWidget(content);
     auto* stack = new QVBoxLayout(content);
-    stack->setContentsMargins(32, 32, 32, 32);
-    stack->setSpacing(18);
+    stack->setContentsMargins(Metrics::around(Metrics::pagePadding));
+    stack->setSpacing(Metrics::sectionGap);
     scroll->setWidget(page);
     // The view paints the canvas (and the drop outline) under the scrolled content.
     scroll->viewport()->setAutoFillBackground(false);
     page->setAutoFillBackground(false);
+    return stack;
+}
 
+// The mark, the question and how to answer it.
+QHBoxLayout* StartView::buildHeader() {
     auto* header = new QHBoxLayout;
-    header->setSpacing(14);
+    header->setSpacing(Metrics::headerGap);
     auto* mark = new QLabel;
-    mark->setPixmap(Symbols::tinted("HollowmereMark", QSize(34, 34), Theme::color(VellicorTheme::accent, palette()),
-                                    devicePixelRatioF()));
+    mark->setPixmap(Symbols::tinted("HollowmereMark", Metrics::square(markSide),
+                                    Theme::color(VellicorTheme::accent, palette()), devicePixelRatioF()));
     header->addWidget(mark);
     auto* headerText = new QVBoxLayout;
-    headerText->setSpacing(3);
+    headerText->setSpacing(Metrics::titleGap);
     auto* question = new QLabel(tr("What takes up space?"));
-    QFont title2 = question->font();
-    title2.setPointSizeF(title2.pointSizeF() * 1.35);
-    title2.setWeight(QFont::DemiBold);
-    question->setFont(title2);
+    question->setFont(Typography::semibold(Typography::font(Typography::Style::title2, question->font())));
     headerText->addWidget(question);
     headerText->addWidget(secondary(tr("Scan a disk or a folder, then move what you don't need to the Trash. Drop a "
                                        "folder anywhere in this window to scan it.")));
     header->addLayout(headerText, 1);
-    stack->addLayout(header);
+    return header;
+}
 
+QWidget* StartView::buildAccessBanner() {
     // Shown while the app lacks Full Disk Access: never on Linux (FullDiskAccess says why).
     auto* bannerRow = new QHBoxLayout;
-    bannerRow->setSpacing(14);
+    bannerRow->setSpacing(Metrics::headerGap);
     bannerRow->addWidget(symbol("lock.shield", 22, devicePixelRatioF()), 0, Qt::AlignTop);
     auto* bannerText = new QVBoxLayout;
     bannerText->addWidget(headline(tr("Hollowmere can't see every folder")));
@@ -134,43 +166,50 @@ StartView::StartView(AppDelegate& delegate, AppCommands& commands, QWidget* pare
     auto* access = new QPushButton(tr("Open System Settings"));
     connect(access, &QPushButton::clicked, this, [this] { model_.giveHelperAccess(); });
     bannerRow->addWidget(access);
-    accessBanner_ = card(bannerRow);
-    accessBanner_->setObjectName(QStringLiteral("fullDiskAccessBanner"));
-    stack->addWidget(accessBanner_);
+    QWidget* banner = card(bannerRow);
+    banner->setObjectName(QStringLiteral("fullDiskAccessBanner"));
+    return banner;
+}
 
-    lastResult_ = new QWidget;
-    lastResult_->setLayout(new QVBoxLayout);
-    lastResult_->layout()->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(lastResult_);
-
+// The "Disks" heading with the listing's progress, and the disks' cards under it.
+void StartView::buildDisks(QVBoxLayout* stack) {
     auto* disksRow = new QHBoxLayout;
     auto* disks = headline(tr("Disks"));
-    disks->setContentsMargins(0, 6, 0, 0);
+    disks->setContentsMargins(Metrics::above(Metrics::itemGap));
     disksRow->addWidget(disks);
     listing_ = new QProgressBar;
     listing_->setObjectName(QStringLiteral("volumesLoading"));
     listing_->setRange(0, 0);
-    listing_->setMaximumWidth(60);
+    listing_->setMaximumWidth(listingWidth);
     listing_->setTextVisible(false);
     disksRow->addWidget(listing_);
     disksRow->addStretch();
     stack->addLayout(disksRow);
     volumes_ = new QVBoxLayout;
-    volumes_->setSpacing(18);
+    volumes_->setSpacing(Metrics::sectionGap);
     stack->addLayout(volumes_);
+}
 
+// The "Folders" heading and the card that scans a chosen folder.
+void StartView::buildFolders(QVBoxLayout* stack) {
     auto* folders = headline(tr("Folders"));
-    folders->setContentsMargins(0, 6, 0, 0);
+    folders->setContentsMargins(Metrics::above(Metrics::itemGap));
     stack->addWidget(folders);
     auto* folderRow = new QHBoxLayout;
-    folderRow->setSpacing(16);
+    folderRow->setSpacing(Metrics::cardGap);
     folderRow->addWidget(symbol("folder", 30, devicePixelRatioF()));
     auto* folderText = new QVBoxLayout;
-    folderText->setSpacing(4);
+    folderText->setSpacing(Metrics::noteGap);
     folderText->addWidget(headline(tr("A Folder")));
     folderText->addWidget(secondary(tr("Your home folder, a project, Downloads: any folder, or drop one here.")));
     folderRow->addLayout(folderText, 1);
-    folderRow->addSpacing(12);
+    folderRow->addSpacing(Metrics::groupGap);
+    folderRow->addWidget(buildChooseFolder());
+    stack->addWidget(card(folderRow));
+}
+
+// "Scan Folder…", with the administrator's scan in its menu.
+QToolButton* StartView::buildChooseFolder() {
     auto* chooseFolder = new QToolButton;
     chooseFolder->setObjectName(QStringLiteral("scanFolderButton"));
     chooseFolder->setText(tr("Scan Folder…"));
@@ -183,18 +222,7 @@ StartView::StartView(AppDelegate& delegate, AppCommands& commands, QWidget* pare
     });
     chooseFolder->setMenu(folderMenu);
     chooseFolder->setPopupMode(QToolButton::MenuButtonPopup);
-    folderRow->addWidget(chooseFolder);
-    stack->addWidget(card(folderRow));
-    stack->addStretch();
-
-    connect(&model_, &AppModel::volumesChanged, this, &StartView::showVolumes);
-    connect(&model_, &AppModel::volumesLoadedChanged, this, &StartView::showVolumes);
-    connect(&model_, &AppModel::lastReportChanged, this, &StartView::showLastResult);
-    connect(&model_.fullDiskAccess(), &FullDiskAccess::appChanged, this,
-            [this] { accessBanner_->setVisible(!model_.fullDiskAccess().app()); });
-    accessBanner_->setVisible(!model_.fullDiskAccess().app());
-    showVolumes();
-    showLastResult();
+    return chooseFolder;
 }
 
 SizeFormat StartView::sizeFormat() const {
@@ -220,21 +248,18 @@ void StartView::showLastResult() {
     if (!report) return;
     const SizeFormat size = sizeFormat();
     auto* row = new QHBoxLayout;
-    row->setSpacing(16);
+    row->setSpacing(Metrics::cardGap);
     row->addWidget(symbol("chart.pie", 26, devicePixelRatioF()));
     auto* text = new QVBoxLayout;
-    text->setSpacing(4);
+    text->setSpacing(Metrics::noteGap);
     text->addWidget(headline(tr("Last Result")));
     text->addWidget(secondary(
         QStringLiteral("“%1”, %2").arg(report->target().name, size.format(report->storage().size(FileTree::root())))));
     row->addLayout(text, 1);
-    row->addSpacing(12);
-    auto* forget = new QPushButton(tr("Forget"));
-    forget->setObjectName(QStringLiteral("forgetLastResult"));
-    connect(forget, &QPushButton::clicked, this, [this] { model_.forgetLastResult(); });
-    auto* show = new QPushButton(tr("Show Result"));
-    show->setObjectName(QStringLiteral("showLastResult"));
-    connect(show, &QPushButton::clicked, this, [this] {
+    row->addSpacing(Metrics::groupGap);
+    QPushButton* forget =
+        pushButton(tr("Forget"), QStringLiteral("forgetLastResult"), this, [this] { model_.forgetLastResult(); });
+    QPushButton* show = pushButton(tr("Show Result"), QStringLiteral("showLastResult"), this, [this] {
         if (model_.showsLastResult() && model_.lastReport()) model_.setScreen(Screen::showing(model_.lastReport()));
     });
     row->addWidget(forget);

@@ -6,8 +6,10 @@
 #include <QList>
 #include <QUrl>
 
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
+class QToolButton;
 class QVBoxLayout;
 
 namespace hollowmere {
@@ -40,6 +42,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QVBoxLayout* buildPage();
+    QHBoxLayout* buildHeader();
+    QWidget* buildAccessBanner();
+    void buildDisks(QVBoxLayout* stack);
+    void buildFolders(QVBoxLayout* stack);
+    QToolButton* buildChooseFolder();
     SizeFormat sizeFormat() const;
     void showLastResult();
     void showVolumes();

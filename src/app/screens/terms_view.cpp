@@ -3,6 +3,7 @@
 #include "model/app_model.h"
 #include "model/desktop_services.h"
 #include "model/product_site.h"
+#include "screens/metrics.h"
 #include "screens/symbols.h"
 #include "screens/theme.h"
 #include "screens/typography.h"
@@ -22,6 +23,8 @@
 namespace hollowmere {
 
 namespace {
+
+constexpr int markSide = 22;
 
 constexpr int cardWidth = 560;
 constexpr int inset = 28;
@@ -83,7 +86,7 @@ QHBoxLayout* checkRow(QCheckBox* box) {
         QCheckBox* box_;
     };
     auto* row = new QHBoxLayout;
-    row->setSpacing(6);
+    row->setSpacing(Metrics::itemGap);
     box->setAccessibleName(box->text());
     auto* label = new Toggling(box->text(), box);
     box->setText(QString());
@@ -119,23 +122,35 @@ QWidget* TermsView::buildCard() {
     card->setFixedWidth(cardWidth);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(inset, inset, inset, inset);
-    column->setSpacing(20);
+    column->setSpacing(Metrics::pageGap);
+    column->addLayout(buildProduct());
+    column->addLayout(buildIntro());
+    column->addWidget(buildWarrantyBox());
+    column->addLayout(buildCheckBoxes());
+    column->addLayout(buildButtons());
+    return card;
+}
 
+// The mark and the product's name.
+QHBoxLayout* TermsView::buildProduct() {
     auto* product = new QHBoxLayout;
-    product->setSpacing(8);
+    product->setSpacing(Metrics::relatedGap);
     auto* mark = new QLabel;
     const qreal density = std::max(devicePixelRatioF(), 2.0);
-    mark->setPixmap(
-        Symbols::tinted("HollowmereMark", QSize(22, 22), Theme::color(VellicorTheme::accent, palette()), density));
+    mark->setPixmap(Symbols::tinted("HollowmereMark", Metrics::square(markSide),
+                                    Theme::color(VellicorTheme::accent, palette()), density));
     product->addWidget(mark);
     auto* name = new QLabel(tr("Hollowmere"));
     name->setFont(Typography::font(Typography::Style::headline));
     product->addWidget(name);
     product->addStretch();
-    column->addLayout(product);
+    return product;
+}
 
+// The heading, what to do, and the link to the full terms.
+QVBoxLayout* TermsView::buildIntro() {
     auto* intro = new QVBoxLayout;
-    intro->setSpacing(6);
+    intro->setSpacing(Metrics::itemGap);
     QLabel* heading = wrapped(tr("Terms of Use"), Typography::semibold(Typography::font(Typography::Style::title)),
                               palette().color(QPalette::WindowText));
     heading->setAccessibleName(heading->text());
@@ -152,12 +167,13 @@ QWidget* TermsView::buildCard() {
         ProductSite::openWebPage(opener_, QStringLiteral("/condizioni"), QStringLiteral("/en/terms"), language_);
     });
     intro->addWidget(read, 0, Qt::AlignLeft);
-    column->addLayout(intro);
+    return intro;
+}
 
-    column->addWidget(buildWarrantyBox());
-
+// The two acceptances; Accept waits for both.
+QVBoxLayout* TermsView::buildCheckBoxes() {
     auto* boxes = new QVBoxLayout;
-    boxes->setSpacing(10);
+    boxes->setSpacing(Metrics::controlGap);
     acceptsTerms_ = new QCheckBox(tr("I have read and accept the terms of use."));
     acceptsTerms_->setObjectName(QStringLiteral("acceptsTerms"));
     approvesLiability_ = new QCheckBox(tr("I specifically approve the Warranty and Liability section (articles 1341 "
@@ -167,8 +183,10 @@ QWidget* TermsView::buildCard() {
         connect(box, &QCheckBox::toggled, this, &TermsView::updateAccept);
         boxes->addLayout(checkRow(box));
     }
-    column->addLayout(boxes);
+    return boxes;
+}
 
+QHBoxLayout* TermsView::buildButtons() {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto* quit = new QPushButton(tr("Quit"));
@@ -181,16 +199,15 @@ QWidget* TermsView::buildCard() {
     accept_->setDefault(true);
     connect(accept_, &QPushButton::clicked, this, [this] { model_.acceptTerms(); });
     buttons->addWidget(accept_);
-    column->addLayout(buttons);
-    return card;
+    return buttons;
 }
 
 QWidget* TermsView::buildWarrantyBox() {
     auto* box = new RoundedPanel(12, false);
     box->setObjectName(QStringLiteral("warrantyBox"));
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
+    column->setContentsMargins(Metrics::around(Metrics::cardPadding));
+    column->setSpacing(Metrics::relatedGap);
     auto* heading = new QLabel(tr("Warranty and Liability"));
     heading->setFont(Typography::font(Typography::Style::headline));
     column->addWidget(heading);

@@ -7,7 +7,9 @@
 #include <optional>
 
 class QCheckBox;
+class QHBoxLayout;
 class QPushButton;
+class QVBoxLayout;
 
 namespace hollowmere {
 
@@ -31,6 +33,10 @@ protected:
 
 private:
     QWidget* buildCard();
+    QHBoxLayout* buildProduct();
+    QVBoxLayout* buildIntro();
+    QVBoxLayout* buildCheckBoxes();
+    QHBoxLayout* buildButtons();
     QWidget* buildWarrantyBox();
     void updateAccept();
 

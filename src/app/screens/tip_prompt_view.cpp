@@ -1,5 +1,6 @@
 #include "screens/tip_prompt_view.h"
 
+#include "screens/metrics.h"
 #include "screens/symbols.h"
 #include "screens/theme.h"
 #include "screens/typography.h"
@@ -18,8 +19,11 @@ namespace hollowmere {
 
 namespace {
 
+constexpr int markSide = 64;
 constexpr int contentWidth = 360;
+constexpr int panelWidth = contentWidth + 2 * Metrics::sheetPadding; // the content within the sheet's padding
 constexpr int kofiHeight = 44;
+constexpr int largeControlExtra = 6; // Not Now, a little taller than a button: a large control
 
 // The Ko-fi button's drawing at `height` points, its aspect ratio kept.
 QIcon kofiImage(int height, qreal pixelRatio, QSize& size) {
@@ -53,20 +57,29 @@ TipPromptView::TipPromptView(uint64_t moved, SizeFormat format, QWidget* parent)
     // Not shown (the panel has no title bar), but window lists and screen readers read it.
     setWindowTitle(tr("Thank you for using Hollowmere"));
     auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(24, 24, 24, 24);
-    stack->setSpacing(18);
+    stack->setContentsMargins(Metrics::around(Metrics::sheetPadding));
+    stack->setSpacing(Metrics::sectionGap);
 
     auto* mark = new QLabel;
     // Drawn for dense screens too: the panel is made before it knows its screen.
     const qreal density = std::max(devicePixelRatioF(), 2.0);
-    mark->setPixmap(
-        Symbols::tinted("HollowmereMark", QSize(64, 64), Theme::color(VellicorTheme::accent, palette()), density));
+    mark->setPixmap(Symbols::tinted("HollowmereMark", Metrics::square(markSide),
+                                    Theme::color(VellicorTheme::accent, palette()), density));
     mark->setAlignment(Qt::AlignCenter);
     mark->setAccessibleName(QString()); // decoration only
     stack->addWidget(mark);
 
+    stack->addLayout(buildWords(moved, format));
+    stack->addLayout(buildActions(density));
+    setFixedWidth(panelWidth);
+    adjustSize();
+    tip_->setFocus();
+}
+
+// The thanks, and what the tip is for.
+QVBoxLayout* TipPromptView::buildWords(uint64_t moved, SizeFormat format) {
     auto* words = new QVBoxLayout;
-    words->setSpacing(6);
+    words->setSpacing(Metrics::itemGap);
     QLabel* title =
         centred(tr("Thank you for using Hollowmere"), Typography::semibold(Typography::font(Typography::Style::title3)),
                 palette().color(QPalette::WindowText));
@@ -78,10 +91,13 @@ TipPromptView::TipPromptView(uint64_t moved, SizeFormat format, QWidget* parent)
                        Typography::font(Typography::Style::body), Theme::secondaryText(palette()));
     message_->setObjectName(QStringLiteral("tipMessage"));
     words->addWidget(message_);
-    stack->addLayout(words);
+    return words;
+}
 
+// The Ko-fi button over where it leads, and Not Now.
+QVBoxLayout* TipPromptView::buildActions(qreal density) {
     auto* actions = new QVBoxLayout;
-    actions->setSpacing(10);
+    actions->setSpacing(Metrics::controlGap);
     tip_ = kofiButton(kofiHeight, density);
     tip_->setDefault(true);
     tip_->setAutoDefault(true);
@@ -92,14 +108,10 @@ TipPromptView::TipPromptView(uint64_t moved, SizeFormat format, QWidget* parent)
     notNow_ = new QPushButton(tr("Not Now"));
     notNow_->setObjectName(QStringLiteral("notNowButton"));
     notNow_->setAutoDefault(false);
-    notNow_->setMinimumHeight(notNow_->sizeHint().height() + 6); // a large control
+    notNow_->setMinimumHeight(notNow_->sizeHint().height() + largeControlExtra);
     connect(notNow_, &QPushButton::clicked, this, &QDialog::reject);
     actions->addWidget(notNow_, 0, Qt::AlignHCenter);
-    stack->addLayout(actions);
-
-    setFixedWidth(contentWidth + 48);
-    adjustSize();
-    tip_->setFocus();
+    return actions;
 }
 
 QPushButton* TipPromptView::kofiButton(int height, qreal density) {

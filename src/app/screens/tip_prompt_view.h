@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace hollowmere {
 
@@ -35,6 +36,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    QVBoxLayout* buildWords(uint64_t moved, SizeFormat format);
+    QVBoxLayout* buildActions(qreal density);
     QLabel* message_ = nullptr;
     QPushButton* tip_ = nullptr;
     QPushButton* notNow_ = nullptr;

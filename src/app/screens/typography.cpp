@@ -1,6 +1,7 @@
 #include "screens/typography.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 
 #include <algorithm>
 
@@ -47,6 +48,16 @@ QFont Typography::font(Style style, const QFont& base) {
     else
         f.setPixelSize(std::max(1, qRound(base.pixelSize() * scale)));
     if (style == Style::headline) f.setWeight(QFont::DemiBold);
+    return f;
+}
+
+QFont Typography::monospace(Style style) {
+    return monospace(style, QApplication::font());
+}
+
+QFont Typography::monospace(Style style, const QFont& base) {
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setPointSizeF(font(style, base).pointSizeF());
     return f;
 }
 

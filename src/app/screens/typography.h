@@ -25,6 +25,11 @@ enum class Style {
 QFont font(Style style);
 QFont font(Style style, const QFont& base);
 
+// The system's fixed-width font at the style's size, derived from `base` (the application font
+// when not given): for paths and counting digits.
+QFont monospace(Style style);
+QFont monospace(Style style, const QFont& base);
+
 // `font` in semibold weight.
 QFont semibold(QFont font);
 

@@ -1,6 +1,7 @@
 #include "screens/volume_card.h"
 
 #include "screens/capacity_bar.h"
+#include "screens/metrics.h"
 #include "screens/size_text.h"
 #include "screens/symbols.h"
 #include "screens/theme.h"
@@ -17,6 +18,12 @@
 #include <QVBoxLayout>
 
 namespace hollowmere {
+
+namespace {
+
+constexpr int capacityBarHeight = 8;
+
+} // namespace
 
 QString VolumeCard::kindLabel(const Volume& volume) {
     QString kind;
@@ -39,29 +46,33 @@ VolumeCard::VolumeCard(const Volume& volume, const QString& administratorTitle, 
     setObjectName(QStringLiteral("volumeCard"));
     setAccessibleName(name);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 16, 16, 16);
-    row->setSpacing(16);
+    row->setContentsMargins(Metrics::around(Metrics::cardPadding));
+    row->setSpacing(Metrics::cardGap);
     auto* icon = new QLabel;
     // The desktop's file icons for a mount point are folder-sized; the drive symbols read better.
-    icon->setPixmap(
-        Symbols::icon(volume.isInternal || volume.isStartupDisk ? "internaldrive" : "externaldrive").pixmap(48, 48));
-    icon->setFixedSize(48, 48);
+    icon->setPixmap(Symbols::icon(volume.isInternal || volume.isStartupDisk ? "internaldrive" : "externaldrive")
+                        .pixmap(Metrics::square(Metrics::largeSymbol)));
+    icon->setFixedSize(Metrics::square(Metrics::largeSymbol));
     row->addWidget(icon);
+    row->addLayout(buildDetails(size), 1);
+    row->addWidget(buildScanButton(administratorTitle));
+}
+
+// The name, the kind, and how full the disk is, as a bar and a line.
+QVBoxLayout* VolumeCard::buildDetails(SizeFormat size) {
     auto* column = new QVBoxLayout;
-    column->setSpacing(7);
-    auto* title = new QLabel(name);
-    QFont headline = title->font();
-    headline.setWeight(QFont::DemiBold);
-    title->setFont(headline);
-    auto* kind = new QLabel(kindLabel(volume));
+    column->setSpacing(Metrics::cardLineGap);
+    auto* title = new QLabel(QString::fromStdString(volume_.name));
+    title->setFont(Typography::font(Typography::Style::headline, title->font()));
+    auto* kind = new QLabel(kindLabel(volume_));
     kind->setObjectName(QStringLiteral("kindLabel"));
     kind->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(title);
     column->addWidget(kind);
-    const VolumeCapacity capacity = VolumeCapacity::of(volume);
+    const VolumeCapacity capacity = VolumeCapacity::of(volume_);
     auto* bar = new CapacityBar;
     bar->setObjectName(QStringLiteral("capacityBar"));
-    bar->setBarHeight(8);
+    bar->setBarHeight(capacityBarHeight);
     bar->setParts(capacity.parts());
     column->addWidget(bar);
     auto* line = new QLabel(capacity.line(sizeText(size)));
@@ -70,15 +81,18 @@ VolumeCard::VolumeCard(const Volume& volume, const QString& administratorTitle, 
     line->setFont(caption);
     line->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(line);
-    row->addLayout(column, 1);
+    return column;
+}
 
+// "Scan", with the administrator's scan in its menu on a local disk.
+QToolButton* VolumeCard::buildScanButton(const QString& administratorTitle) {
     auto* scan = new QToolButton;
     scan->setObjectName(QStringLiteral("scanButton"));
     scan->setText(tr("Scan"));
-    scan->setAccessibleName(tr("Scan %1").arg(name));
+    scan->setAccessibleName(tr("Scan %1").arg(QString::fromStdString(volume_.name)));
     scan->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(scan, &QToolButton::clicked, this, [this] { actions_.scan(); });
-    if (volume.isLocal) {
+    if (volume_.isLocal) {
         // Network volumes offer no administrator scan.
         auto* menu = new QMenu(scan);
         menu->addAction(tr("Scan"), this, [this] { actions_.scan(); });
@@ -87,7 +101,7 @@ VolumeCard::VolumeCard(const Volume& volume, const QString& administratorTitle, 
         scan->setMenu(menu);
         scan->setPopupMode(QToolButton::MenuButtonPopup);
     }
-    row->addWidget(scan);
+    return scan;
 }
 
 void VolumeCard::contextMenuEvent(QContextMenuEvent* event) {

@@ -9,6 +9,8 @@
 #include <functional>
 
 class QMenu;
+class QToolButton;
+class QVBoxLayout;
 
 namespace hollowmere {
 
@@ -41,6 +43,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QVBoxLayout* buildDetails(SizeFormat size);
+    QToolButton* buildScanButton(const QString& administratorTitle);
+
     Volume volume_;
     Actions actions_;
 };
