@@ -239,6 +239,22 @@ TEST_F(SnapshotListTest, ListingRefusedShowsSnapperReasonAndKeepsTheRows) {
     EXPECT_EQ(f.numbers(), QStringList{"3"});
 }
 
+TEST_F(SnapshotListTest, DeleteWhenTheFreshListingIsRefusedShowsSnapperReasonAndDeletesNothing) {
+    Fixture f;
+    f.state->rows = {row(5, 1'700'000'000, "number")};
+    test::runTask(f.list->refresh());
+    ASSERT_EQ(f.numbers(), QStringList{"5"});
+    f.state->listError = QStringLiteral("error.no_permissions");
+    const LocalSnapshot target = f.list->snapshots().front();
+    test::runTask(f.list->remove(target));
+    EXPECT_FALSE(f.deleteCalled());
+    EXPECT_FALSE(f.list->deleting());
+    ASSERT_TRUE(f.list->outcome());
+    EXPECT_EQ(f.list->outcome()->kind, SnapshotList::Outcome::Kind::failed);
+    EXPECT_EQ(f.list->outcome()->reason, *f.list->listingRefusal());
+    EXPECT_EQ(f.numbers(), QStringList{"5"});
+}
+
 TEST_F(SnapshotListTest, OnlyBtrfsVolumesOfAConfigurationHaveAList) {
     PrivateBus bus;
     SnapperDBus tool(bus.client());
