@@ -1,4 +1,5 @@
-// The compiler fault behind the app's habit of naming every awaitable before awaiting it.
+// The compiler fault behind the rule in helper_client.h: no aggregate is initialised inside a
+// co_await expression.
 #include <gtest/gtest.h>
 
 #include <coroutine>
@@ -34,6 +35,22 @@ struct Suspend {
     void await_resume() const noexcept {}
 };
 
+// What a call hands to the awaitable it makes, as a request is handed to HelperClient::ask.
+struct Request {
+    Counted counted;
+};
+
+struct Pause {
+    std::coroutine_handle<>* waiting;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> caller) const noexcept { *waiting = caller; }
+    void await_resume() const noexcept {}
+};
+
+Pause ask(Request, std::coroutine_handle<>* waiting) {
+    return Pause{waiting};
+}
+
 struct Coroutine {
     struct promise_type {
         Coroutine get_return_object() { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
@@ -54,6 +71,15 @@ Coroutine awaitNamed(Lifetimes* lifetimes, std::coroutine_handle<>* waiting) {
     co_await suspend;
 }
 
+Coroutine askBraced(Lifetimes* lifetimes, std::coroutine_handle<>* waiting) {
+    co_await ask(Request{Counted(*lifetimes)}, waiting);
+}
+
+Coroutine askNamed(Lifetimes* lifetimes, std::coroutine_handle<>* waiting) {
+    const Request request{Counted(*lifetimes)};
+    co_await ask(request, waiting);
+}
+
 Lifetimes run(Coroutine (*body)(Lifetimes*, std::coroutine_handle<>*)) {
     Lifetimes lifetimes;
     std::coroutine_handle<> waiting;
@@ -72,6 +98,18 @@ TEST(CoroutineCompiler, DestroysABraceInitialisedAwaitableTwice) {
     EXPECT_EQ(braced.destroyed, 1);
 #endif
     const Lifetimes named = run(awaitNamed);
+    EXPECT_EQ(named.made, named.destroyed);
+}
+
+TEST(CoroutineCompiler, DestroysABraceInitialisedArgumentOfTheAwaitedCallTwice) {
+    const Lifetimes braced = run(askBraced);
+    EXPECT_EQ(braced.made, 1);
+#if defined(__GNUC__) && !defined(__clang__)
+    EXPECT_EQ(braced.destroyed, 2) << "this gcc destroys it once: the rule in helper_client.h can go";
+#else
+    EXPECT_EQ(braced.destroyed, 1);
+#endif
+    const Lifetimes named = run(askNamed);
     EXPECT_EQ(named.made, named.destroyed);
 }
 

@@ -24,8 +24,9 @@
 
 namespace hollowmere {
 
-// gcc 12 destroys some temporaries of a full-expression that holds a co_await twice (see
-// helper_client.h): every awaitable here is named first and awaited in a statement of its own.
+// gcc 12 destroys an aggregate initialised inside a co_await expression twice (see
+// helper_client.h): every awaitable here is named first and awaited in a statement of its own,
+// which keeps every aggregate out of the co_await.
 
 namespace {
 
