@@ -89,28 +89,26 @@ Lifetimes run(Coroutine (*body)(Lifetimes*, std::coroutine_handle<>*)) {
     return lifetimes;
 }
 
-TEST(CoroutineCompiler, DestroysABraceInitialisedAwaitableTwice) {
-    const Lifetimes braced = run(awaitBraced);
-    EXPECT_EQ(braced.made, 1);
+TEST(CoroutineCompiler, DestroysAnAggregateMadeInsideACoAwaitTwice) {
+    const struct Case {
+        const char* what;
+        Coroutine (*braced)(Lifetimes*, std::coroutine_handle<>*);
+        Coroutine (*named)(Lifetimes*, std::coroutine_handle<>*);
+    } cases[] = {
+        {"the awaitable itself", awaitBraced, awaitNamed},
+        {"an argument of the call that makes the awaitable", askBraced, askNamed},
+    };
+    for (const Case& c : cases) {
+        const Lifetimes braced = run(c.braced);
+        EXPECT_EQ(braced.made, 1) << c.what;
 #if defined(__GNUC__) && !defined(__clang__)
-    EXPECT_EQ(braced.destroyed, 2) << "this gcc destroys it once: the rule in helper_client.h can go";
+        EXPECT_EQ(braced.destroyed, 2) << c.what << ": this gcc destroys it once, the rule in helper_client.h can go";
 #else
-    EXPECT_EQ(braced.destroyed, 1);
+        EXPECT_EQ(braced.destroyed, 1) << c.what;
 #endif
-    const Lifetimes named = run(awaitNamed);
-    EXPECT_EQ(named.made, named.destroyed);
-}
-
-TEST(CoroutineCompiler, DestroysABraceInitialisedArgumentOfTheAwaitedCallTwice) {
-    const Lifetimes braced = run(askBraced);
-    EXPECT_EQ(braced.made, 1);
-#if defined(__GNUC__) && !defined(__clang__)
-    EXPECT_EQ(braced.destroyed, 2) << "this gcc destroys it once: the rule in helper_client.h can go";
-#else
-    EXPECT_EQ(braced.destroyed, 1);
-#endif
-    const Lifetimes named = run(askNamed);
-    EXPECT_EQ(named.made, named.destroyed);
+        const Lifetimes named = run(c.named);
+        EXPECT_EQ(named.made, named.destroyed) << c.what;
+    }
 }
 
 } // namespace

@@ -239,22 +239,6 @@ TEST_F(SnapshotListTest, ListingRefusedShowsSnapperReasonAndKeepsTheRows) {
     EXPECT_EQ(f.numbers(), QStringList{"3"});
 }
 
-TEST_F(SnapshotListTest, DeleteWhenTheFreshListingIsRefusedShowsSnapperReasonAndDeletesNothing) {
-    Fixture f;
-    f.state->rows = {row(5, 1'700'000'000, "number")};
-    test::runTask(f.list->refresh());
-    ASSERT_EQ(f.numbers(), QStringList{"5"});
-    f.state->listError = QStringLiteral("error.no_permissions");
-    const LocalSnapshot target = f.list->snapshots().front();
-    test::runTask(f.list->remove(target));
-    EXPECT_FALSE(f.deleteCalled());
-    EXPECT_FALSE(f.list->deleting());
-    ASSERT_TRUE(f.list->outcome());
-    EXPECT_EQ(f.list->outcome()->kind, SnapshotList::Outcome::Kind::failed);
-    EXPECT_EQ(f.list->outcome()->reason, *f.list->listingRefusal());
-    EXPECT_EQ(f.numbers(), QStringList{"5"});
-}
-
 TEST_F(SnapshotListTest, OnlyBtrfsVolumesOfAConfigurationHaveAList) {
     PrivateBus bus;
     SnapperDBus tool(bus.client());
@@ -292,6 +276,7 @@ TEST_F(SnapshotListTest, DeleteOutcomes) {
         const char* sentence;
         bool deletes;
         int sleeps;
+        QString listError = {}; // snapper refuses the fresh listing before the delete
     } cases[] = {
         {"space settles at once: 3 readings after the first",
          "",
@@ -378,6 +363,18 @@ TEST_F(SnapshotListTest, DeleteOutcomes) {
          true,
          0},
         {"not an administrator: nothing changes", "", false, {}, {}, false, {before}, std::nullopt, "", false, 0},
+        {"the fresh listing refused: snapper's reason, nothing deleted",
+         "",
+         true,
+         {},
+         {},
+         false,
+         {before},
+         Kind::failed,
+         "Couldn't delete the snapshot of Tuesday 14 November, 22:13: snapper lets only root",
+         false,
+         0,
+         QStringLiteral("error.no_permissions")},
     };
     for (const Case& c : cases) {
         Fixture f(std::string(dataMount) + c.mountinfo, c.administrator);
@@ -389,6 +386,7 @@ TEST_F(SnapshotListTest, DeleteOutcomes) {
         f.list->setOutcome(SnapshotList::Outcome{Kind::gone, QStringLiteral("earlier"), 0, 0, 0, {}});
         f.state->deleteError = c.deleteError;
         f.state->deleteErrorMessage = c.deleteMessage;
+        f.state->listError = c.listError;
         if (c.vanishes) f.state->rows.erase(f.state->rows.begin());
         f.readings->assign(c.readings.begin(), c.readings.end());
         // The label in the time zone of the test, whatever it is.
