@@ -9,6 +9,7 @@
 #include "model/pause.h"
 #include "scankit/base/cancellation.h"
 #include "scankit/scan/disk_scanner.h"
+#include "scankit/scan/scan_outcome.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -19,26 +20,10 @@
 #include <cerrno>
 #include <exception>
 #include <memory>
-#include <variant>
 
 namespace hollowmere {
 
 namespace {
-
-// What a scan on a worker ended with.
-using ScanOutcome = std::variant<FileTree, DiskScanner::Failure, CancellationError, std::exception_ptr>;
-
-ScanOutcome scanOnWorker(const std::shared_ptr<DiskScanner>& scanner) {
-    try {
-        return scanner->scan();
-    } catch (const DiskScanner::Failure& failure) {
-        return failure;
-    } catch (const CancellationError& cancelled) {
-        return cancelled;
-    } catch (...) {
-        return std::current_exception();
-    }
-}
 
 QCoro::Task<> nothing() {
     co_return;
@@ -83,20 +68,22 @@ QCoro::Task<> ReportModel::runRescan(QPointer<Rescan> task) {
         const std::string name = folder == FileTree::root() ? target_.name.toStdString() : storage_.name(folder);
         auto scanner = std::make_shared<DiskScanner>(path, name, QThread::idealThreadCount(), true);
         std::stop_callback cancelScan(stop, [scanner] { scanner->cancel(); });
-        QFuture<ScanOutcome> scanning = QtConcurrent::run([scanner] { return scanOnWorker(scanner); });
-        ScanOutcome outcome = co_await scanning;
+        // Shared, so the tree is never copied on its way to the main thread.
+        QFuture<std::shared_ptr<ScanOutcome>> scanning =
+            QtConcurrent::run([scanner] { return std::make_shared<ScanOutcome>(ScanOutcome::of(*scanner)); });
+        const std::shared_ptr<ScanOutcome> outcome = co_await scanning;
         if (!self) co_return;
 
         std::shared_ptr<FileTree> fresh;
         bool readByHelper = false;
-        if (auto* tree = std::get_if<FileTree>(&outcome)) {
-            fresh = std::make_shared<FileTree>(std::move(*tree));
+        if (outcome->tree) {
+            fresh = std::make_shared<FileTree>(std::move(*outcome->tree));
             if (helper) {
                 QCoro::Task<> reading = readClosedFolders(*fresh, *helper, {}, stop);
                 co_await reading;
                 if (!self) co_return;
             }
-        } else if (auto* failure = std::get_if<DiskScanner::Failure>(&outcome)) {
+        } else if (const std::optional<DiskScanner::Failure>& failure = outcome->unreadable) {
             const bool vanished = failure->code() == ENOTDIR || failure->code() == ENOENT;
             if (!vanished && helper) {
                 // The app may not read it; the helper may.
@@ -119,8 +106,8 @@ QCoro::Task<> ReportModel::runRescan(QPointer<Rescan> task) {
             } else if (!stop.stop_requested()) {
                 setNotice(Notice{Notice::Failed{unreadableText(*failure)}});
             }
-        } else if (auto* error = std::get_if<std::exception_ptr>(&outcome)) {
-            std::rethrow_exception(*error);
+        } else if (outcome->message && !stop.stop_requested()) {
+            setNotice(Notice{Notice::Failed{QString::fromStdString(*outcome->message)}});
         }
         if (fresh && !stop.stop_requested()) {
             QCoro::Task<> refreshing = refreshSpace();
