@@ -8,8 +8,8 @@
 #include "model/size_format.h"
 #include "model/task_launcher.h"
 #include "model/terms_of_use.h"
+#include "model/worker_scan.h"
 #include "scankit/base/cancellation.h"
-#include "scankit/scan/scan_outcome.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -205,22 +205,17 @@ QCoro::Task<> AppModel::runScan(QPointer<ScanSession> session, std::stop_token s
     std::optional<QString> failure;
     bool cancelled = false;
     try {
-        {
-            std::stop_callback cancel(stop, [scanner] { scanner->cancel(); });
-            // Shared, so the tree is never copied on its way to the main thread.
-            QFuture<std::shared_ptr<ScanOutcome>> scanning =
-                QtConcurrent::run([scanner] { return std::make_shared<ScanOutcome>(ScanOutcome::of(*scanner)); });
-            const std::shared_ptr<ScanOutcome> outcome = co_await scanning;
-            if (!self || !session || stop.stop_requested()) co_return;
-            // Only a folder the app could not open goes to the helper, and only as
-            // administrator; anything else fails the scan.
-            if (outcome->kind == ScanOutcome::Kind::finished)
-                tree = std::move(outcome->tree);
-            else if (outcome->kind == ScanOutcome::Kind::cancelled)
-                co_return;
-            else if (outcome->kind != ScanOutcome::Kind::unreadable || !asAdministrator)
-                failure = failureMessage(*outcome);
-        }
+        QCoro::Task<std::shared_ptr<ScanOutcome>> scanning = scanOnWorker(scanner, stop);
+        const std::shared_ptr<ScanOutcome> outcome = co_await scanning;
+        if (!self || !session || stop.stop_requested()) co_return;
+        // Only a folder the app could not open goes to the helper, and only as
+        // administrator; anything else fails the scan.
+        if (outcome->kind == ScanOutcome::Kind::finished)
+            tree = std::move(outcome->tree);
+        else if (outcome->kind == ScanOutcome::Kind::cancelled)
+            co_return;
+        else if (outcome->kind != ScanOutcome::Kind::unreadable || !asAdministrator)
+            failure = failureMessage(*outcome);
         if (!tree && !failure) {
             session->setClosedFolders(ClosedFolders{0, 1});
             QCoro::Task<FileTree> helperScan = helper_->scan(scanner->rootPath(), stop);

@@ -7,15 +7,12 @@
 #include "model/display_text.h"
 #include "model/local_path.h"
 #include "model/pause.h"
+#include "model/worker_scan.h"
 #include "scankit/base/cancellation.h"
 #include "scankit/scan/disk_scanner.h"
-#include "scankit/scan/scan_outcome.h"
 
 #include <QFileInfo>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <qcoro/qcorofuture.h>
 
 #include <cerrno>
 #include <exception>
@@ -67,10 +64,7 @@ QCoro::Task<> ReportModel::runRescan(QPointer<Rescan> task) {
         const std::string path = storage_.pathBytes(folder);
         const std::string name = folder == FileTree::root() ? target_.name.toStdString() : storage_.name(folder);
         auto scanner = std::make_shared<DiskScanner>(path, name, QThread::idealThreadCount(), true);
-        std::stop_callback cancelScan(stop, [scanner] { scanner->cancel(); });
-        // Shared, so the tree is never copied on its way to the main thread.
-        QFuture<std::shared_ptr<ScanOutcome>> scanning =
-            QtConcurrent::run([scanner] { return std::make_shared<ScanOutcome>(ScanOutcome::of(*scanner)); });
+        QCoro::Task<std::shared_ptr<ScanOutcome>> scanning = scanOnWorker(scanner, stop);
         const std::shared_ptr<ScanOutcome> outcome = co_await scanning;
         if (!self) co_return;
 
