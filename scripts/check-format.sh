@@ -15,3 +15,19 @@ if [ ${#bad[@]} -gt 0 ]; then
   printf '  %s\n' "${bad[@]}" >&2
   exit 1
 fi
+
+# gcc 12 destroys an aggregate initialised inside a co_await expression twice (see
+# src/app/model/helper_client.h): in src/, no co_await expression may hold a brace.
+awaits=$(git ls-files -- 'src/*.h' 'src/*.cpp' | xargs perl -0777 -ne '
+  s{//[^\n]*}{}g;
+  while (/\bco_await\b([^;]*);/g) {
+    my ($expression, $at) = ($1, $-[0]);
+    next unless $expression =~ /[\w>]\s*\{/;
+    my $line = 1 + (substr($_, 0, $at) =~ tr/\n//);
+    print "  $ARGV:$line\n";
+  }')
+if [ -n "$awaits" ]; then
+  echo "A brace inside a co_await expression (name the value first):" >&2
+  echo "$awaits" >&2
+  exit 1
+fi

@@ -1203,10 +1203,6 @@
 <context>
     <name>hollowmere::ReportModel</name>
     <message>
-        <source>It was made after the scan began: rescan, then try again.</source>
-        <translation>È stato creato dopo l&apos;inizio dell&apos;analisi: analizza di nuovo, poi riprova.</translation>
-    </message>
-    <message>
         <source>Move to Trash</source>
         <translation>Sposta nel Cestino</translation>
     </message>
@@ -1252,10 +1248,6 @@
     <message>
         <source>For the items moved as an administrator the file manager has no Put Back: use %1 or Undo in Hollowmere.</source>
         <translation>Per gli elementi spostati come amministratore il file manager non ha Ripristina: usa %1 o Annulla in Hollowmere.</translation>
-    </message>
-    <message>
-        <source>Another item has its name in the Trash now: it stays there.</source>
-        <translation>Ora nel Cestino c&apos;è un altro elemento con il suo nome: resta nel Cestino.</translation>
     </message>
     <message>
         <source>Scan as Administrator…</source>

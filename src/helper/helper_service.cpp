@@ -5,12 +5,13 @@
 #include "snapper_bus.h"
 
 #include "helperlink/failure_words.h"
-#include "scankit/base/cancellation.h"
+#include "scankit/scan/scan_outcome.h"
 #include "scankit/scan/scan_workers.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 #include <string_view>
 #include <type_traits>
 
@@ -44,18 +45,18 @@ TrashMover markingMover(uint32_t caller) {
 // Largest tree block a reply frame can carry beside its other fields.
 constexpr uint64_t maxTreeBytes = HelperFrame::maxReplyLength - HelperFrame::minLength - 6;
 
-std::string scanFailureText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const CancellationError&) {
+// The helper's words for a scan that ended without a tree.
+std::string scanFailureText(const ScanOutcome& outcome) {
+    switch (outcome.kind) {
+    case ScanOutcome::Kind::cancelled:
         return std::string(FailureWords::cancelled);
-    } catch (const DiskScanner::Failure& failure) {
-        return FailureWords::unreadable(failure.code());
-    } catch (const std::exception& other) {
-        return other.what();
-    } catch (...) {
-        return "unknown error";
+    case ScanOutcome::Kind::unreadable:
+        return FailureWords::unreadable(outcome.unreadable->code());
+    case ScanOutcome::Kind::finished:
+    case ScanOutcome::Kind::failed:
+        break;
     }
+    return outcome.message.value_or("unknown error");
 }
 
 } // namespace
@@ -150,16 +151,23 @@ void HelperService::scan(uint32_t id, const std::string& path) {
 }
 
 void HelperService::runScan(uint32_t id, std::shared_ptr<DiskScanner> scanner) {
+    ScanOutcome outcome = ScanOutcome::of(*scanner);
     ScanReply reply;
-    try {
-        std::vector<uint8_t> block = scanner->scan().transferData();
-        if (block.size() > maxTreeBytes) {
-            reply.error = "the tree is too large to send";
-        } else {
-            reply.tree = std::move(block);
+    if (!outcome.tree) {
+        reply.error = scanFailureText(outcome);
+    } else {
+        try {
+            std::vector<uint8_t> block = outcome.tree->transferData();
+            outcome.tree.reset();
+            if (block.size() > maxTreeBytes) {
+                reply.error = "the tree is too large to send";
+            } else {
+                reply.tree = std::move(block);
+            }
+        } catch (const std::bad_alloc& error) {
+            // No memory for the block: the app hears why, and the helper goes on.
+            reply.error = error.what();
         }
-    } catch (...) {
-        reply.error = scanFailureText(std::current_exception());
     }
     emptySlot();
     send_(id, reply);

@@ -1,4 +1,5 @@
-// The compiler fault behind the app's habit of naming every awaitable before awaiting it.
+// The compiler fault behind the rule in helper_client.h: no aggregate is initialised inside a
+// co_await expression.
 #include <gtest/gtest.h>
 
 #include <coroutine>
@@ -34,6 +35,22 @@ struct Suspend {
     void await_resume() const noexcept {}
 };
 
+// What a call hands to the awaitable it makes, as a request is handed to HelperClient::ask.
+struct Request {
+    Counted counted;
+};
+
+struct Pause {
+    std::coroutine_handle<>* waiting;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> caller) const noexcept { *waiting = caller; }
+    void await_resume() const noexcept {}
+};
+
+Pause ask(Request, std::coroutine_handle<>* waiting) {
+    return Pause{waiting};
+}
+
 struct Coroutine {
     struct promise_type {
         Coroutine get_return_object() { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
@@ -54,6 +71,15 @@ Coroutine awaitNamed(Lifetimes* lifetimes, std::coroutine_handle<>* waiting) {
     co_await suspend;
 }
 
+Coroutine askBraced(Lifetimes* lifetimes, std::coroutine_handle<>* waiting) {
+    co_await ask(Request{Counted(*lifetimes)}, waiting);
+}
+
+Coroutine askNamed(Lifetimes* lifetimes, std::coroutine_handle<>* waiting) {
+    const Request request{Counted(*lifetimes)};
+    co_await ask(request, waiting);
+}
+
 Lifetimes run(Coroutine (*body)(Lifetimes*, std::coroutine_handle<>*)) {
     Lifetimes lifetimes;
     std::coroutine_handle<> waiting;
@@ -63,16 +89,26 @@ Lifetimes run(Coroutine (*body)(Lifetimes*, std::coroutine_handle<>*)) {
     return lifetimes;
 }
 
-TEST(CoroutineCompiler, DestroysABraceInitialisedAwaitableTwice) {
-    const Lifetimes braced = run(awaitBraced);
-    EXPECT_EQ(braced.made, 1);
+TEST(CoroutineCompiler, DestroysAnAggregateMadeInsideACoAwaitTwice) {
+    const struct Case {
+        const char* what;
+        Coroutine (*braced)(Lifetimes*, std::coroutine_handle<>*);
+        Coroutine (*named)(Lifetimes*, std::coroutine_handle<>*);
+    } cases[] = {
+        {"the awaitable itself", awaitBraced, awaitNamed},
+        {"an argument of the call that makes the awaitable", askBraced, askNamed},
+    };
+    for (const Case& c : cases) {
+        const Lifetimes braced = run(c.braced);
+        EXPECT_EQ(braced.made, 1) << c.what;
 #if defined(__GNUC__) && !defined(__clang__)
-    EXPECT_EQ(braced.destroyed, 2) << "this gcc destroys it once: the rule in helper_client.h can go";
+        EXPECT_EQ(braced.destroyed, 2) << c.what << ": this gcc destroys it once, the rule in helper_client.h can go";
 #else
-    EXPECT_EQ(braced.destroyed, 1);
+        EXPECT_EQ(braced.destroyed, 1) << c.what;
 #endif
-    const Lifetimes named = run(awaitNamed);
-    EXPECT_EQ(named.made, named.destroyed);
+        const Lifetimes named = run(c.named);
+        EXPECT_EQ(named.made, named.destroyed) << c.what;
+    }
 }
 
 } // namespace

@@ -277,6 +277,7 @@ TEST_F(SnapshotListTest, DeleteOutcomes) {
         const char* sentence;
         bool deletes;
         int sleeps;
+        QString listError = {}; // snapper refuses the fresh listing before the delete
     } cases[] = {
         {"space settles at once: 3 readings after the first",
          "",
@@ -363,6 +364,18 @@ TEST_F(SnapshotListTest, DeleteOutcomes) {
          true,
          0},
         {"not an administrator: nothing changes", "", false, {}, {}, false, {before}, std::nullopt, "", false, 0},
+        {"the fresh listing refused: snapper's reason, nothing deleted",
+         "",
+         true,
+         {},
+         {},
+         false,
+         {before},
+         Kind::failed,
+         "Couldn't delete the snapshot of Tuesday 14 November, 22:13: snapper lets only root",
+         false,
+         0,
+         QStringLiteral("error.no_permissions")},
     };
     for (const Case& c : cases) {
         Fixture f(std::string(dataMount) + c.mountinfo, c.administrator);
@@ -374,6 +387,7 @@ TEST_F(SnapshotListTest, DeleteOutcomes) {
         f.list->setOutcome(SnapshotList::Outcome{Kind::gone, QStringLiteral("earlier"), 0, 0, 0, {}});
         f.state->deleteError = c.deleteError;
         f.state->deleteErrorMessage = c.deleteMessage;
+        f.state->listError = c.listError;
         if (c.vanishes) f.state->rows.erase(f.state->rows.begin());
         f.readings->assign(c.readings.begin(), c.readings.end());
         // The label in the time zone of the test, whatever it is.

@@ -8,6 +8,7 @@
 #include "model/size_format.h"
 #include "model/task_launcher.h"
 #include "model/terms_of_use.h"
+#include "model/worker_scan.h"
 #include "scankit/base/cancellation.h"
 
 #include <QCoreApplication>
@@ -23,21 +24,15 @@
 
 namespace hollowmere {
 
-// gcc 12 destroys some temporaries of a full-expression that holds a co_await twice (see
-// helper_client.h): every awaitable here is named first and awaited in a statement of its own.
+// gcc 12 destroys an aggregate initialised inside a co_await expression twice (see
+// helper_client.h): every awaitable here is named first and awaited in a statement of its own,
+// which keeps every aggregate out of the co_await.
 
 namespace {
 
 using namespace std::chrono_literals;
 
 constexpr auto progressInterval = 120ms;
-
-// What a scanner's worker hands back: the tree, or what it threw. Shared, so the tree is
-// never copied on its way to the main thread.
-struct ScanOutcome {
-    std::optional<FileTree> tree;
-    std::exception_ptr error;
-};
 
 // Requests a stop when it goes out of scope, however the scope is left.
 class StopOnExit {
@@ -52,19 +47,16 @@ private:
     std::stop_source& source_;
 };
 
-// The sentence for a failed scan.
-QString failureMessage(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const DiskScanner::Failure& failure) {
-        return AppModel::unreadableMessage(failure.path(), failure.code());
-    } catch (const HelperClient::Failure& failure) {
-        return failure.description();
-    } catch (const std::exception& other) {
-        return QString::fromStdString(other.what());
-    } catch (...) {
-        return AppModel::tr("The scan failed.");
-    }
+// The sentence for a scan that failed with an error that has no words of its own.
+QString wordlessFailure() {
+    return AppModel::tr("The scan failed.");
+}
+
+// The sentence for a scan that failed here.
+QString failureMessage(const ScanOutcome& outcome) {
+    if (outcome.unreadable) return AppModel::unreadableMessage(outcome.unreadable->path(), outcome.unreadable->code());
+    if (outcome.message) return QString::fromStdString(*outcome.message);
+    return wordlessFailure();
 }
 
 } // namespace
@@ -199,37 +191,21 @@ QCoro::Task<> AppModel::runScan(QPointer<ScanSession> session, std::stop_token s
     const bool asAdministrator = session->asAdministrator();
     ScanTarget target = session->target();
     std::optional<FileTree> tree;
-    std::exception_ptr failure;
+    std::optional<QString> failure;
+    bool cancelled = false;
     try {
-        {
-            std::stop_callback cancel(stop, [scanner] { scanner->cancel(); });
-            QFuture<std::shared_ptr<ScanOutcome>> scanning = QtConcurrent::run([scanner] {
-                auto result = std::make_shared<ScanOutcome>();
-                try {
-                    result->tree.emplace(scanner->scan());
-                } catch (...) {
-                    result->error = std::current_exception();
-                }
-                return result;
-            });
-            const std::shared_ptr<ScanOutcome> outcome = co_await scanning;
-            if (!self || !session || stop.stop_requested()) co_return;
-            if (outcome->error) {
-                // Only a folder the app could not open goes to the helper, and only as
-                // administrator; anything else fails the scan.
-                bool helperReads = false;
-                try {
-                    std::rethrow_exception(outcome->error);
-                } catch (const DiskScanner::Failure&) {
-                    helperReads = asAdministrator;
-                } catch (...) {
-                }
-                if (!helperReads) std::rethrow_exception(outcome->error);
-            } else {
-                tree = std::move(outcome->tree);
-            }
-        }
-        if (!tree) {
+        QCoro::Task<std::shared_ptr<ScanOutcome>> scanning = scanOnWorker(scanner, stop);
+        const std::shared_ptr<ScanOutcome> outcome = co_await scanning;
+        if (!self || !session || stop.stop_requested()) co_return;
+        // Only a folder the app could not open goes to the helper, and only as
+        // administrator; anything else fails the scan.
+        if (outcome->kind == ScanOutcome::Kind::finished)
+            tree = std::move(outcome->tree);
+        else if (outcome->kind == ScanOutcome::Kind::cancelled)
+            co_return;
+        else if (outcome->kind != ScanOutcome::Kind::unreadable || !asAdministrator)
+            failure = failureMessage(*outcome);
+        if (!tree && !failure) {
             session->setClosedFolders(ClosedFolders{0, 1});
             QCoro::Task<FileTree> helperScan = helper_->scan(scanner->rootPath(), stop);
             FileTree whole = co_await helperScan;
@@ -238,7 +214,7 @@ QCoro::Task<> AppModel::runScan(QPointer<ScanSession> session, std::stop_token s
             tree.emplace(std::move(whole));
             session->setClosedFolders(ClosedFolders{1, 1});
         }
-        if (asAdministrator) {
+        if (tree && asAdministrator) {
             QCoro::Task<> reading = readClosedFolders(
                 *tree, *helper_,
                 [session](int64_t done, int64_t total) {
@@ -247,19 +223,19 @@ QCoro::Task<> AppModel::runScan(QPointer<ScanSession> session, std::stop_token s
                 stop);
             co_await reading;
         }
+    } catch (const CancellationError&) {
+        cancelled = true;
+    } catch (const HelperClient::Failure& helperFailure) {
+        failure = helperFailure.description();
+    } catch (const std::exception& other) {
+        failure = QString::fromStdString(other.what());
     } catch (...) {
-        failure = std::current_exception();
+        failure = wordlessFailure();
     }
     // A cancelled scan, or one that failed while it was being cancelled, changes nothing.
-    if (!self || !session || stop.stop_requested()) co_return;
+    if (!self || !session || stop.stop_requested() || cancelled) co_return;
     if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const CancellationError&) {
-            co_return;
-        } catch (...) {
-        }
-        setScanError(failureMessage(failure));
+        setScanError(*failure);
         setScreen(Screen::start());
         session->deleteLater();
         co_return;

@@ -122,12 +122,6 @@ HelperClient::Failure clientGone() {
     return HelperClient::Failure::connection("the app is closing its helper connection");
 }
 
-// The reply to a request sent, or the connection's failure.
-template <typename T> T replyAs(HelperChannel::Outcome outcome) {
-    if (!outcome.reply) throw HelperClient::Failure::connection(std::move(outcome.error));
-    return std::get<T>(std::move(*outcome.reply));
-}
-
 } // namespace
 
 // Failure
@@ -314,22 +308,26 @@ HelperChannel::Reply HelperClient::send(const HelperRequest& request) {
     }
 }
 
-QCoro::Task<HelperClient::Hello> HelperClient::hello() {
+template <typename Reply> QCoro::Task<Reply> HelperClient::ask(HelperRequest request) {
     QCoro::Task<> settled = stateSettled();
     co_await settled;
-    HelperChannel::Reply pending = send(HelloRequest{});
+    HelperChannel::Reply pending = send(request);
     HelperChannel::Outcome outcome = co_await pending;
-    const auto reply = replyAs<HelloReply>(std::move(outcome));
+    if (!outcome.reply) throw Failure::connection(std::move(outcome.error));
+    co_return std::get<Reply>(std::move(*outcome.reply));
+}
+
+QCoro::Task<HelperClient::Hello> HelperClient::hello() {
+    const HelloRequest request;
+    const HelloReply reply = co_await ask<HelloReply>(request);
     co_return Hello{reply.build, reply.callerIsAdministrator, reply.hasFullDiskAccess};
 }
 
 QCoro::Task<> HelperClient::quit() {
     const QPointer<HelperClient> self(this);
     try {
-        QCoro::Task<> settled = stateSettled();
-        co_await settled;
-        HelperChannel::Reply pending = send(QuitRequest{});
-        co_await pending;
+        const QuitRequest request;
+        co_await ask<QuitReply>(request);
     } catch (const Failure&) {
         // The helper is gone or was never there: either way it is not running now.
     }
@@ -378,6 +376,7 @@ QCoro::Task<HelperClient::Hello> HelperClient::checkHelper(std::stop_token stop)
 }
 
 QCoro::Task<FileTree> HelperClient::scan(std::string path, std::stop_token stop) {
+    // Settled before the stop is forwarded, so that a cancelScan can only follow the scan.
     QCoro::Task<> settled = stateSettled();
     co_await settled;
     const Date requested = Clock::now();
@@ -394,9 +393,8 @@ QCoro::Task<FileTree> HelperClient::scan(std::string path, std::stop_token stop)
             },
             Qt::QueuedConnection);
     });
-    HelperChannel::Reply pending = send(ScanRequest{std::move(path)});
-    HelperChannel::Outcome outcome = co_await pending;
-    auto reply = replyAs<ScanReply>(std::move(outcome));
+    const ScanRequest request{std::move(path)};
+    ScanReply reply = co_await ask<ScanReply>(request);
     if (!reply.tree) {
         if (reply.error == FailureWords::cancelled) throw CancellationError();
         throw Failure::refused(reply.error.value_or(std::string()));
@@ -409,11 +407,8 @@ QCoro::Task<FileTree> HelperClient::scan(std::string path, std::stop_token stop)
 }
 
 QCoro::Task<DiskScanner::Progress> HelperClient::progress() {
-    QCoro::Task<> settled = stateSettled();
-    co_await settled;
-    HelperChannel::Reply pending = send(ScanProgressRequest{});
-    HelperChannel::Outcome outcome = co_await pending;
-    auto reply = replyAs<ScanProgressReply>(std::move(outcome));
+    const ScanProgressRequest request;
+    ScanProgressReply reply = co_await ask<ScanProgressReply>(request);
     co_return DiskScanner::Progress{reply.items, reply.bytes, std::move(reply.currentFolder)};
 }
 
@@ -422,55 +417,37 @@ void HelperClient::cancelScan() {
 }
 
 QCoro::Task<HelperClient::TrashOwner> HelperClient::trashOwner(std::string path) {
-    QCoro::Task<> settled = stateSettled();
-    co_await settled;
-    HelperChannel::Reply pending = send(TrashOwnerRequest{std::move(path)});
-    HelperChannel::Outcome outcome = co_await pending;
-    auto reply = replyAs<TrashOwnerReply>(std::move(outcome));
+    const TrashOwnerRequest request{std::move(path)};
+    TrashOwnerReply reply = co_await ask<TrashOwnerReply>(request);
     if (reply.error) throw Failure::refused(std::move(*reply.error));
     co_return TrashOwner{static_cast<uint32_t>(reply.uid), std::move(reply.name), reply.systemItem};
 }
 
 QCoro::Task<HelperClient::Moved> HelperClient::moveToTrash(std::string path, Date scanDate) {
-    QCoro::Task<> settled = stateSettled();
-    co_await settled;
     // Whole seconds and the fraction apart: a count of nanoseconds since 1970 has more digits
     // than a double keeps.
     const auto whole = std::chrono::floor<std::chrono::seconds>(scanDate.time_since_epoch());
     const double since =
         static_cast<double>(whole.count()) + std::chrono::duration<double>(scanDate.time_since_epoch() - whole).count();
-    HelperChannel::Reply pending = send(MoveToTrashRequest{std::move(path), since});
-    HelperChannel::Outcome outcome = co_await pending;
-    auto reply = replyAs<MoveToTrashReply>(std::move(outcome));
+    const MoveToTrashRequest request{std::move(path), since};
+    MoveToTrashReply reply = co_await ask<MoveToTrashReply>(request);
     if (!reply.path) throw Failure::refused(reply.error.value_or(std::string()));
     co_return Moved{std::move(*reply.path), static_cast<uint32_t>(reply.owner),
                     FileIdentity(reply.device, reply.inode)};
 }
 
 QCoro::Task<> HelperClient::putBack(std::string inTrash, std::string original, FileIdentity identity) {
-    QCoro::Task<> settled = stateSettled();
-    co_await settled;
-    HelperChannel::Reply pending =
-        send(PutBackRequest{std::move(inTrash), std::move(original), identity.device, identity.inode});
-    HelperChannel::Outcome outcome = co_await pending;
-    auto reply = replyAs<PutBackReply>(std::move(outcome));
+    const PutBackRequest request{std::move(inTrash), std::move(original), identity.device, identity.inode};
+    PutBackReply reply = co_await ask<PutBackReply>(request);
     if (reply.error) throw Failure::refused(std::move(*reply.error));
 }
 
 QCoro::Task<ListSnapshotsReply> HelperClient::listSnapshots(std::string config) {
-    QCoro::Task<> settled = stateSettled();
-    co_await settled;
-    HelperChannel::Reply pending = send(ListSnapshotsRequest{std::move(config)});
-    HelperChannel::Outcome outcome = co_await pending;
-    co_return replyAs<ListSnapshotsReply>(std::move(outcome));
+    return ask<ListSnapshotsReply>(ListSnapshotsRequest{std::move(config)});
 }
 
 QCoro::Task<DeleteSnapshotReply> HelperClient::deleteSnapshot(std::string config, uint32_t number) {
-    QCoro::Task<> settled = stateSettled();
-    co_await settled;
-    HelperChannel::Reply pending = send(DeleteSnapshotRequest{std::move(config), number});
-    HelperChannel::Outcome outcome = co_await pending;
-    co_return replyAs<DeleteSnapshotReply>(std::move(outcome));
+    return ask<DeleteSnapshotReply>(DeleteSnapshotRequest{std::move(config), number});
 }
 
 } // namespace hollowmere

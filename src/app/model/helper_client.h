@@ -164,13 +164,18 @@ Q_SIGNALS:
     void stateChanged(HelperClient::State state);
 
 private:
-    // Every message but cancelScan: the state check and the connection, then the request on
-    // its way; awaiting the result yields the reply. Not a coroutine of its own: a failure
-    // before sending throws straight into the calling operation.
+    // Every message but cancelScan: waits until the first refresh has answered, sends the
+    // request, awaits its reply and unpacks it. Throws a Failure when the helper may not be
+    // asked, cannot be reached, or the connection ends before the reply.
     //
-    // gcc 12 destroys the members of an aggregate awaitable that is brace-initialised inside
-    // the co_await (`co_await Awaiter{...}`) twice (tests/app/coroutine_compiler_test.cpp):
-    // awaitables are named first and awaited in a statement of their own throughout the app.
+    // gcc 12 destroys an aggregate initialised inside a co_await expression twice, the
+    // awaitable (`co_await Awaiter{...}`) as much as an argument of the call that makes it
+    // (`co_await ask<ScanReply>(ScanRequest{path})`): tests/app/coroutine_compiler_test.cpp
+    // shows both. So no request is made inside a co_await: a caller names it first, or hands
+    // on ask's task as it is; scripts/check-format.sh fails on a brace inside a co_await
+    // expression anywhere in src/.
+    template <typename Reply> QCoro::Task<Reply> ask(HelperRequest request);
+    // The state check and the connection, then the request on its way.
     HelperChannel::Reply send(const HelperRequest& request);
     // Waits, at the start of every call, until the first refresh has answered; throws a
     // connection failure when the client goes meanwhile.

@@ -1,11 +1,13 @@
 // The report's cleanup tray, its moves to the Trash and back, undo and freed-space accounting.
 #include "report_model.h"
 
+#include "helperlink/failure_words.h"
+#include "model/task_launcher.h"
+#include "scankit/base/saturating.h"
 #include "scankit/trash/trash.h"
 #include "scankit/trash/vital_folders.h"
 
 #include <QKeySequence>
-#include <QLoggingCategory>
 #include <QUndoCommand>
 #include <QUndoStack>
 #include <QtConcurrent/QtConcurrentRun>
@@ -16,19 +18,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <limits>
 #include <map>
+#include <string_view>
 
 namespace hollowmere {
 
 namespace {
 
-Q_LOGGING_CATEGORY(cleanupTrace, "hollowmere.trace")
-
-constexpr uint64_t largestSigned = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
-
-QString madeAfterScan() {
-    return ReportModel::tr("It was made after the scan began: rescan, then try again.");
+// The Trash's refusals in the words of the helper's same refusals: each sentence is written once.
+QString sentenceFor(std::string_view word) {
+    return HelperClient::Failure::refused(std::string(word)).description();
 }
 
 // Written out without asking the platform theme, which a headless model does not have.
@@ -44,15 +43,6 @@ QString userName(uint32_t uid) {
     if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
         return QString::fromLocal8Bit(found->pw_name);
     return QStringLiteral("?");
-}
-
-// Hands a task to the event loop; what it throws is logged, never lost.
-QCoro::Task<> logged(QCoro::Task<> task) {
-    try {
-        co_await task;
-    } catch (const std::exception& error) {
-        qCWarning(cleanupTrace) << "file work failed:" << error.what();
-    }
 }
 
 QCoro::Task<> nothing() {
@@ -80,7 +70,8 @@ public:
         if (!report || report->undoEpoch_ != epoch_ || report->isRescanning_) return;
         QPointer<ReportModel> self(report);
         std::vector<Landed> landed = std::move(landed_);
-        logged(report->performFileWork([self, landed] { return self ? self->putBack(landed) : nothing(); }));
+        launchTask(report->performFileWork([self, landed] { return self ? self->putBack(landed) : nothing(); }),
+                   "put back");
     }
 
     const ReportModel* report() const { return report_; }
@@ -171,11 +162,19 @@ void ReportModel::loadTrashOwner(NodeID node) {
             // Unknown owner: the confirmation says nothing about it.
         }
     };
-    logged(ask(QPointer<ReportModel>(this), helper_, node, storage_.pathBytes(node), treeGeneration_));
+    launchTask(ask(QPointer<ReportModel>(this), helper_, node, storage_.pathBytes(node), treeGeneration_),
+               "trash owner");
 }
 
 SizeFormat ReportModel::storedFormat() const {
     return SizeFormat{SizeUnitsInfo::stored(settings_)};
+}
+
+uint64_t ReportModel::cleanupBytes() const {
+    uint64_t total = 0;
+    for (const NodeID node : cleanup_)
+        total = Saturating::add(total, storage_.size(node));
+    return total;
 }
 
 QString ReportModel::confirmationTitle() const {
@@ -184,11 +183,7 @@ QString ReportModel::confirmationTitle() const {
 
 QString ReportModel::confirmationText() const {
     QStringList paragraphs;
-    uint64_t total = 0;
-    for (const NodeID node : cleanup_)
-        total =
-            total + storage_.size(node) < total ? std::numeric_limits<uint64_t>::max() : total + storage_.size(node);
-    paragraphs << tr("They take up %1.").arg(storedFormat().format(total));
+    paragraphs << tr("They take up %1.").arg(storedFormat().format(cleanupBytes()));
 
     NodeList inCloud;
     for (const NodeID node : cleanup_)
@@ -292,7 +287,7 @@ QCoro::Task<> ReportModel::moveCleanupToTrash(int64_t epoch) {
     for (const auto& [path, reason] : moves.failures)
         failures[path] = QString::fromStdString(reason);
     for (const std::string& path : moves.changed)
-        failures[path] = madeAfterScan();
+        failures[path] = sentenceFor(FailureWords::changedSinceScan);
 
     // Items read by the helper, one request at a time.
     std::map<std::string, HelperClient::Moved> helperMoved;
@@ -353,8 +348,8 @@ QCoro::Task<> ReportModel::moveCleanupToTrash(int64_t epoch) {
                 landed.push_back(
                     {r.node, r.path, *found->second, false, static_cast<uint32_t>(::getuid()), identity, key, frees});
         }
-        movedBytes = movedBytes + size < movedBytes ? std::numeric_limits<uint64_t>::max() : movedBytes + size;
-        freed = freed + frees < freed ? std::numeric_limits<uint64_t>::max() : freed + frees;
+        movedBytes = Saturating::add(movedBytes, size);
+        freed = Saturating::add(freed, frees);
         if (storage_.kind(r.node) == FileTree::Kind::file &&
             contains(storage_.flags(r.node), FileTree::Flags::otherNames))
             ++otherNames;
@@ -396,10 +391,10 @@ QCoro::Task<> ReportModel::putBack(std::vector<Landed> landed) {
                 refusals[original] = QString::fromStdString(refusal.text);
                 break;
             case Trash::Refusal::Kind::replaced:
-                refusals[original] = tr("Another item has its name in the Trash now: it stays there.");
+                refusals[original] = sentenceFor(FailureWords::replaced);
                 break;
             case Trash::Refusal::Kind::changedSinceScan:
-                refusals[original] = madeAfterScan();
+                refusals[original] = sentenceFor(FailureWords::changedSinceScan);
                 break;
             }
         }
@@ -430,7 +425,7 @@ QCoro::Task<> ReportModel::putBack(std::vector<Landed> landed) {
     uint64_t freed = 0, restored = 0;
     for (const Landed& l : landed) {
         if (refusals.contains(l.original)) continue;
-        freed = freed + l.freed < freed ? std::numeric_limits<uint64_t>::max() : freed + l.freed;
+        freed = Saturating::add(freed, l.freed);
         trashed_.remove(l.trashed);
         if (storage_.restore(l.id)) restored += storage_.size(l.id);
     }
@@ -456,13 +451,11 @@ void ReportModel::removeTrashed(const NodeList& nodes) {
 
 void ReportModel::addFreed(uint64_t bytes) {
     uint64_t& session = sessionFreed();
-    session = session + bytes < session ? std::numeric_limits<uint64_t>::max() : session + bytes;
+    session = Saturating::add(session, bytes);
     if (bytes == 0) return;
     const QString key = QString::fromLatin1(movedToTrashKey);
     const int64_t stored = std::max<int64_t>(0, settings_.value(key).toLongLong());
-    const auto added = static_cast<int64_t>(std::min(bytes, largestSigned));
-    const int64_t total =
-        stored > std::numeric_limits<int64_t>::max() - added ? std::numeric_limits<int64_t>::max() : stored + added;
+    const int64_t total = Saturating::add(stored, Saturating::fromUnsigned(bytes));
     settings_.setValue(key, static_cast<qlonglong>(total));
 }
 
@@ -471,7 +464,7 @@ void ReportModel::subtractFreed(uint64_t bytes) {
     if (bytes == 0) return;
     const QString key = QString::fromLatin1(movedToTrashKey);
     const int64_t stored = std::max<int64_t>(0, settings_.value(key).toLongLong());
-    const auto taken = static_cast<int64_t>(std::min(bytes, largestSigned));
+    const int64_t taken = Saturating::fromUnsigned(bytes);
     settings_.setValue(key, static_cast<qlonglong>(std::max<int64_t>(0, stored - taken)));
 }
 

@@ -275,6 +275,8 @@ public:
     CleanupItem cleanupItem(NodeID node) const { return {node.index, treeGeneration_}; }
     bool canMoveCleanupToTrash() const;
     bool canMoveSelectionToTrash() const;
+    // The size of everything in the tray, as the tray and the confirmation show it.
+    uint64_t cleanupBytes() const;
     QString confirmationTitle() const;
     QString confirmationText() const;
     void loadTrashOwner(NodeID node);

@@ -7,38 +7,20 @@
 #include "model/display_text.h"
 #include "model/local_path.h"
 #include "model/pause.h"
+#include "model/worker_scan.h"
 #include "scankit/base/cancellation.h"
 #include "scankit/scan/disk_scanner.h"
 
 #include <QFileInfo>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <qcoro/qcorofuture.h>
 
 #include <cerrno>
 #include <exception>
 #include <memory>
-#include <variant>
 
 namespace hollowmere {
 
 namespace {
-
-// What a scan on a worker ended with.
-using ScanOutcome = std::variant<FileTree, DiskScanner::Failure, CancellationError, std::exception_ptr>;
-
-ScanOutcome scanOnWorker(const std::shared_ptr<DiskScanner>& scanner) {
-    try {
-        return scanner->scan();
-    } catch (const DiskScanner::Failure& failure) {
-        return failure;
-    } catch (const CancellationError& cancelled) {
-        return cancelled;
-    } catch (...) {
-        return std::current_exception();
-    }
-}
 
 QCoro::Task<> nothing() {
     co_return;
@@ -83,21 +65,20 @@ QCoro::Task<> ReportModel::runRescan(QPointer<Rescan> task) {
         const std::string name = folder == FileTree::root() ? target_.name.toStdString() : storage_.name(folder);
         auto scanner = std::make_shared<DiskScanner>(
             path, name, DiskScanner::Options{.workers = QThread::idealThreadCount(), .resolvesLinks = true});
-        std::stop_callback cancelScan(stop, [scanner] { scanner->cancel(); });
-        QFuture<ScanOutcome> scanning = QtConcurrent::run([scanner] { return scanOnWorker(scanner); });
-        ScanOutcome outcome = co_await scanning;
+        QCoro::Task<std::shared_ptr<ScanOutcome>> scanning = scanOnWorker(scanner, stop);
+        const std::shared_ptr<ScanOutcome> outcome = co_await scanning;
         if (!self) co_return;
 
         std::shared_ptr<FileTree> fresh;
         bool readByHelper = false;
-        if (auto* tree = std::get_if<FileTree>(&outcome)) {
-            fresh = std::make_shared<FileTree>(std::move(*tree));
+        if (outcome->tree) {
+            fresh = std::make_shared<FileTree>(std::move(*outcome->tree));
             if (helper) {
                 QCoro::Task<> reading = readClosedFolders(*fresh, *helper, {}, stop);
                 co_await reading;
                 if (!self) co_return;
             }
-        } else if (auto* failure = std::get_if<DiskScanner::Failure>(&outcome)) {
+        } else if (const std::optional<DiskScanner::Failure>& failure = outcome->unreadable) {
             const bool vanished = failure->code() == ENOTDIR || failure->code() == ENOENT;
             if (!vanished && helper) {
                 // The app may not read it; the helper may.
@@ -120,8 +101,8 @@ QCoro::Task<> ReportModel::runRescan(QPointer<Rescan> task) {
             } else if (!stop.stop_requested()) {
                 setNotice(Notice{Notice::Failed{unreadableText(*failure)}});
             }
-        } else if (auto* error = std::get_if<std::exception_ptr>(&outcome)) {
-            std::rethrow_exception(*error);
+        } else if (outcome->message && !stop.stop_requested()) {
+            setNotice(Notice{Notice::Failed{QString::fromStdString(*outcome->message)}});
         }
         if (fresh && !stop.stop_requested()) {
             QCoro::Task<> refreshing = refreshSpace();

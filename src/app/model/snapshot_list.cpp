@@ -223,8 +223,10 @@ QCoro::Task<> SnapshotList::remove(LocalSnapshot snapshot) {
     const std::optional<ListSnapshotsReply> fresh = co_await list();
     if (!self) co_return;
     if (!fresh || fresh->error) {
-        co_await fail(label, fresh && fresh->error ? *fresh->error
-                                                   : SnapperFailure{std::string(SnapperWords::unreachable), {}});
+        // Named first (see helper_client.h): made inside the co_await, gcc 12 destroyed it twice.
+        const SnapperFailure failure =
+            fresh && fresh->error ? *fresh->error : SnapperFailure{std::string(SnapperWords::unreachable), {}};
+        co_await fail(label, failure);
         co_return;
     }
     const std::vector<LocalSnapshot> freshAll = snapshotsOf(*fresh);

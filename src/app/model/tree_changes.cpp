@@ -1,18 +1,13 @@
 #include "tree_changes.h"
 
+#include "model/app_trace.h"
+
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QMetaObject>
 
 #include <exception>
 
 namespace hollowmere {
-
-namespace {
-
-Q_LOGGING_CATEGORY(changesTrace, "hollowmere.trace")
-
-} // namespace
 
 QCoro::Task<> TreeChanges::run(Unit unit) {
     const std::shared_ptr<State> state = state_;
@@ -36,9 +31,9 @@ QCoro::Task<> TreeChanges::chain(std::shared_ptr<Completion> previous, std::shar
         QCoro::Task<> work = unit();
         co_await work;
     } catch (const std::exception& error) {
-        qCWarning(changesTrace) << "a tree change failed:" << error.what();
+        qCWarning(appTrace) << "a tree change failed:" << error.what();
     } catch (...) {
-        qCWarning(changesTrace) << "a tree change failed";
+        qCWarning(appTrace) << "a tree change failed";
     }
     finish(mine);
 }

@@ -88,8 +88,7 @@ AppDelegate::AppDelegate(AppModel::Services services, Desktop desktop, std::shar
     languageChoice_ = std::make_unique<LanguageChoice>(model_->settings());
     askQuitDuringFileWork = askQuitDuringFileWorkDialog;
     askForTip = [this](QWidget* parent, uint64_t freed) {
-        SizeFormat format{
-            SizeUnitsInfo::fromRaw(model_->settings().value(SettingsKeys::key(SettingsKeys::sizeUnits)).toString())};
+        SizeFormat format{SizeUnitsInfo::stored(model_->settings())};
         return TipPromptView::run(parent, freed, format);
     };
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {

@@ -28,7 +28,6 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <limits>
 
 namespace hollowmere {
 
@@ -72,15 +71,6 @@ void paintProminent(QPushButton& button, const QPalette& base) {
     QIcon icon(Symbols::tinted("trash", side, onAccent, 2.0));
     icon.addPixmap(Symbols::tinted("trash", side, Theme::tertiaryText(base), 2.0), QIcon::Disabled);
     button.setIcon(icon);
-}
-
-uint64_t trayBytes(const ReportModel& report) {
-    uint64_t total = 0;
-    for (const NodeID node : report.cleanup()) {
-        const uint64_t size = report.storage().size(node);
-        total = total + size < total ? std::numeric_limits<uint64_t>::max() : total + size;
-    }
-    return total;
 }
 
 } // namespace
@@ -279,7 +269,7 @@ void CleanupBar::showState() {
     totals_->setVisible(filled);
     removeAll_->setVisible(filled);
     moveToTrash_->setVisible(filled);
-    total_->setText(size_.format(trayBytes(report_)));
+    total_->setText(size_.format(report_.cleanupBytes()));
     count_->setText(CountPhrase::items(static_cast<int64_t>(report_.cleanup().size())));
     moveToTrash_->setEnabled(report_.canMoveCleanupToTrash());
     undo_->setEnabled(report_.pendingFileWork() <= 0 && !report_.isRescanning());

@@ -1,7 +1,6 @@
 #include "screens/main_view.h"
 
 #include "model/app_model.h"
-#include "model/settings_keys.h"
 #include "model/size_format.h"
 #include "screens/admin_steps_sheet.h"
 #include "screens/app_commands.h"
@@ -66,7 +65,7 @@ QList<QAction*> MainView::toolbarActions() const {
 }
 
 SizeFormat MainView::sizeFormat() const {
-    return {SizeUnitsInfo::fromRaw(model_.settings().value(SettingsKeys::key(SettingsKeys::sizeUnits)).toString())};
+    return {SizeUnitsInfo::stored(model_.settings())};
 }
 
 void MainView::showScreen() {

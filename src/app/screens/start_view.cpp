@@ -2,7 +2,6 @@
 
 #include "model/app_model.h"
 #include "model/app_trace.h"
-#include "model/settings_keys.h"
 #include "model/size_format.h"
 #include "model/task_launcher.h"
 #include "screens/app_commands.h"
@@ -226,7 +225,7 @@ QToolButton* StartView::buildChooseFolder() {
 }
 
 SizeFormat StartView::sizeFormat() const {
-    return {SizeUnitsInfo::fromRaw(model_.settings().value(SettingsKeys::key(SettingsKeys::sizeUnits)).toString())};
+    return {SizeUnitsInfo::stored(model_.settings())};
 }
 
 QString StartView::title() const {

@@ -5,7 +5,8 @@
 
 namespace hollowmere {
 
-// Signed 64-bit byte arithmetic that stops at the ends of the range instead of wrapping.
+// 64-bit byte arithmetic, signed and unsigned, that stops at the ends of the range instead of
+// wrapping.
 namespace Saturating {
 
 constexpr int64_t maximum = std::numeric_limits<int64_t>::max();
@@ -18,6 +19,13 @@ constexpr int64_t fromUnsigned(uint64_t value) {
 constexpr int64_t add(int64_t a, int64_t b) {
     int64_t sum = 0;
     if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? maximum : minimum;
+    return sum;
+}
+
+// A sum of unsigned counts (sizes in a tree) that stops at the largest unsigned value.
+constexpr uint64_t add(uint64_t a, uint64_t b) {
+    uint64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) return std::numeric_limits<uint64_t>::max();
     return sum;
 }
 

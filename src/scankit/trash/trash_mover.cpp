@@ -293,6 +293,8 @@ std::vector<OpenFolder> existingTrashes(const TrashMover& mover, const TrashMove
         try {
             if (std::optional<OpenFolder> trash = find()) found.push_back(std::move(*trash));
         } catch (const Failure&) {
+            // Only looking, nothing moves: a Trash that cannot be opened or trusted is left out,
+            // and an item in none of those listed is refused as not in the Trash, where it stays.
         }
     };
     attempt([&] { return homeTrash(mover, account, user, false); });
@@ -305,6 +307,7 @@ std::vector<OpenFolder> existingTrashes(const TrashMover& mover, const TrashMove
         });
         attempt([&] { return enter(mover, top, ".Trash-" + uid, user, false, Existing::mustBeOwned); });
     } catch (const Failure&) {
+        // No volume top to look in: the home Trash, when found, is the only one listed.
     }
     return found;
 }
@@ -588,6 +591,9 @@ void TrashMover::putBack(const std::string& inTrash, const std::string& original
             inOwnersTrash = true;
             info = trash.openChild("info");
         } catch (const Failure&) {
+            // Not a Trash this item can be put back from: the next one is tried, and when none
+            // holds it the put-back is refused before anything has moved. Without info/ the item
+            // still goes back and only its record stays behind.
         }
         if (inOwnersTrash) break;
     }

@@ -1,6 +1,6 @@
 #include "scankit/trash/trashed_items.h"
 
-#include <limits>
+#include "scankit/base/saturating.h"
 
 namespace hollowmere {
 
@@ -39,9 +39,8 @@ void TrashedItems::forgetGone() {
 
 uint64_t TrashedItems::bytes() const {
     uint64_t total = 0;
-    for (const auto& [key, item] : items_) {
-        if (__builtin_add_overflow(total, item.bytes, &total)) return std::numeric_limits<uint64_t>::max();
-    }
+    for (const auto& [key, item] : items_)
+        total = Saturating::add(total, item.bytes);
     return total;
 }
 

@@ -1,5 +1,7 @@
 #include "scankit/tree/file_tree.h"
 
+#include "scankit/base/saturating.h"
+
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
@@ -30,8 +32,7 @@ struct SizeChange {
     }
     uint64_t applied(uint64_t size) const {
         if (shrinks) return size > amount ? size - amount : 0;
-        return size > std::numeric_limits<uint64_t>::max() - amount ? std::numeric_limits<uint64_t>::max()
-                                                                    : size + amount;
+        return Saturating::add(size, amount);
     }
 };
 
