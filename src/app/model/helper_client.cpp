@@ -1,5 +1,6 @@
 #include "helper_client.h"
 
+#include "app_trace.h"
 #include "helper_channel.h"
 #include "pause.h"
 
@@ -11,7 +12,6 @@
 #include "scankit/trash/trash_mover.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -28,8 +28,6 @@
 namespace hollowmere {
 
 namespace {
-
-Q_LOGGING_CATEGORY(helperTrace, "hollowmere.helper")
 
 // The sentence for each of the helper's words; any other word follows refusedPrefix.
 constexpr std::array<std::pair<std::string_view, const char*>, 8> sentences = {{
@@ -227,7 +225,7 @@ QCoro::Task<> HelperClient::refreshState() {
         QCoro::Task<HelperRegistration::Status> asked = registration_->status();
         status = co_await asked;
     } catch (const std::exception& error) {
-        qCInfo(helperTrace).noquote() << "helper: status query failed:" << error.what();
+        qCInfo(appTrace).noquote() << "helper: status query failed:" << error.what();
     }
     if (!self || refresh != refreshes_) co_return;
     const State state = stateOf(status);
@@ -249,7 +247,7 @@ QCoro::Task<> HelperClient::registerHelper() {
     if (state_ == State::unavailable) co_return;
     QCoro::Task<std::optional<QString>> enabling = registration_->enable();
     if (const std::optional<QString> error = co_await enabling) {
-        qCInfo(helperTrace).noquote() << "helper: register said" << *error;
+        qCInfo(appTrace).noquote() << "helper: register said" << *error;
     }
     if (!self) co_return;
     co_await refreshState();
@@ -267,7 +265,7 @@ QCoro::Task<> HelperClient::unregisterHelper() {
     dropConnection();
     QCoro::Task<std::optional<QString>> disabling = registration_->disable();
     if (const std::optional<QString> error = co_await disabling) {
-        qCInfo(helperTrace).noquote() << "helper: unregister said" << *error;
+        qCInfo(appTrace).noquote() << "helper: unregister said" << *error;
     }
     if (!self) co_return;
     co_await refreshState();
@@ -343,7 +341,7 @@ QCoro::Task<HelperClient::Hello> HelperClient::checkHelper(std::stop_token stop)
     if (embeddedHelper_) {
         std::string expected = BuildString::of(*embeddedHelper_);
         if (answer.build != expected) {
-            qCInfo(helperTrace).noquote()
+            qCInfo(appTrace).noquote()
                 << "helper: build" << QString::fromStdString(answer.build) << "is stale, asking it to quit";
             co_await quit();
             if (!self) throw clientGone();
@@ -366,7 +364,7 @@ QCoro::Task<HelperClient::Hello> HelperClient::checkHelper(std::stop_token stop)
                 if (!self) throw clientGone();
             }
             if (answer.build != expected) {
-                qCInfo(helperTrace).noquote()
+                qCInfo(appTrace).noquote()
                     << "helper: still build" << QString::fromStdString(answer.build) << "after the restart";
             }
         }
