@@ -236,15 +236,20 @@ QCoro::Task<> HelperClient::refreshState() {
     releaseStateWaiters();
 }
 
-QCoro::Task<> HelperClient::registerHelper() {
-    const QPointer<HelperClient> self(this);
+QCoro::Task<bool> HelperClient::switchable() {
     try {
         QCoro::Task<> settled = stateSettled();
         co_await settled;
     } catch (const Failure&) {
-        co_return; // the client is gone
+        co_return false; // the client is gone
     }
-    if (state_ == State::unavailable) co_return;
+    co_return state_ != State::unavailable;
+}
+
+QCoro::Task<> HelperClient::registerHelper() {
+    const QPointer<HelperClient> self(this);
+    QCoro::Task<bool> ready = switchable();
+    if (!co_await ready) co_return;
     QCoro::Task<std::optional<QString>> enabling = registration_->enable();
     if (const std::optional<QString> error = co_await enabling) {
         qCInfo(appTrace).noquote() << "helper: register said" << *error;
@@ -255,13 +260,8 @@ QCoro::Task<> HelperClient::registerHelper() {
 
 QCoro::Task<> HelperClient::unregisterHelper() {
     const QPointer<HelperClient> self(this);
-    try {
-        QCoro::Task<> settled = stateSettled();
-        co_await settled;
-    } catch (const Failure&) {
-        co_return; // the client is gone
-    }
-    if (state_ == State::unavailable) co_return;
+    QCoro::Task<bool> ready = switchable();
+    if (!co_await ready) co_return;
     dropConnection();
     QCoro::Task<std::optional<QString>> disabling = registration_->disable();
     if (const std::optional<QString> error = co_await disabling) {
@@ -341,8 +341,8 @@ QCoro::Task<HelperClient::Hello> HelperClient::checkHelper(std::stop_token stop)
     if (embeddedHelper_) {
         std::string expected = BuildString::of(*embeddedHelper_);
         if (answer.build != expected) {
-            qCInfo(appTrace).noquote()
-                << "helper: build" << QString::fromStdString(answer.build) << "is stale, asking it to quit";
+            qCInfo(appTrace).noquote() << "helper: build" << QString::fromStdString(answer.build)
+                                       << "is stale, asking it to quit";
             co_await quit();
             if (!self) throw clientGone();
             expected = BuildString::of(*embeddedHelper_);

@@ -180,6 +180,9 @@ private:
     // Waits, at the start of every call, until the first refresh has answered; throws a
     // connection failure when the client goes meanwhile.
     QCoro::Task<> stateSettled();
+    // After the first state answer: whether there is a helper to turn on or off (false when the
+    // client went away meanwhile).
+    QCoro::Task<bool> switchable();
     void releaseStateWaiters();
     HelperChannel& connection();
     void dropConnection();
