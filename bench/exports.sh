@@ -77,6 +77,12 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 say "warming the tree and writing ncdu's export"
 ncdu -x -o "$work/ncdu.json" "$tree" 2>/dev/null
 file_bytes=$(stat -c %s "$work/ncdu.json")
+# The new file's pages go to the disk before anything is timed, and each reader opens it once
+# untimed: no reader pays for the writeback or for the first touch of the file.
+sync
+"$scan_bin" --from "$work/ncdu.json" --total >/dev/null
+ncdu -f "$work/ncdu.json" -o /dev/null
+gdu -f "$work/ncdu.json" -n -p -s >/dev/null
 
 say "measuring ($reps runs each; load before: $(cut -d' ' -f1-3 /proc/loadavg))"
 read -r ours_load ours_load_kib < <(measure "$scan_bin" --from "$work/ncdu.json" --total)
