@@ -52,7 +52,8 @@ struct Item {
 };
 
 // The tree's arrays fill from their start: in huge pages they take one fault every 2 MiB
-// instead of one a page, a fifth of the time of a large read. Untouched parts stay unbacked.
+// instead of one a page, which saves about a sixth of a large open. Untouched parts of the
+// reservations stay unbacked.
 void preferHugePages(const void* data, size_t bytes) {
     constexpr uintptr_t huge = uintptr_t{1} << 21;
     const auto start = (reinterpret_cast<uintptr_t>(data) + huge - 1) & ~(huge - 1);
@@ -123,14 +124,13 @@ private:
     }
 
     void skipSpace() {
-        // Every byte of JSON's white space is at most ' ', and most tokens follow none.
+        // Every byte of JSON's white space is at most ' ': one test ends the run at any other.
         while (p_ != end_ && *p_ <= ' ' && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
             ++p_;
     }
 
-    // The next byte after white space; the end of the file fails with `what`.
-    // The exports are written without white space between tokens, so the next byte is checked
-    // before any space is skipped.
+    // The next byte after white space; the end of the file fails with `what`. The tools write
+    // no space between most tokens, so the byte at hand is tried before any space is skipped.
     uint8_t peek(std::string_view what) {
         if (p_ != end_ && *p_ > ' ') return *p_;
         skipSpace();
