@@ -149,22 +149,31 @@ TEST(TrashMoverMark, RecordsAndMarksThePathAskedForWhileItsFolderIsRenamed) {
     const std::string work = world.dir / "work";
     const std::string renamed = world.dir / "renamed";
     std::atomic<bool> done{false};
+    // On a slow or busy machine (sanitisers, parallel tests) the renamer can win every check. After
+    // a run of refusals it lets the folder stay back for a moment, until a move has gone through.
+    std::atomic<bool> starved{false};
     std::thread renamer([&] {
         while (!done) {
             if (::rename(work.c_str(), renamed.c_str()) == 0) ::rename(renamed.c_str(), work.c_str());
+            if (starved) std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
     int moved = 0;
+    int refused = 0;
     std::vector<std::string> wrong;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (int i = 0; i < items && std::chrono::steady_clock::now() < deadline; ++i) {
+    for (int i = 0; i < items && std::chrono::steady_clock::now() < deadline;) {
         const std::string original = work + "/item-" + std::to_string(i);
         std::optional<TrashMover::Moved> result;
         try {
             result = mover.moveToTrash(original, std::nullopt);
         } catch (const Failure&) {
-            continue; // the folder was away at a check: refused, nothing moved
+            // The folder was away at a check: refused, nothing moved; try again.
+            if (++refused % 20 == 0) starved = true;
+            continue;
         }
+        starved = false;
+        ++i;
         ++moved;
         const std::string name = result->landed.substr(result->landed.rfind('/') + 1);
         std::ifstream info(world.dir / ("home/.local/share/Trash/info/" + name + ".trashinfo"));
@@ -181,5 +190,5 @@ TEST(TrashMoverMark, RecordsAndMarksThePathAskedForWhileItsFolderIsRenamed) {
     EXPECT_GT(moved, 0);
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << moved << " moves recorded another path, such as "
                                << (wrong.empty() ? "" : wrong.front());
-    std::printf("%d of %d moves went through while the folder was renamed\n", moved, items);
+    std::printf("%d moves went through and %d were refused while the folder was renamed\n", moved, refused);
 }
