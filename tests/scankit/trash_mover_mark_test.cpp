@@ -187,7 +187,8 @@ TEST(TrashMoverMark, RecordsAndMarksThePathAskedForWhileItsFolderIsRenamed) {
     }
     done = true;
     renamer.join();
-    EXPECT_GT(moved, 0);
+    // A refused move leaves its item where it was, so every item goes through when tried again.
+    EXPECT_EQ(moved, items);
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << moved << " moves recorded another path, such as "
                                << (wrong.empty() ? "" : wrong.front());
     std::printf("%d moves went through and %d were refused while the folder was renamed\n", moved, refused);
