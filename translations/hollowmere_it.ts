@@ -20,7 +20,7 @@
     </message>
 </context>
 <context>
-    <name>HelperClient</name>
+    <name>FailureSentence</name>
     <message>
         <source>Only an administrator of this computer can use Hollowmere as an administrator.</source>
         <translation>Solo un amministratore di questo computer può usare Hollowmere come amministratore.</translation>
@@ -53,6 +53,65 @@
         <source>It was made after the scan began: rescan, then try again.</source>
         <translation>È stato creato dopo l&apos;inizio dell&apos;analisi: analizza di nuovo, poi riprova.</translation>
     </message>
+    <message>
+        <source>It is no longer there: it was moved or deleted.</source>
+        <translation>Non è più lì: è stato spostato o eliminato.</translation>
+    </message>
+    <message>
+        <source>Its owner has no account on this computer.</source>
+        <translation>Il suo proprietario non ha un account su questo computer.</translation>
+    </message>
+    <message>
+        <source>It couldn&apos;t be moved into the Trash</source>
+        <translation>Non è stato possibile spostarlo nel Cestino</translation>
+    </message>
+    <message>
+        <source>It couldn&apos;t be examined</source>
+        <translation>Non è stato possibile esaminarlo</translation>
+    </message>
+    <message>
+        <source>Its folder couldn&apos;t be opened</source>
+        <translation>Non è stato possibile aprire la sua cartella</translation>
+    </message>
+    <message>
+        <source>Its disk couldn&apos;t be examined</source>
+        <translation>Non è stato possibile esaminare il suo disco</translation>
+    </message>
+    <message>
+        <source>The Trash folder couldn&apos;t be made</source>
+        <translation>Non è stato possibile creare la cartella del Cestino</translation>
+    </message>
+    <message>
+        <source>The Trash couldn&apos;t note where it came from</source>
+        <translation>Il Cestino non ha potuto annotare da dove proviene</translation>
+    </message>
+    <message>
+        <source>you don&apos;t have permission</source>
+        <translation>non hai il permesso</translation>
+    </message>
+    <message>
+        <source>its disk is read-only</source>
+        <translation>il suo disco è di sola lettura</translation>
+    </message>
+    <message>
+        <source>the disk is full</source>
+        <translation>il disco è pieno</translation>
+    </message>
+    <message>
+        <source>it is in use</source>
+        <translation>è in uso</translation>
+    </message>
+    <message>
+        <source>it is no longer there</source>
+        <translation>non è più lì</translation>
+    </message>
+    <message>
+        <source>%1: %2.</source>
+        <translation>%1: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>HelperClient</name>
     <message>
         <source>The helper couldn&apos;t do it: </source>
         <translation>L&apos;assistente non è riuscito a farlo: </translation>

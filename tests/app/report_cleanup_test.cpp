@@ -1,6 +1,7 @@
 #include "report_fixture.h"
 #include "run_task.h"
 
+#include "model/app_translation.h"
 #include "model/pause.h"
 #include "scankit/scan/disk_scanner.h"
 #include "support/tree_builder.h"
@@ -200,6 +201,23 @@ TEST_F(ReportCleanup, AMoveWithoutFailuresReportsTheBytesAndNeverTakesTheTotalBe
     // A reset drops the undo and a notice of a move, not one of a put-back.
     report->resetUndo();
     EXPECT_TRUE(report->notice());
+}
+
+TEST_F(ReportCleanup, TheTrashsReasonsAreInTheAppsLanguage) {
+    AppTranslation italian;
+    ASSERT_EQ(italian.install(QStringLiteral("it")), QStringLiteral("it"));
+    const NodeID a = node("a"), b = node("b");
+    const uint64_t sizeA = report->storage().size(a);
+    ASSERT_EQ(::unlink((work / "b").c_str()), 0);
+    report->addToCleanup({a, b});
+    move();
+    EXPECT_EQ(report->notice(),
+              (Notice{Notice::NotMoved{1, QStringLiteral("Non è più lì: è stato spostato o eliminato."),
+                                       QStringLiteral("b"), 1, sizeA}}));
+    // Something else takes a's place before the undo: a stays in the Trash.
+    ASSERT_EQ(::mkdir((work / "a").c_str(), 0755), 0);
+    undoAndWait();
+    EXPECT_EQ(report->notice(), (Notice{Notice::NotPutBack{1, QStringLiteral("Ora al suo posto c'è qualcos'altro.")}}));
 }
 
 TEST_F(ReportCleanup, StaleWorkIsDropped) {

@@ -15,7 +15,8 @@
 
 namespace hollowmere::Trash {
 inline void PrintTo(const Refusal& refusal, std::ostream* out) {
-    *out << (refusal.kind == Refusal::Kind::failed     ? "failed: " + refusal.text
+    *out << (refusal.kind == Refusal::Kind::failed
+                 ? "failed: " + std::string(refusal.failure ? refusal.failure->what() : "")
              : refusal.kind == Refusal::Kind::replaced ? std::string("replaced")
                                                        : std::string("changedSinceScan"));
 }
@@ -116,7 +117,7 @@ TEST(Trash, MovesItemsExceptThoseBornAfterTheirScan) {
     EXPECT_EQ(moves.moved.at(me.dir / "work/old"), me.trash() + "/files/old");
     EXPECT_EQ(moves.identities.at(me.dir / "work/old"), old);
     ASSERT_EQ(moves.failures.size(), 1u);
-    EXPECT_EQ(moves.failures.at(me.dir / "work/missing"), "It is no longer there: it was moved or deleted.");
+    EXPECT_STREQ(moves.failures.at(me.dir / "work/missing").what(), "It is no longer there: it was moved or deleted.");
     EXPECT_TRUE(present(me.dir / "work/new"));
     EXPECT_FALSE(present(me.dir / "work/old"));
 }
@@ -163,11 +164,11 @@ TEST(Trash, PutsBackOnlyWhatIsStillTheMovedItem) {
         },
         me.account);
 
-    const std::map<std::string, Trash::Refusal> expected = {
-        {original("replaced"), Trash::Refusal::replaced()},
-        {original("gone"), Trash::Refusal::failed("It is no longer there: it was moved or deleted.")},
-    };
-    EXPECT_EQ(refusals, expected);
+    ASSERT_EQ(refusals.size(), 2u);
+    EXPECT_EQ(refusals.at(original("replaced")), Trash::Refusal::replaced());
+    const Trash::Refusal& gone = refusals.at(original("gone"));
+    ASSERT_EQ(gone.kind, Trash::Refusal::Kind::failed);
+    EXPECT_STREQ(gone.failure->what(), "It is no longer there: it was moved or deleted.");
     EXPECT_EQ(readText(inTrash("replaced")), "xxxxxxxxx");
     EXPECT_FALSE(present(original("replaced")));
     EXPECT_EQ(identityAt(original("unchecked")),
@@ -183,7 +184,7 @@ TEST(Trash, MovesAndPutsBackAnItemDeeperThanPathMax) {
     ASSERT_GT(item.size(), 4096u);
 
     const Trash::Moves moves = Trash::move({{item, now()}}, me.account);
-    ASSERT_EQ(moves.failures, (std::map<std::string, std::string>{}));
+    ASSERT_TRUE(moves.failures.empty()) << moves.failures.begin()->second.what();
     EXPECT_EQ(moves.moved.at(item), me.trash() + "/files/bottom");
     EXPECT_NE(readText(me.trash() + "/info/bottom.trashinfo").find("\nPath=" + item + "\n"), std::string::npos);
 

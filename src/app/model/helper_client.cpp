@@ -1,6 +1,7 @@
 #include "helper_client.h"
 
 #include "app_trace.h"
+#include "failure_sentence.h"
 #include "helper_channel.h"
 #include "pause.h"
 
@@ -9,7 +10,6 @@
 #include "helperlink/failure_words.h"
 #include "helperlink/install_layout.h"
 #include "scankit/base/cancellation.h"
-#include "scankit/trash/trash_mover.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -20,7 +20,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -29,39 +28,13 @@ namespace hollowmere {
 
 namespace {
 
-// The sentence for each of the helper's words; any other word follows refusedPrefix.
-constexpr std::array<std::pair<std::string_view, const char*>, 8> sentences = {{
-    {FailureWords::notAnAdministrator,
-     QT_TRANSLATE_NOOP("HelperClient",
-                       "Only an administrator of this computer can use Hollowmere as an administrator.")},
-    {FailureWords::vital, QT_TRANSLATE_NOOP("HelperClient", "The system needs this folder: it stays where it is.")},
-    {FailureWords::taken, QT_TRANSLATE_NOOP("HelperClient", "Something else is in its place now.")},
-    {FailureWords::folderGone, QT_TRANSLATE_NOOP("HelperClient", "The folder it was in is gone.")},
-    {FailureWords::pathChanged,
-     QT_TRANSLATE_NOOP("HelperClient", "Its folder has changed since the scan: rescan it and try again.")},
-    {FailureWords::unsafeTrash,
-     QT_TRANSLATE_NOOP("HelperClient", "The Trash it would go to isn't an ordinary folder: it stays where it is.")},
-    {FailureWords::replaced,
-     QT_TRANSLATE_NOOP("HelperClient", "Another item has its name in the Trash now: it stays there.")},
-    {FailureWords::changedSinceScan,
-     QT_TRANSLATE_NOOP("HelperClient", "It was made after the scan began: rescan, then try again.")},
-}};
+// A word without a sentence of its own follows refusedPrefix.
 constexpr const char* refusedPrefix = QT_TRANSLATE_NOOP("HelperClient", "The helper couldn't do it: ");
 constexpr const char* connectionPrefix = QT_TRANSLATE_NOOP("HelperClient", "Hollowmere couldn't reach its helper: ");
 constexpr const char* unavailableSentence =
     QT_TRANSLATE_NOOP("HelperClient", "This copy of Hollowmere can't scan as an administrator.");
 constexpr const char* notEnabledSentence =
     QT_TRANSLATE_NOOP("HelperClient", "Hollowmere isn't allowed to work as an administrator yet.");
-
-// The helper's short words, or its failed system call, as a sentence for the user.
-std::optional<std::string> sentenceFor(const std::string& word) {
-    for (const auto& [known, sentence] : sentences) {
-        if (word == known) return std::string(sentence);
-    }
-    if (const auto failed = FailureWords::parseSystem(word))
-        return TrashMover::Failure::systemSentence(failed->operation, failed->code);
-    return std::nullopt;
-}
 
 QString translated(const char* text) {
     return QCoreApplication::translate("HelperClient", text);
@@ -134,7 +107,7 @@ std::string HelperClient::Failure::sentence() const {
     case Case::connection:
         return std::string(connectionPrefix) + payload_;
     case Case::refused:
-        if (auto known = sentenceFor(payload_)) return std::move(*known);
+        if (auto known = FailureSentence::english(payload_)) return std::move(*known);
         return std::string(refusedPrefix) + payload_;
     case Case::unavailable:
         return std::string(unavailableSentence);
@@ -150,7 +123,7 @@ QString HelperClient::Failure::description() const {
     case Case::connection:
         return translated(connectionPrefix) + QString::fromStdString(payload_);
     case Case::refused:
-        if (const auto known = sentenceFor(payload_)) return translated(known->c_str());
+        if (auto known = FailureSentence::forWord(payload_)) return std::move(*known);
         return translated(refusedPrefix) + QString::fromStdString(payload_);
     case Case::unavailable:
         return translated(unavailableSentence);

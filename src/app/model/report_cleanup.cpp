@@ -1,6 +1,7 @@
 // The report's cleanup tray, its moves to the Trash and back, undo and freed-space accounting.
 #include "report_model.h"
 
+#include "failure_sentence.h"
 #include "helperlink/failure_words.h"
 #include "model/task_launcher.h"
 #include "scankit/base/saturating.h"
@@ -284,8 +285,8 @@ QCoro::Task<> ReportModel::moveCleanupToTrash(int64_t epoch) {
         if (!self) co_return;
     }
     std::map<std::string, QString> failures; // F, then G: one reason per path
-    for (const auto& [path, reason] : moves.failures)
-        failures[path] = QString::fromStdString(reason);
+    for (const auto& [path, failure] : moves.failures)
+        failures[path] = FailureSentence::forTrashFailure(failure);
     for (const std::string& path : moves.changed)
         failures[path] = sentenceFor(FailureWords::changedSinceScan);
 
@@ -388,7 +389,7 @@ QCoro::Task<> ReportModel::putBack(std::vector<Landed> landed) {
         for (const auto& [original, refusal] : refused) {
             switch (refusal.kind) {
             case Trash::Refusal::Kind::failed:
-                refusals[original] = QString::fromStdString(refusal.text);
+                refusals[original] = FailureSentence::forTrashFailure(*refusal.failure);
                 break;
             case Trash::Refusal::Kind::replaced:
                 refusals[original] = sentenceFor(FailureWords::replaced);

@@ -5,9 +5,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <new>
 
 namespace hollowmere::Trash {
 
@@ -26,6 +28,12 @@ TrashMover forBatch(const TrashMover::Account& self) {
         mover.mounts = std::make_shared<const MountTable>(std::move(*mounts));
     }
     return mover;
+}
+
+// The mover throws only its own failures; anything else (running out of memory) fails that one
+// item, as a failed call, rather than the batch.
+TrashMover::Failure unforeseen(const std::exception& error) {
+    return TrashMover::Failure::system("rename", dynamic_cast<const std::bad_alloc*>(&error) ? ENOMEM : EIO);
 }
 
 } // namespace
@@ -61,10 +69,10 @@ Moves move(const std::vector<Item>& items, const TrashMover::Account& self) {
             if (failure.kind() == TrashMover::Failure::Kind::changedSinceScan) {
                 result.changed.insert(path);
             } else {
-                result.failures[path] = failure.what();
+                result.failures.emplace(path, failure);
             }
         } catch (const std::exception& error) {
-            result.failures[path] = error.what();
+            result.failures.emplace(path, unforeseen(error));
         }
     }
     return result;
@@ -88,11 +96,10 @@ std::map<std::string, Refusal> putBack(const std::vector<PutBackItem>& items, co
         try {
             mover.putBack(item.inTrash, item.original, item.identity);
         } catch (const TrashMover::Failure& failure) {
-            refusals[item.original] = failure.kind() == TrashMover::Failure::Kind::replaced
-                                          ? Refusal::replaced()
-                                          : Refusal::failed(failure.what());
+            refusals[item.original] =
+                failure.kind() == TrashMover::Failure::Kind::replaced ? Refusal::replaced() : Refusal::failed(failure);
         } catch (const std::exception& error) {
-            refusals[item.original] = Refusal::failed(error.what());
+            refusals[item.original] = Refusal::failed(unforeseen(error));
         }
     }
     return refusals;

@@ -28,27 +28,27 @@ struct Item {
 struct Moves {
     std::map<std::string, std::optional<std::string>> moved; // original -> path in the Trash
     std::map<std::string, FileIdentity> identities;          // original -> the item in the Trash
-    std::map<std::string, std::string> failures;             // original -> readable reason
+    std::map<std::string, TrashMover::Failure> failures;     // original -> why it stayed
     std::set<std::string> changed;                           // made after their scan began
 };
 
 // Why one item stayed in the Trash.
 struct Refusal {
     enum class Kind {
-        failed,           // the move back failed: `text` says why
+        failed,           // the move back failed: `failure` says why
         replaced,         // another item now has its place in the Trash
         changedSinceScan, // made after its scan began (for callers' sentences only)
     };
     Kind kind = Kind::failed;
-    std::string text;
+    std::optional<TrashMover::Failure> failure; // for `failed`: why
 
-    static Refusal failed(std::string text) { return {Kind::failed, std::move(text)}; }
-    static Refusal replaced() { return {Kind::replaced, {}}; }
-    static Refusal changedSinceScan() { return {Kind::changedSinceScan, {}}; }
+    static Refusal failed(TrashMover::Failure failure) { return {Kind::failed, std::move(failure)}; }
+    static Refusal replaced() { return {Kind::replaced, std::nullopt}; }
+    static Refusal changedSinceScan() { return {Kind::changedSinceScan, std::nullopt}; }
 
-    // Equal cases, and for `failed` equal texts.
+    // Equal cases, and for `failed` equal failures.
     friend bool operator==(const Refusal& a, const Refusal& b) {
-        return a.kind == b.kind && (a.kind != Kind::failed || a.text == b.text);
+        return a.kind == b.kind && (a.kind != Kind::failed || a.failure == b.failure);
     }
 };
 

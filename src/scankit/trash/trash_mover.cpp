@@ -395,38 +395,100 @@ TrashMover::Failure::Failure(Kind kind, std::string message, int32_t code)
     , code_(code)
     , description_(describe(kind_, message_, code_)) {}
 
-std::string TrashMover::Failure::systemSentence(std::string_view operation, int32_t code) {
+namespace {
+
+// What the failed call could not do, the subject of its sentence.
+Failure::SystemParts::Subject subjectOf(std::string_view operation, int32_t code) {
+    using Subject = Failure::SystemParts::Subject;
     const bool examining = operation == "lstat" || operation.starts_with("open") || operation == "F_GETPATH";
-    if (code == ENOENT && examining) return "It is no longer there: it was moved or deleted.";
-    if (operation.starts_with("no account")) return "Its owner has no account on this computer.";
-    std::string subject = "It couldn't be moved into the Trash";
-    if (operation == "lstat") subject = "It couldn't be examined";
-    if (examining && operation != "lstat") subject = "Its folder couldn't be opened";
-    if (operation == "statfs") subject = "Its disk couldn't be examined";
-    if (operation.starts_with("mkdir")) subject = "The Trash folder couldn't be made";
-    if (operation == "trashinfo") subject = "The Trash couldn't note where it came from";
-    std::string reason;
+    if (code == ENOENT && examining) return Subject::gone;
+    if (operation.starts_with("no account")) return Subject::noAccount;
+    if (operation == "lstat") return Subject::examining;
+    if (examining) return Subject::openingFolder;
+    if (operation == "statfs") return Subject::examiningDisk;
+    if (operation.starts_with("mkdir")) return Subject::makingTrashFolder;
+    if (operation == "trashinfo") return Subject::notingOrigin;
+    return Subject::moving;
+}
+
+} // namespace
+
+TrashMover::Failure::SystemParts TrashMover::Failure::systemParts(std::string_view operation, int32_t code) {
+    using Reason = SystemParts::Reason;
+    const SystemParts::Subject subject = subjectOf(operation, code);
     switch (code) {
     case EACCES:
     case EPERM:
-        reason = "you don't have permission";
-        break;
+        return {subject, Reason::permission};
     case EROFS:
-        reason = "its disk is read-only";
-        break;
+        return {subject, Reason::readOnly};
     case ENOSPC:
     case EDQUOT:
+        return {subject, Reason::diskFull};
+    case EBUSY:
+        return {subject, Reason::inUse};
+    case ENOENT:
+        return {subject, Reason::gone};
+    default:
+        return {subject, Reason::other};
+    }
+}
+
+std::string TrashMover::Failure::systemErrorText(int32_t code) {
+    std::string text = errorText(code);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] | 0x20);
+    return text;
+}
+
+std::string TrashMover::Failure::systemSentence(std::string_view operation, int32_t code) {
+    using Subject = SystemParts::Subject;
+    using Reason = SystemParts::Reason;
+    const SystemParts parts = systemParts(operation, code);
+    std::string subject;
+    switch (parts.subject) {
+    case Subject::gone:
+        return "It is no longer there: it was moved or deleted.";
+    case Subject::noAccount:
+        return "Its owner has no account on this computer.";
+    case Subject::moving:
+        subject = "It couldn't be moved into the Trash";
+        break;
+    case Subject::examining:
+        subject = "It couldn't be examined";
+        break;
+    case Subject::openingFolder:
+        subject = "Its folder couldn't be opened";
+        break;
+    case Subject::examiningDisk:
+        subject = "Its disk couldn't be examined";
+        break;
+    case Subject::makingTrashFolder:
+        subject = "The Trash folder couldn't be made";
+        break;
+    case Subject::notingOrigin:
+        subject = "The Trash couldn't note where it came from";
+        break;
+    }
+    std::string reason;
+    switch (parts.reason) {
+    case Reason::permission:
+        reason = "you don't have permission";
+        break;
+    case Reason::readOnly:
+        reason = "its disk is read-only";
+        break;
+    case Reason::diskFull:
         reason = "the disk is full";
         break;
-    case EBUSY:
+    case Reason::inUse:
         reason = "it is in use";
         break;
-    case ENOENT:
+    case Reason::gone:
         reason = "it is no longer there";
         break;
-    default:
-        reason = errorText(code);
-        if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = static_cast<char>(reason[0] | 0x20);
+    case Reason::other:
+        reason = systemErrorText(code);
+        break;
     }
     return subject + ": " + reason + ".";
 }

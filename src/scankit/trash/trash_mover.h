@@ -81,6 +81,25 @@ public:
         // What a failed operation of those above means for the item, in the user's words,
         // without the name of the call: "It couldn't be moved into the Trash: the disk is full."
         static std::string systemSentence(std::string_view operation, int32_t code);
+        // The same reading as parts, for callers that word the sentence in another language.
+        struct SystemParts {
+            enum class Subject {
+                gone,      // a whole sentence: it was moved or deleted (no reason follows)
+                noAccount, // a whole sentence: its owner has no account (no reason follows)
+                moving,
+                examining,
+                openingFolder,
+                examiningDisk,
+                makingTrashFolder,
+                notingOrigin,
+            };
+            enum class Reason { permission, readOnly, diskFull, inUse, gone, other };
+            Subject subject = Subject::moving;
+            Reason reason = Reason::other; // other: the system's own text, systemErrorText
+        };
+        static SystemParts systemParts(std::string_view operation, int32_t code);
+        // The system's text for an error number, starting in lower case: "input/output error".
+        static std::string systemErrorText(int32_t code);
 
         Kind kind() const { return kind_; }
         const std::string& message() const { return message_; }
