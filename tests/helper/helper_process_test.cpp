@@ -485,10 +485,13 @@ TEST(HelperProcess, RefusesEveryClientButItsApp) {
     const std::string elsewhere = helper.dir() / "elsewhere/hollowmere";
     test::install(helper.appPath(), elsewhere, 0755);
 
-    // This test program itself.
+    // This test program itself. The helper may close the connection before the request goes out.
     {
         HelperConnection stranger = HelperConnection::connect(helper.socketPath());
-        stranger.send(HelloRequest{});
+        try {
+            stranger.send(HelloRequest{});
+        } catch (const HelperConnection::Error&) {
+        }
         expectClosedWithoutReply(stranger);
     }
     // The same program at another place, and the app itself once others may change it.
